@@ -1,0 +1,31 @@
+# Assembles the page sources listed in manifest.json into one index.html with
+# an inline style sheet and two inline scripts (readers first, then the app).
+# Usage: cmake -DSRC=<site/src> -DOUT=<index.html> -P assemble_site.cmake
+file(READ "${SRC}/manifest.json" manifest)
+
+function(concat kind out_var)
+  string(JSON n LENGTH "${manifest}" ${kind})
+  math(EXPR last "${n} - 1")
+  set(acc "")
+  foreach(i RANGE ${last})
+    string(JSON f GET "${manifest}" ${kind} ${i})
+    file(READ "${SRC}/${f}" body)
+    string(FIND "${body}" "</script" bad)
+    if(NOT bad EQUAL -1)
+      message(FATAL_ERROR "${f} contains </script, which would end the inline script")
+    endif()
+    string(APPEND acc "/* ${f} */\n${body}\n")
+  endforeach()
+  set(${out_var} "${acc}" PARENT_SCOPE)
+endfunction()
+
+string(JSON frame GET "${manifest}" frame)
+file(READ "${SRC}/${frame}" page)
+concat(style css)
+concat(readers readers)
+concat(app app)
+string(REPLACE "<!-- @style -->" "<style>\n${css}</style>" page "${page}")
+string(REPLACE "<!-- @readers -->" "<script>\n${readers}</script>" page "${page}")
+string(REPLACE "<!-- @app -->" "<script>\n${app}</script>" page "${page}")
+file(WRITE "${OUT}.part" "${page}")
+file(RENAME "${OUT}.part" "${OUT}")

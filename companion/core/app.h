@@ -1,0 +1,78 @@
+#pragma once
+// Process-wide values of the companion, written during start-up and read by
+// every handler afterwards.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <regex>
+#include <string>
+
+#include "core/args.h"
+#include "core/config.h"
+#include "core/log.h"
+
+inline constexpr const char* kVersion = "1.4.3";
+inline constexpr int kPort = 47819;
+
+using Clock = std::chrono::steady_clock;
+
+// The time of the last guarded API request and whether one ever came.
+// Written only by the guard, read by idleWatch.
+class Activity {
+ public:
+  explicit Activity(Clock::time_point start = Clock::now()) : lastActivity_(start) {}
+  void stamp(Clock::time_point now);
+  struct Reading {
+    Clock::duration idle;
+    bool windowSeen;
+  };
+  Reading read(Clock::time_point now);
+
+ private:
+  std::mutex activityLock_;
+  Clock::time_point lastActivity_;
+  bool windowSeen_ = false;
+};
+
+// One slot, no data: a value asks main to stop. Offering never blocks.
+class QuitSignal {
+ public:
+  bool offer();  // false when the slot was already full
+  void wait();
+  bool waitFor(Clock::duration d);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool full_ = false;
+};
+
+// Patterns compiled once at start.
+struct Patterns {
+  std::regex saveSkip;  // folders skipped while counting saves
+  std::regex vdfPath;   // a library line of Steam's libraryfolders.vdf
+  std::regex readable;  // files /api/read may hand out
+  std::regex asset;     // asset references in a downloaded page
+  Patterns();
+};
+
+struct App {
+  Args args;
+  std::string siteBase;
+  std::string dataDir;
+  std::string siteDir;
+  std::string updatedFrom;
+  std::atomic<bool> siteDownloaded{false};
+  Log log;
+  Activity activity;
+  QuitSignal quit;
+  Patterns patterns;
+  ConfigStore config;
+  std::mutex stateLock;  // serialises /api/state
+
+  std::string siteFrom() const { return siteDownloaded ? "downloaded" : "built-in"; }
+  std::string appURL() const;
+  // Logs the reason and asks main to stop; callable from any task, any number of times.
+  void shutdown(const std::string& reason);
+};

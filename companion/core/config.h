@@ -1,0 +1,22 @@
+#pragma once
+// The companion's settings ("config.json" in the data folder).
+#include <mutex>
+#include <string>
+
+struct Config {
+  std::string SaveRoot;  // "saveRoot": the chosen save root's id; empty = automatic
+  std::string GameDir;   // "gameDir": the chosen game folder; empty = automatic
+};
+
+// Config under configLock. Readers copy it; /api/config is the only writer.
+struct ConfigStore {
+  std::mutex configLock;
+  Config cfg;
+  Config get() {
+    std::lock_guard lock(configLock);
+    return cfg;
+  }
+};
+
+// Fills `store` from "config.json" in dataDir; never fails.
+void loadConfig(ConfigStore& store, const std::string& dataDir);

@@ -1,0 +1,45 @@
+#include "core/log.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "core/paths.h"
+
+namespace fs = std::filesystem;
+
+void rotateLog(const std::string& path, std::uintmax_t limit) {
+  std::error_code ec;
+  auto p = toPath(path);
+  auto size = fs::file_size(p, ec);
+  if (ec || size <= limit) return;
+  fs::rename(p, toPath(path + ".1"), ec);
+}
+
+Log::~Log() {
+  if (file_) std::fclose(file_);
+}
+
+void Log::open(const std::string& dataDir) {
+  std::string path = joinPath(dataDir, "cairnkeeper.log");
+  rotateLog(path, kRotateAbove);
+  std::lock_guard lock(mu_);
+  file_ = openAppend(path);
+}
+
+void Log::line(const std::string& msg) {
+  std::lock_guard lock(mu_);
+  if (!file_) return;
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &now);
+#else
+  localtime_r(&now, &tm);
+#endif
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &tm);
+  std::string out = stamp + msg;
+  if (out.empty() || out.back() != '\n') out += '\n';
+  std::fwrite(out.data(), 1, out.size(), file_);
+  std::fflush(file_);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The companion's log: "cairnkeeper.log" in the data folder, one line per
+// message, "YYYY/MM/DD HH:MM:SS message". Discards everything when not open.
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+class Log {
+ public:
+  static constexpr std::uintmax_t kRotateAbove = 524288;
+  ~Log();
+  // Moves an oversized log aside to ".1", then opens it for appending.
+  void open(const std::string& dataDir);
+  void line(const std::string& msg);
+  bool isOpen() const { return file_ != nullptr; }
+
+ private:
+  std::mutex mu_;
+  std::FILE* file_ = nullptr;
+};
+
+// Moves `path` to `path` + ".1" when it is larger than `limit` bytes.
+void rotateLog(const std::string& path, std::uintmax_t limit);

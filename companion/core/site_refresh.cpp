@@ -1,0 +1,3 @@
+#include "core/site_refresh.h"
+
+void refreshSite(App&, std::chrono::nanoseconds) {}

@@ -1,0 +1,38 @@
+#pragma once
+// The thin layer between the shared core and the operating system. Windows
+// and Linux each implement every function here; nothing else in the core
+// touches an operating-system interface directly.
+#include <string>
+
+#include "core/result.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+using socket_t = SOCKET;
+#else
+using socket_t = int;
+#endif
+
+namespace platform {
+
+// The folder under which the data folder "Cairnkeeper" lives: %APPDATA% on
+// Windows; $XDG_DATA_HOME, else $HOME/.local/share on Linux.
+Result<std::string> appDataBase();
+
+// A message box (flags as MessageBoxW's); without a display, standard error.
+void msgBox(const std::string& title, const std::string& text, unsigned flags);
+
+// Options of the listening socket: one listener per port, never shared.
+void exclusiveListenSocket(socket_t sock);
+
+// The text of the last failed socket operation.
+std::string lastSocketError();
+
+// True when a TCP connection to 127.0.0.1:port is made within the limit.
+bool tcpConnects(int port, int timeoutMs);
+
+// Opens the page in the application window; with wait, blocks while the
+// window's browser runs and says whether it ran longer than 4 seconds.
+bool openWindow(const std::string& url, bool wait, const std::string& dataDir);
+
+}  // namespace platform

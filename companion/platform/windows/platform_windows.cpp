@@ -1,0 +1,62 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/windows/wide.h"
+
+namespace platform {
+
+Result<std::string> appDataBase() {
+  const wchar_t* v = _wgetenv(L"APPDATA");
+  if (!v || !*v) return Result<std::string>::fail("%AppData% is not defined");
+  return {narrow(v), ""};
+}
+
+void msgBox(const std::string& title, const std::string& text, unsigned flags) {
+  MessageBoxW(nullptr, widen(text).c_str(), widen(title).c_str(), flags);
+}
+
+void exclusiveListenSocket(socket_t sock) {
+  // Without this, Windows lets a second program bind the same port.
+  BOOL yes = TRUE;
+  setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+}
+
+std::string lastSocketError() {
+  wchar_t buf[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           DWORD(WSAGetLastError()), 0, buf, 512, nullptr);
+  std::string s = narrow(std::wstring(buf, n));
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
+  return s.empty() ? "address already in use" : s;
+}
+
+bool tcpConnects(int port, int timeoutMs) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return false;
+  u_long nonBlocking = 1;
+  ioctlsocket(s, FIONBIO, &nonBlocking);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(u_short(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (!ok && WSAGetLastError() == WSAEWOULDBLOCK) {
+    fd_set w, e;
+    FD_ZERO(&w);
+    FD_ZERO(&e);
+    FD_SET(s, &w);
+    FD_SET(s, &e);
+    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ok = select(0, nullptr, &w, &e, &tv) == 1 && FD_ISSET(s, &w);
+  }
+  closesocket(s);
+  return ok;
+}
+
+bool openWindow(const std::string&, bool, const std::string&) { return false; }
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+// Start-up tail: runs last, once every module above is defined.

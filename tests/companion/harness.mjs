@@ -1,0 +1,80 @@
+// Starts the real companion binary with a fake HOME and talks HTTP to it.
+// Tests that start a companion run one file at a time or each in its own
+// network namespace (tests/isolated.sh), since the port is fixed.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const binary = process.env.CK_BIN || path.join(root, 'build/cairnkeeper');
+export const PORT = 47819;
+export const HOST = `127.0.0.1:${PORT}`;
+
+export function tempHome(prefix = 'ck-home-') {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+export const dataDir = (home) => path.join(home, '.local/share/Cairnkeeper');
+
+// One HTTP request; headers default to the page's own (Host and X-CK for /api/).
+export function request(p, { method = 'GET', headers = {}, body, raw = false } = {}) {
+  const h = { Host: HOST, ...(p.startsWith('/api/') ? { 'X-CK': '1' } : {}), ...headers };
+  for (const k of Object.keys(h)) if (h[k] === undefined) delete h[k];
+  if (body !== undefined && h['Content-Length'] === undefined) h['Content-Length'] = Buffer.byteLength(body);
+  if (body === undefined && method === 'POST') h['Content-Length'] = 0;
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port: PORT, path: p, method, headers: h, setHost: false, agent: false }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const buf = Buffer.concat(chunks);
+        resolve({ status: res.statusCode, headers: res.headers, body: raw ? buf : buf.toString('utf8'), buf });
+      });
+    });
+    req.on('error', reject);
+    if (body !== undefined) req.write(body);
+    req.end();
+  });
+}
+
+export async function waitFor(fn, { timeout = 10000, every = 50 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    try {
+      const v = await fn();
+      if (v) return v;
+    } catch {}
+    if (Date.now() > end) throw new Error('timed out waiting');
+    await new Promise((r) => setTimeout(r, every));
+  }
+}
+
+// Starts the companion and waits until it answers. `env` is added to a clean
+// environment whose HOME is `home`.
+export async function startCompanion({ home = tempHome(), args = ['--no-window'], env = {}, wait = true } = {}) {
+  const proc = spawn(binary, args, {
+    env: { PATH: process.env.PATH, HOME: home, CK_NO_UPDATE: '1', ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const exited = new Promise((resolve) => proc.on('exit', (code) => resolve(code)));
+  const c = {
+    proc,
+    home,
+    exited,
+    dataDir: dataDir(home),
+    log: () => fs.readFileSync(path.join(dataDir(home), 'cairnkeeper.log'), 'utf8'),
+    async stop() {
+      if (proc.exitCode !== null) return proc.exitCode;
+      await request('/api/quit', { method: 'POST' }).catch(() => {});
+      const t = setTimeout(() => proc.kill('SIGKILL'), 5000);
+      const code = await exited;
+      clearTimeout(t);
+      return code;
+    },
+  };
+  if (wait) await waitFor(async () => (await request('/api/ping')).status === 200);
+  return c;
+}

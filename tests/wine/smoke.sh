@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the Windows build under wine in a fresh prefix: it must serve the info
+# record behind the guard and stop on POST /api/quit.
+set -u
+exe=${1:?usage: smoke.sh Cairnkeeper.exe}
+prefix=$(mktemp -d)
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$prefix"' EXIT
+wineboot -i >/dev/null 2>&1
+wine "$exe" --no-window >/dev/null 2>&1 &
+pid=$!
+info=
+for _ in $(seq 1 100); do
+  info=$(curl -sf -H 'X-CK: 1' http://127.0.0.1:47819/api/info) && break
+  sleep 0.2
+done
+fail() { echo "wine smoke: $*"; exit 1; }
+case "$info" in *'"app":true'*'"version":"1.4.3"'*) ;; *) fail "no info record: $info" ;; esac
+case "$info" in *'AppData'*'Cairnkeeper'*) ;; *) fail "data folder not under APPDATA: $info" ;; esac
+[ "$(curl -s -o /dev/null -w '%{http_code}' http://127.0.0.1:47819/api/info)" = 403 ] || fail "guard let a request without X-CK through"
+[ "$(curl -s -X POST -H 'X-CK: 1' -H 'Content-Length: 0' http://127.0.0.1:47819/api/quit)" = bye ] || fail "quit did not answer bye"
+for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "still running after quit"
+echo "wine smoke: ok"
