@@ -24,9 +24,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ "$what" = test ]; then
-  # The Windows build needs cpp-httplib as one header; Debian's package splits it,
-  # so take the single header from the same Debian source package.
-  if [ ! -f third_party/httplib/httplib.h ]; then
+  # The Windows build needs cpp-httplib's source; Debian's package ships it
+  # prebuilt for Linux only, so take it from the same Debian source package and
+  # split it the way Debian does (declarations, and one unit that compiles once).
+  if [ ! -f third_party/httplib/httplib.cc ]; then
     if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
       sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > /etc/apt/sources.list.d/ck-deb-src.sources
       apt-get update -qq
@@ -34,7 +35,11 @@ if [ "$what" = test ]; then
     tmp=$(mktemp -d)
     (cd "$tmp" && apt-get source -qq --download-only cpp-httplib >/dev/null && dpkg-source -x *.dsc src >/dev/null)
     mkdir -p third_party/httplib
-    cp "$tmp"/src/httplib.h third_party/httplib/httplib.h
+    border='// ----------------------------------------------------------------------------'
+    awk -v b="$border" 'index($0, b) { impl = !impl; next } !impl' "$tmp"/src/httplib.h > third_party/httplib/httplib.h
+    { printf '#include "httplib.h"\nnamespace httplib {\n'
+      awk -v b="$border" 'index($0, b) { impl = !impl; next } impl { gsub(/inline /, ""); print }' "$tmp"/src/httplib.h
+      printf '} // namespace httplib\n'; } > third_party/httplib/httplib.cc
     rm -rf "$tmp"
   fi
   [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --silent

@@ -2,7 +2,10 @@
 // The thin layer between the shared core and the operating system. Windows
 // and Linux each implement every function here; nothing else in the core
 // touches an operating-system interface directly.
+#include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/result.h"
 
@@ -34,5 +37,15 @@ bool tcpConnects(int port, int timeoutMs);
 // Opens the page in the application window; with wait, blocks while the
 // window's browser runs and says whether it ran longer than 4 seconds.
 bool openWindow(const std::string& url, bool wait, const std::string& dataDir);
+
+struct HttpReply {
+  int status = 0;
+  std::string body;
+};
+// GET over HTTPS (or plain HTTP, for tests) with a total time limit and extra
+// request headers (User-Agent, Referer). Any status is a reply; the error text
+// is for transport failures only.
+Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
+                          std::chrono::milliseconds limit);
 
 }  // namespace platform
