@@ -1,3 +1,105 @@
 #include "core/site_refresh.h"
 
-void refreshSite(App&, std::chrono::nanoseconds) {}
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr size_t kMaxDownload = 32u << 20;
+
+// The site folder is replaced by renames, so two refreshes must never share the staging folder.
+std::mutex refreshLock;
+
+Result<std::string> download(const App& app, const std::string& path, std::chrono::nanoseconds limit) {
+  auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  std::string url = format("%s%s?app=%s&t=%lld", app.siteBase.c_str(), path.c_str(), kVersion,
+                           static_cast<long long>(now.count()));
+  auto r = platform::httpGet(url, {{"User-Agent", std::string("Cairnkeeper/") + kVersion}},
+                             std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+  if (!r.ok()) return Result<std::string>::fail(path + ": " + r.err);
+  if (r.value.status != 200) return Result<std::string>::fail(format("%s: HTTP %d", path.c_str(), r.value.status));
+  std::string body = std::move(r.value.body);
+  if (body.size() > kMaxDownload) body.resize(kMaxDownload);
+  return {std::move(body), ""};
+}
+
+// Writes one downloaded file under the staging folder, creating its folders.
+std::string stage(const std::string& staging, const std::string& rel, const std::string& bytes) {
+  std::string path = underDir(staging, rel);
+  std::error_code ec;
+  fs::create_directories(toPath(path).parent_path(), ec);
+  if (ec) return "mkdir " + path + ": " + ec.message();
+  return writeFile(path, bytes);
+}
+
+std::string renameDir(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::rename(toPath(from), toPath(to), ec);
+  return ec ? "rename " + from + " " + to + ": " + ec.message() : "";
+}
+
+void removeAll(const std::string& dir) {
+  std::error_code ec;
+  fs::remove_all(toPath(dir), ec);
+}
+}  // namespace
+
+bool hasPageMarker(std::string_view page) { return page.find("Cairnkeeper") != std::string_view::npos; }
+
+std::vector<std::string> assetPaths(const std::string& page, const std::regex& assetPattern) {
+  std::vector<std::string> out;
+  std::set<std::string> seen;
+  for (std::sregex_iterator it(page.begin(), page.end(), assetPattern), end; it != end; ++it) {
+    std::string p = (*it)[1].str();
+    if (p.find("..") != std::string::npos || !seen.insert(p).second) continue;
+    out.push_back(p);
+  }
+  return out;
+}
+
+void refreshSite(App& app, std::chrono::nanoseconds limit) {
+  std::lock_guard lock(refreshLock);
+  // A copy from an earlier run is served even when this refresh fails.
+  if (isFile(joinPath(app.siteDir, "index.html"))) app.siteDownloaded = true;
+
+  auto page = download(app, "index.html", limit);
+  if (page.ok() && !hasPageMarker(page.value)) page.err = "index.html: not a Cairnkeeper page";
+  if (!page.ok()) return app.log.line("site update skipped: " + page.err);
+
+  const std::string staging = app.siteDir + ".new";
+  const std::string previous = app.siteDir + ".old";
+  auto incomplete = [&](const std::string& err) {
+    removeAll(staging);
+    app.log.line("site update incomplete (" + err + "), keeping the previous copy");
+  };
+
+  removeAll(staging);
+  std::error_code ec;
+  fs::create_directories(toPath(joinPath(staging, "assets")), ec);
+  if (ec) return incomplete("mkdir " + staging + ": " + ec.message());
+  if (auto err = stage(staging, "index.html", page.value); !err.empty()) return incomplete(err);
+
+  auto assets = assetPaths(page.value, app.patterns.asset);
+  for (const auto& rel : assets) {
+    auto file = download(app, rel, limit);
+    if (!file.ok()) return incomplete(file.err);
+    if (auto err = stage(staging, rel, file.value); !err.empty()) return incomplete(err);
+  }
+
+  removeAll(previous);
+  renameDir(app.siteDir, previous);  // fails harmlessly when there is no copy yet
+  if (auto err = renameDir(staging, app.siteDir); !err.empty()) {
+    renameDir(previous, app.siteDir);
+    removeAll(staging);
+    return app.log.line("site update failed: " + err);
+  }
+  removeAll(previous);
+  app.siteDownloaded = true;
+  app.log.line(format("site updated (%d assets)", int(assets.size())));
+}

@@ -1,27 +1,51 @@
+// The page and its images: the downloaded copy first (file by file), then the
+// copy built into the program.
+#include <map>
+
 #include "core/app.h"
 #include "core/handlers.h"
+#include "core/paths.h"
+#include "core/router.h"
 #include "core/site_blob.h"
 
 namespace {
-std::string contentType(std::string_view name) {
+// Empty for extensions outside the table.
+std::string contentType(const std::string& name) {
+  static const std::map<std::string, std::string> types = {
+      {"html", "text/html; charset=utf-8"}, {"htm", "text/html; charset=utf-8"},
+      {"js", "text/javascript; charset=utf-8"}, {"mjs", "text/javascript; charset=utf-8"},
+      {"css", "text/css; charset=utf-8"}, {"json", "application/json"},
+      {"png", "image/png"}, {"webp", "image/webp"},
+      {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"}, {"svg", "image/svg+xml"},
+      {"avif", "image/avif"},
+  };
   auto dot = name.rfind('.');
-  std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (ext == "html") return "text/html; charset=utf-8";
-  if (ext == "webp") return "image/webp";
-  if (ext == "png") return "image/png";
-  return "application/octet-stream";
+  auto slash = name.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  auto it = types.find(name.substr(dot + 1));
+  return it == types.end() ? "" : it->second;
+}
+
+void send(Res& res, std::string bytes, const std::string& type) {
+  res.status = 200;
+  // Names outside the table are served as plain bytes, never as markup or script.
+  res.set_content(std::move(bytes), type.empty() ? "application/octet-stream" : type.c_str());
 }
 }  // namespace
 
-void serveSite(App&, const Req& req, Res& res) {
-  std::string name = req.path.substr(1);
+void serveSite(App& app, const Req& req, Res& res) {
+  std::string name = cleanPath(req.path).substr(1);
   if (name.empty()) name = "index.html";
+  if (name.find("..") != std::string::npos) return writeError(res, 404, "404 page not found");
+  std::string type = contentType(name);
+
+  if (app.siteDownloaded) {
+    auto file = readFile(underDir(app.siteDir, name));
+    if (file.ok()) return send(res, std::move(file.value), type);
+  }
   for (const auto& f : siteFiles()) {
-    if (f.name == name) {
-      res.status = 200;
-      res.set_content(reinterpret_cast<const char*>(f.data), f.size, contentType(name).c_str());
-      return;
-    }
+    if (f.name == name) return send(res, std::string(reinterpret_cast<const char*>(f.data), f.size), type);
   }
   writeError(res, 404, "404 page not found");
 }

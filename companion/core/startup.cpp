@@ -6,6 +6,7 @@
 
 #include "core/addresses.h"
 #include "core/app.h"
+#include "core/app_window.h"
 #include "core/idle.h"
 #include "core/lifecycle.h"
 #include "core/paths.h"
@@ -77,7 +78,7 @@ int runCompanion(const Args& args) {
   bool quiet = noWindow || reuse;
   if (!listening) {
     app.log.line("port busy, assuming Cairnkeeper is already running: " + err);
-    if (!quiet) platform::openWindow(app.appURL(), false, app.dataDir);
+    if (!quiet) openWindow(app, false);
     return 0;
   }
 
@@ -92,7 +93,7 @@ int runCompanion(const Args& args) {
   // 16. Window watcher.
   if (!quiet) {
     std::thread([] {
-      if (platform::openWindow(app.appURL(), true, app.dataDir)) app.shutdown("window closed");
+      if (openWindow(app, true)) app.shutdown("window closed");
     }).detach();
   }
 

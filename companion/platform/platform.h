@@ -34,9 +34,17 @@ std::string lastSocketError();
 // True when a TCP connection to 127.0.0.1:port is made within the limit.
 bool tcpConnects(int port, int timeoutMs);
 
-// Opens the page in the application window; with wait, blocks while the
-// window's browser runs and says whether it ran longer than 4 seconds.
-bool openWindow(const std::string& url, bool wait, const std::string& dataDir);
+// The browser that can show the page as an application window: the first of
+// Edge's and Chrome's usual places on Windows, the first Chromium-family
+// browser on the PATH on Linux; empty when there is none.
+std::string browserPath();
+
+// Starts a program with arguments, its window shown; with wait, returns once
+// it has ended. Gives an error text, empty when the program started.
+std::string startProgram(const std::string& path, const std::vector<std::string>& args, bool wait);
+
+// Opens an address in the user's default browser; doesn't wait, ignores errors.
+void openInDefaultBrowser(const std::string& url);
 
 struct HttpReply {
   int status = 0;

@@ -1,7 +1,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/linux/spawn.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -21,33 +21,12 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-bool onPath(const std::string& prog) {
-  std::string path = env("PATH");
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find(':', i);
-    if (j == std::string::npos) j = path.size();
-    std::string dir = path.substr(i, j - i);
-    if (!dir.empty() && access((dir + "/" + prog).c_str(), X_OK) == 0) return true;
-    i = j + 1;
-  }
-  return false;
-}
-
-// Runs a program with arguments and waits for it; false when it couldn't run.
-bool runAndWait(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) != 127;
+// Runs a dialog program found on the PATH; false when there is none or it couldn't run.
+bool runDialog(const std::string& prog, const std::vector<std::string>& args) {
+  std::string path = findOnPath(prog);
+  if (path.empty()) return false;
+  auto pid = spawn(path, args);
+  return pid.ok() && waitExit(pid.value) >= 0;
 }
 }  // namespace
 
@@ -62,11 +41,9 @@ Result<std::string> appDataBase() {
 void msgBox(const std::string& title, const std::string& text, unsigned flags) {
   bool warning = (flags & 0x30) == 0x30;
   if (!env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty()) {
-    if (onPath("zenity") &&
-        runAndWait({"zenity", warning ? "--warning" : "--info", "--title=" + title, "--text=" + text, "--no-markup"}))
+    if (runDialog("zenity", {warning ? "--warning" : "--info", "--title=" + title, "--text=" + text, "--no-markup"}))
       return;
-    if (onPath("kdialog") && runAndWait({"kdialog", "--title", title, warning ? "--sorry" : "--msgbox", text}))
-      return;
+    if (runDialog("kdialog", {"--title", title, warning ? "--sorry" : "--msgbox", text})) return;
   }
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
@@ -101,8 +78,6 @@ bool tcpConnects(int port, int timeoutMs) {
   close(fd);
   return ok;
 }
-
-bool openWindow(const std::string&, bool, const std::string&) { return false; }
 
 Result<HttpReply> httpGet(const std::string&, const std::vector<std::pair<std::string, std::string>>&,
                           std::chrono::milliseconds) {

@@ -1,0 +1,23 @@
+#pragma once
+// Starting programs on Linux.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+
+namespace platform {
+
+// The full path of a program found on the PATH, or empty.
+std::string findOnPath(const std::string& prog);
+
+// Starts a program with its output discarded and none of the companion's open
+// files (the listening socket above all) handed down, so that a browser that
+// outlives the companion never holds its port.
+Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& args);
+
+// Waits for a started program; its exit status, or -1 when it didn't exit normally.
+int waitExit(pid_t pid);
+
+}  // namespace platform
