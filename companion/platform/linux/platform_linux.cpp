@@ -79,9 +79,4 @@ bool tcpConnects(int port, int timeoutMs) {
   return ok;
 }
 
-Result<HttpReply> httpGet(const std::string&, const std::vector<std::pair<std::string, std::string>>&,
-                          std::chrono::milliseconds) {
-  return Result<HttpReply>::fail("not built yet");
-}
-
 }  // namespace platform
