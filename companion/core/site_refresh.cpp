@@ -22,7 +22,7 @@ Result<std::string> download(const App& app, const std::string& path, std::chron
                            static_cast<long long>(now.count()));
   auto r = platform::httpGet(url, {{"User-Agent", std::string("Cairnkeeper/") + kVersion}},
                              std::chrono::duration_cast<std::chrono::milliseconds>(limit));
-  if (!r.ok()) return Result<std::string>::fail(path + ": " + r.err);
+  if (!r.ok()) return Result<std::string>::fail(r.err);
   if (r.value.status != 200) return Result<std::string>::fail(format("%s: HTTP %d", path.c_str(), r.value.status));
   std::string body = std::move(r.value.body);
   if (body.size() > kMaxDownload) body.resize(kMaxDownload);
