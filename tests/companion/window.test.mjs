@@ -87,17 +87,3 @@ test('without a browser, or when it cannot start, the default browser opens the 
     }
   }
 });
-  const broken = fakeBin(['xdg-open'], { blocking: false });
-  fs.writeFileSync(path.join(broken, 'google-chrome'), 'not a program', { mode: 0o755 });
-  for (const bin of [none, broken]) {
-    const c = await start(bin);
-    try {
-      assert.deepEqual(await argsOf(bin, 'xdg-open'), [URL]);
-      assert.equal((await request('/api/ping')).body, 'ok');
-      if (bin === broken) assert.match(c.log(), new RegExp(`couldn't start ${bin}/google-chrome: .+$`, 'm'));
-      assert.ok(!fs.existsSync(path.join(c.dataDir, 'window')) || bin === broken);
-    } finally {
-      await c.stop();
-    }
-  }
-});
