@@ -42,5 +42,5 @@ if [ "$what" = test ]; then
       printf '} // namespace httplib\n'; } > third_party/httplib/httplib.cc
     rm -rf "$tmp"
   fi
-  [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --silent
+  [ -d node_modules/playwright-core ] && [ -d node_modules/@fontsource/cinzel ] || npm ci --no-audit --no-fund --silent
 fi

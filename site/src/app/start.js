@@ -1,0 +1,9 @@
+// Start-up, once the tables, state, renderers, Sync and Game are defined:
+// addresses and fonts, the state, then the first route.
+loadFonts();
+applyAddresses();
+load();
+cleanState();
+$('#syncLayout').value = S.syncLayout || '';
+setSyncMin(!!S.syncMin);
+route();

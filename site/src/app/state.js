@@ -1,0 +1,108 @@
+// The tracker state `S`: kept in local storage at once and, in companion
+// mode, posted to the companion 400 ms after the last change.
+const STORE_KEY = 'qarn-tracker-v1';
+const POST_DELAY_MS = 400;
+const KEEPALIVE_MAX = 60000;  // browsers cap the bodies of keep-alive requests
+
+function blank() {
+  return {
+    chars: [],
+    active: null,
+    diff: 'normal',
+    exp: { AoM: true, FG: true, FoA: true },
+    hideDone: false,
+    fightOnly: false,
+    spoilers: false,
+    sel: null,
+    open: {},
+  };
+}
+
+let S = blank();
+
+// The companion's copy first, else this browser's; a text that doesn't parse
+// starts the page empty and stays where it is until the next save.
+function load() {
+  try {
+    let text = null;
+    if (APP) {
+      const r = appXhr('/api/state');
+      if (r && r.status === 200 && r.responseText) text = r.responseText;
+    }
+    if (!text) text = localStorage.getItem(STORE_KEY);
+    const stored = text ? JSON.parse(text) : null;
+    S = stored && typeof stored === 'object' && !Array.isArray(stored) ? { ...blank(), ...stored } : blank();
+    if (!Array.isArray(S.chars)) S.chars = [];
+  } catch {
+    S = blank();
+  }
+}
+
+let pendingBody = null;
+let postTimer = 0;
+
+function save() {
+  const text = JSON.stringify(S);
+  try {
+    localStorage.setItem(STORE_KEY, text);
+  } catch {}
+  if (!APP) return;
+  pendingBody = text;
+  clearTimeout(postTimer);
+  postTimer = setTimeout(() => appFlush(false), POST_DELAY_MS);
+}
+
+// Sends the pending state to the companion. With `outlive`, the request may
+// finish after the page has gone. A body that never reached the companion
+// waits for the next flush, unless a newer one is pending by then.
+function appFlush(outlive) {
+  if (pendingBody === null) return Promise.resolve();
+  const body = pendingBody;
+  pendingBody = null;
+  clearTimeout(postTimer);
+  const keepalive = !!outlive && body.length < KEEPALIVE_MAX;
+  return appFetch('/api/state', { method: 'POST', body, keepalive }).then(
+    () => {},
+    () => {
+      if (pendingBody === null) pendingBody = body;
+    },
+  );
+}
+addEventListener('pagehide', () => appFlush(true));
+
+// A new id: up to 8 base-36 digits of a random fraction.
+function uid() {
+  return Math.random().toString(36).slice(2, 10);
+}
+
+function cur() {
+  return S.chars.find((c) => c && c.id === S.active) || null;
+}
+
+function newChar(name, cls, level) {
+  const n = Number.parseInt(level, 10);
+  const c = {
+    id: uid(),
+    name,
+    cls,
+    level: Number.isNaN(n) ? 1 : n,
+    status: 'alive',
+    created: Date.now(),
+    done: { normal: {}, elite: {}, ultimate: {} },
+    bonus: 0,
+  };
+  S.chars.push(c);
+  S.active = c.id;
+  save();
+  return c;
+}
+
+// Drops the example records of older states. Saves only when something went,
+// so that a first start leaves the companion without a file until a real change.
+function cleanState() {
+  const before = S.chars.length;
+  S.chars = S.chars.filter((c) => !c?.sample);
+  if (S.chars.length === before && !('sampleSeeded' in S)) return;
+  delete S.sampleSeeded;
+  save();
+}

@@ -1,0 +1,65 @@
+// Shared by the browser tests: Debian's chromium, headless, in a fresh
+// profile, driven by playwright-core; and a static web host for web mode.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { root } from '../companion/harness.mjs';
+
+export const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
+export const APP_URL = 'http://127.0.0.1:47819/';
+
+export function launch() {
+  return chromium.launch({
+    executablePath: process.env.CK_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run'],
+  });
+}
+
+// The web fonts answered from the npm packages, so that the tests never wait
+// on the outside service and screenshots show the real type.
+const FONTS = [['Cinzel', 'cinzel', [500, 700]], ['Alegreya Sans', 'alegreya-sans', [400, 500, 700]]];
+const fontFile = (pkg, w) => path.join(root, 'node_modules/@fontsource', pkg, 'files', `${pkg}-latin-${w}-normal.woff2`);
+
+async function routeFonts(context) {
+  const faces = FONTS.flatMap(([family, pkg, weights]) => weights.map((w) =>
+    `@font-face{font-family:'${family}';font-weight:${w};font-display:swap;src:url(https://fonts.gstatic.com/${pkg}/${w}.woff2) format('woff2')}`));
+  await context.route('https://fonts.googleapis.com/**', (r) => r.fulfill({ contentType: 'text/css', body: faces.join('\n') }));
+  await context.route('https://fonts.gstatic.com/**', (r) => {
+    const [, pkg, file] = new URL(r.request().url()).pathname.split('/');
+    const f = fontFile(pkg, parseInt(file, 10));
+    if (!fs.existsSync(f)) return r.abort();
+    return r.fulfill({ contentType: 'font/woff2', headers: { 'Access-Control-Allow-Origin': '*' }, body: fs.readFileSync(f) });
+  });
+}
+
+// A page in a context of its own, its uncaught errors collected in `errors`.
+export async function newPage(browser, { width = 1440, height = 920 } = {}) {
+  const context = await browser.newContext({ viewport: { width, height } });
+  await routeFonts(context);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  return page;
+}
+
+const TYPES = { '.html': 'text/html; charset=utf-8', '.webp': 'image/webp', '.png': 'image/png' };
+
+// A plain static web host over a folder, as a web mode user would have it.
+export async function staticHost(dir = siteOut) {
+  const server = http.createServer((req, res) => {
+    let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (rel.endsWith('/')) rel += 'index.html';
+    const file = path.join(dir, path.normalize(rel));
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
