@@ -3,7 +3,8 @@
 // a running key; each consumed raw byte feeds the key, except the words read
 // with `next` (checksums, block lengths and block end words).
 function Reader(buf) {
-  const u8 = buf instanceof Uint8Array ? buf : new Uint8Array(buf);
+  // Any typed view or ArrayBuffer, also from another frame (no instanceof).
+  const u8 = ArrayBuffer.isView(buf) ? new Uint8Array(buf.buffer, buf.byteOffset, buf.byteLength) : new Uint8Array(buf);
   const dv = new DataView(u8.buffer, u8.byteOffset, u8.byteLength);
   const len = u8.length;
   const table = new Uint32Array(256);

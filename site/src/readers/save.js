@@ -269,6 +269,8 @@ const GDSave = (() => {
         st.uniqueItems = r.int();
         st.randomizedItems = r.int();
       }
+      // Reading past the block means these were not the newer fields.
+      inside(r, end);
     } catch (e) {
       r.restore(start);
       for (const k of STAT_NEWER) delete st[k];
@@ -346,7 +348,7 @@ const GDSave = (() => {
   }
 
   function lookupIn(known) {
-    if (known instanceof Map) return (t) => known.get(t);
+    if (known && typeof known.get === 'function') return (t) => known.get(t);
     const own = Object.prototype.hasOwnProperty;
     return (t) => (known && own.call(known, t) ? known[t] : undefined);
   }
