@@ -265,9 +265,17 @@ test('resolve: no match at all, no shrine block, and a half-read shrine block', 
   assert.deepEqual(none.found, { normal: [], elite: [], ultimate: [] });
   assert.deepEqual(none.listSizes, [0, 0, 0, 0, 0, 0]);
 
-  const half = shrineSave({ blocks: [{ id: 17, body: [['int', 2], ['int', 1], ['uid', 1515], ['int', 9999]] }] });
-  assert.equal(half.shrineLists.length, 1);
-  assert.throws(() => resolve(half, UID_TO_SHRINE, ''), /^Error: shrine lists incomplete$/);
+  // A damaged shrine block fails resolve rather than reading as "nothing restored".
+  const broken = [
+    [['int', 2], ['int', 1], ['uid', 1515], ['int', 9999]], // stops after one list
+    [['int', 2], ['int', 5001]], // stops before any list
+    [['int', 2], ...Array(5).fill(['int', 0]), ['int', 1]], // six lists, the last past the block
+  ];
+  for (const body of broken) {
+    const save = shrineSave({ blocks: [{ id: 17, body }, { id: 99, raw: new Uint8Array(40) }] });
+    assert.match(save.warnings[0], /^block 17: /);
+    assert.throws(() => GDSave.resolve(save, UID_TO_SHRINE, ''), /^Error: shrine lists incomplete$/);
+  }
 });
 
 test('class names from masteries, else from the class tag', () => {

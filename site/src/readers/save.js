@@ -152,6 +152,7 @@ const GDSave = (() => {
     r.int();
     r.int();
     for (let i = 0; i < sacks; i++) stepOverNested(r);
+    inside(r, end);
     const start = r.snap();
     // Newer saves usually carry 4 extra words per item; try the likely layout first.
     const tries = version >= 11 ? [4, 0] : [0, 4];
@@ -166,8 +167,7 @@ const GDSave = (() => {
         err = e;
       }
     }
-    r.restore(start);
-    r.skipTo(end);
+    r.restore(start); // the caller feeds the rest of the body to the key
     (save.warnings = save.warnings || []).push('block 3: gear not read (' + err.message + ')');
   }
 
@@ -357,8 +357,11 @@ const GDSave = (() => {
     const look = lookupIn(known);
     const st = save.stats;
     const counter = st && st.complete ? st.shrinesRestored : undefined;
+    // A damaged shrine block must not read as "nothing restored": that would
+    // wipe the character's progress, so the whole file counts as not read.
+    const broken = (save.warnings || []).some((w) => w.startsWith('block 17: '));
     const lists = save.shrineLists || [[], [], [], [], [], []];
-    if (lists.length !== 6) fail('shrine lists incomplete');
+    if (broken || lists.length !== 6) fail('shrine lists incomplete');
 
     let encoding = ENCODINGS[0];
     let best = -1;
