@@ -4,15 +4,27 @@
 // Low level: the header fields and the blocks, each a record of its fields:
 //   encodeSave({ name: 'Ann', level: 12, seed: 7,
 //                blocks: { 1: { lastDifficulty: 2 }, 16: { deaths: 1 }, 17: { lists: [...] } } })
+// Header fields and defaults: seed (0x2a17c3d1; 0 writes the file unscrambled),
+// magic, headerVersion 2, name 'Tester', male 1, tag '', level 1, hardcore
+// true, expansionByte 3, checksum 0, dataVersion 8, charId (16 zero bytes).
 // `blocks` as an object writes those blocks in id order; as an array it writes
 // them in the order given ({ id, ...fields } each, or a bare id for defaults).
+// A block's fields are named as the reader's records name them.
 //
 // High level: leave out `blocks` and describe the character; the blocks of a
 // real save (1-8, 17, 16 and an unknown block 10) are made from it:
 //   encodeSave({ name: 'Ann', hardcore: true, level: 12, deaths: 0,
 //                shrines: { normal: [1515, 7546] }, found: { elite: [673] },
 //                masteries: ['06', '08'], killedBy: 'tagHeroGhostH05' })
-// and `patch: { 1: { lastDifficulty: 66 } }` overrides fields of those blocks.
+// Its fields: shrines and found (shrine keys per difficulty; found lists also
+// hold the restored ones), layout ('A'-'D', default 'D') and encoding ('bytes'
+// or 'words') of the shrine lists, masteries (ids or { id, level }; they also
+// make the class tag), skills, deaths, killedBy (the last attacker on the last
+// difficulty), lastDifficulty (the raw byte), level, iron, experience,
+// devotion (unlocked points, default the restored count up to 55), playTime,
+// equipment (12 items) and weapons (two pairs); an item is a record of its
+// fields or just its base record path. `patch: { 1: { lastDifficulty: 66 } }`
+// overrides fields of those blocks (or adds a block).
 //
 // Any block may carry `tail` (decoded bytes written after its fields),
 // `length` (the length word to write instead of the true one), `endWord`, or

@@ -61,6 +61,10 @@ const GDSave = (() => {
 
   function fail(msg) { throw new Error(msg); }
 
+  function warn(save, text) {
+    (save.warnings = save.warnings || []).push(text);
+  }
+
   // Throws unless the next element still starts inside the block.
   function inside(r, end) {
     if (r.pos > end) fail('overran block');
@@ -80,52 +84,32 @@ const GDSave = (() => {
     return out;
   }
 
-  function readInfo(r, save) {
-    const info = save.info = { version: r.int() };
-    info.isInMainQuest = r.byte();
-    info.hasBeenInGame = r.byte();
+  // Fixed runs of fields in file order: [name, read operation]; a null name is
+  // read (so the key stays right) and not kept.
+  const INFO_FIELDS = [['version', 'int'], ['isInMainQuest', 'byte'], ['hasBeenInGame', 'byte'],
     // Kept raw: real saves carry flag bits above the difficulty (see lastDiff).
-    info.lastDifficulty = r.byte();
-    info.greatestDifficulty = r.byte();
-    info.iron = r.int();
-    info.greatestCrucible = r.byte();
-    info.tributes = r.int();
-  }
+    ['lastDifficulty', 'byte'], ['greatestDifficulty', 'byte'], ['iron', 'int'],
+    ['greatestCrucible', 'byte'], ['tributes', 'int']];
+  const BIO_FIELDS = [['version', 'int'], ['level', 'int'], ['experience', 'int'],
+    ['attributePoints', 'int'], ['skillPoints', 'int'], ['devotionPoints', 'int'], ['totalDevotion', 'int'],
+    ['physique', 'float'], ['cunning', 'float'], ['spirit', 'float'], ['health', 'float'], ['energy', 'float']];
+  const ITEM_HEAD = [['base', 'str'], ['prefix', 'str'], ['suffix', 'str'], ['modifier', 'str'],
+    ['transmute', 'str'], ['seed', 'int'], ['relic', 'str'], ['relicBonus', 'str'], [null, 'int'],
+    ['augment', 'str'], [null, 'int'], [null, 'int'], ['relicLevel', 'int']];
+  const ITEM_TAIL = [['stack', 'int'], ['attached', 'byte']];
 
-  function readBio(r, save) {
-    const bio = save.bio = { version: r.int() };
-    bio.level = r.int();
-    bio.experience = r.int();
-    bio.attributePoints = r.int();
-    bio.skillPoints = r.int();
-    bio.devotionPoints = r.int();
-    bio.totalDevotion = r.int();
-    bio.physique = r.float();
-    bio.cunning = r.float();
-    bio.spirit = r.float();
-    bio.health = r.float();
-    bio.energy = r.float();
+  function readFields(r, rec, fields) {
+    for (const [name, op] of fields) {
+      const v = r[op]();
+      if (name) rec[name] = v;
+    }
+    return rec;
   }
 
   function readItem(r, extraWords) {
-    const it = {};
-    it.base = r.str();
-    it.prefix = r.str();
-    it.suffix = r.str();
-    it.modifier = r.str();
-    it.transmute = r.str();
-    it.seed = r.int();
-    it.relic = r.str();
-    it.relicBonus = r.str();
-    r.int();
-    it.augment = r.str();
-    r.int();
-    r.int();
-    it.relicLevel = r.int();
+    const it = readFields(r, {}, ITEM_HEAD);
     for (let i = 0; i < extraWords; i++) r.int();
-    it.stack = r.int();
-    it.attached = r.byte();
-    return it;
+    return readFields(r, it, ITEM_TAIL);
   }
 
   function readEquipment(r, end, extraWords) {
@@ -168,7 +152,7 @@ const GDSave = (() => {
       }
     }
     r.restore(start); // the caller feeds the rest of the body to the key
-    (save.warnings = save.warnings || []).push('block 3: gear not read (' + err.message + ')');
+    warn(save, 'block 3: gear not read (' + err.message + ')');
   }
 
   function readStash(r) {
@@ -189,21 +173,16 @@ const GDSave = (() => {
     if (withCurrent) rec.current = uids(r, 3);
   }
 
+  const SKILL_FIELDS = [['name', 'str'], ['level', 'int'], ['enabled', 'byte'], ['devotionLevel', 'int'],
+    ['devotionExp', 'int'], ['sublevel', 'int'], ['active', 'byte'], ['transition', 'byte']];
+
   function readSkills(r, save, end) {
     const skills = save.skills = { version: r.int(), list: [] };
     const n = r.int();
     if (n > MAX_SKILLS) fail('bad skill count');
     for (let i = 0; i < n; i++) {
       inside(r, end);
-      const s = {};
-      s.name = r.str();
-      s.level = r.int();
-      s.enabled = r.byte();
-      s.devotionLevel = r.int();
-      s.devotionExp = r.int();
-      s.sublevel = r.int();
-      s.active = r.byte();
-      s.transition = r.byte();
+      const s = readFields(r, {}, SKILL_FIELDS);
       if (skills.version >= 8) r.byte();
       r.str();
       r.str();
@@ -212,11 +191,16 @@ const GDSave = (() => {
     skills.masteriesAllowed = r.int();
   }
 
-  const STAT_COUNTS = ['kills', 'xpFromKills', 'healthPotions', 'energyPotions', 'maxLevel',
-    'hitsReceived', 'hitsInflicted', 'critsInflicted', 'critsReceived'];
-  const STAT_CRAFTS = ['heroKills', 'itemsCrafted', 'relicsCrafted', 'transcendentRelicsCrafted',
-    'mythicalRelicsCrafted', 'shrinesRestored', 'oneShotChests', 'loreNotes'];
-  const STAT_NEWER = ['souls', 'essence', 'uniqueItems', 'randomizedItems'];
+  const ints = (...names) => names.map((n) => [n, 'int']);
+  const STATS_COUNTS = [...ints('kills', 'xpFromKills', 'healthPotions', 'energyPotions', 'maxLevel',
+    'hitsReceived', 'hitsInflicted', 'critsInflicted', 'critsReceived'), ['greatestDamageDone', 'float']];
+  const MONSTER_FIELDS = [['greatestMonster', 'str'], ['greatestMonsterLevel', 'int'],
+    ['greatestMonsterLife', 'int'], ['lastMonsterHit', 'str'], ['lastMonsterHitBy', 'str']];
+  const STATS_TOTALS = [['championKills', 'int'], [null, 'float'], [null, 'float'],
+    ['greatestDamageReceived', 'float'], ...ints('heroKills', 'itemsCrafted', 'relicsCrafted',
+      'transcendentRelicsCrafted', 'mythicalRelicsCrafted', 'shrinesRestored', 'oneShotChests', 'loreNotes')];
+  const STATS_CRUCIBLE = [...ints('crucibleWave', 'crucibleScore'), [null, 'int'], [null, 'int']];
+  const STATS_NEWER = ['souls', 'essence', 'uniqueItems', 'randomizedItems'];
 
   function readStats(r, save, end) {
     const version = r.int();
@@ -224,29 +208,15 @@ const GDSave = (() => {
     const deaths = r.int();
     // Attached now so that a death is seen even when the rest of the block breaks.
     const st = save.stats = { version, playTime, deaths };
-    for (const k of STAT_COUNTS) st[k] = r.int();
-    st.greatestDamageDone = r.float();
+    readFields(r, st, STATS_COUNTS);
     st.perDifficulty = [];
     for (let d = 0; d < 3; d++) {
       inside(r, end);
-      const e = {};
-      e.greatestMonster = r.str();
-      e.greatestMonsterLevel = r.int();
-      e.greatestMonsterLife = r.int();
-      e.lastMonsterHit = r.str();
-      e.lastMonsterHitBy = r.str();
-      st.perDifficulty.push(e);
+      st.perDifficulty.push(readFields(r, {}, MONSTER_FIELDS));
     }
-    st.championKills = r.int();
-    r.float();
-    r.float();
-    st.greatestDamageReceived = r.float();
-    for (const k of STAT_CRAFTS) st[k] = r.int();
+    readFields(r, st, STATS_TOTALS);
     st.bossKills = [r.int(), r.int(), r.int()];
-    st.crucibleWave = r.int();
-    st.crucibleScore = r.int();
-    r.int();
-    r.int();
+    readFields(r, st, STATS_CRUCIBLE);
     st.complete = true;
     if (version >= 11) readNewerStats(r, st, end);
   }
@@ -273,7 +243,7 @@ const GDSave = (() => {
       inside(r, end);
     } catch (e) {
       r.restore(start);
-      for (const k of STAT_NEWER) delete st[k];
+      for (const k of STATS_NEWER) delete st[k];
     }
   }
 
@@ -289,8 +259,8 @@ const GDSave = (() => {
 
   function readBlock(r, id, save, end) {
     switch (id) {
-      case 1: return readInfo(r, save);
-      case 2: return readBio(r, save);
+      case 1: return readFields(r, save.info = {}, INFO_FIELDS);
+      case 2: return readFields(r, save.bio = {}, BIO_FIELDS);
       case 3: return readGear(r, save, end);
       case 4: return readStash(r);
       case 5: return readUidLists(r, save, 'respawns', true);
@@ -331,7 +301,7 @@ const GDSave = (() => {
         if (r.pos > end) fail('overran block');
       } catch (e) {
         r.restore(start);
-        (save.warnings = save.warnings || []).push('block ' + id + ': ' + e.message);
+        warn(save, 'block ' + id + ': ' + e.message);
       }
       r.skipTo(end);
       r.next(); // end word
