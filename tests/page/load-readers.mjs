@@ -1,5 +1,6 @@
 // Loads the page's readers script the way the browser does (one global scope,
-// no DOM) and hands back its top-level names.
+// no DOM) and hands back its top-level names; assigning to the result sets a
+// global (such as the tracker state `S`) that the scripts read.
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
@@ -15,7 +16,10 @@ export function loadScripts(kind = 'readers', extra = []) {
   for (const f of [...manifest[kind], ...extra]) {
     vm.runInContext(fs.readFileSync(path.join(siteSrc, f), 'utf8'), ctx, { filename: f });
   }
-  return new Proxy({}, { get: (_, name) => vm.runInContext(String(name), ctx) });
+  return new Proxy({}, {
+    get: (_, name) => vm.runInContext(String(name), ctx),
+    set: (_, name, value) => { ctx[name] = value; return true; },
+  });
 }
 
 export const readers = () => loadScripts('readers');

@@ -3,58 +3,90 @@
 // a running key; each consumed raw byte feeds the key, except the words read
 // with `next` (checksums, block lengths and block end words).
 function Reader(buf) {
-  const u8 = buf instanceof Uint8Array ? buf : new Uint8Array(buf);
-  const dv = new DataView(u8.buffer, u8.byteOffset, u8.byteLength);
+  // Any typed view or ArrayBuffer, also from another frame (no instanceof).
+  const u8 = ArrayBuffer.isView(buf) ? new Uint8Array(buf.buffer, buf.byteOffset, buf.byteLength) : new Uint8Array(buf);
   const len = u8.length;
-  const table = new Uint32Array(256);
+  const table = new Int32Array(256);
+  // The key lives in a typed array as a signed 32-bit value, so updating it per
+  // byte never boxes a number; it is turned unsigned only where it is handed out.
+  const ks = new Int32Array(1);
+  const codes = new Uint16Array(4096);
+  const f32 = new DataView(new ArrayBuffer(4));
   let pos = 0;
-  let key = 0;
 
   function need(n) {
     if (pos + n > len) throw new Error('unexpected end of file at ' + pos);
   }
   function feed(from, to) {
-    let k = key;
-    for (let i = from; i < to; i++) k = (k ^ table[u8[i]]) >>> 0;
-    key = k;
+    let k = ks[0];
+    for (let i = from; i < to; i++) k ^= table[u8[i]];
+    ks[0] = k;
+  }
+  function word() {
+    return u8[pos] | (u8[pos + 1] << 8) | (u8[pos + 2] << 16) | (u8[pos + 3] << 24);
   }
   function int() {
     need(4);
-    const v = (dv.getUint32(pos, true) ^ key) >>> 0;
-    feed(pos, pos + 4);
+    const k = ks[0];
+    const v = (word() ^ k) >>> 0;
+    ks[0] = k ^ table[u8[pos]] ^ table[u8[pos + 1]] ^ table[u8[pos + 2]] ^ table[u8[pos + 3]];
     pos += 4;
     return v;
   }
   function byte() {
     need(1);
-    const v = (u8[pos] ^ key) & 0xff;
-    feed(pos, pos + 1);
-    pos += 1;
-    return v;
+    const b = u8[pos++];
+    const k = ks[0];
+    ks[0] = k ^ table[b];
+    return (b ^ k) & 0xff;
   }
-  const f32 = new DataView(new ArrayBuffer(4));
+  // `n` units of `width` bytes (1, or 2 low byte first), each byte decoded like `byte`.
+  function text(n, width) {
+    need(n * width);
+    let k = ks[0];
+    let p = pos;
+    for (let i = 0; i < n; i++) {
+      let c = 0;
+      for (let j = 0; j < width; j++) {
+        const b = u8[p++];
+        c |= ((b ^ k) & 0xff) << (8 * j);
+        k ^= table[b];
+      }
+      codes[i] = c;
+    }
+    ks[0] = k;
+    pos = p;
+    return n === 0 ? '' : String.fromCharCode.apply(null, codes.subarray(0, n));
+  }
+  // Length-prefixed texts; `what` names the length in the error ("string" or "name").
+  function length(what) {
+    const n = int();
+    if (n > 4096) throw new Error('bad ' + what + ' length ' + n);
+    return n;
+  }
 
-  const r = {
+  return {
     get pos() { return pos; },
     get len() { return len; },
-    get key() { return key; },
+    get key() { return ks[0] >>> 0; },
     init() {
+      pos = 0;
       need(4);
-      const seed = (dv.getUint32(0, true) ^ 0x55555555) >>> 0;
+      const seed = (word() ^ 0x55555555) >>> 0;
       let k = seed;
       for (let i = 0; i < 256; i++) {
         k = ((k >>> 1) | (k << 31)) >>> 0;
         k = Math.imul(k, 39916801) >>> 0;
         table[i] = k;
       }
-      key = seed;
+      ks[0] = seed;
       pos = 4;
     },
     int,
     byte,
     next() {
       need(4);
-      const v = (dv.getUint32(pos, true) ^ key) >>> 0;
+      const v = (word() ^ ks[0]) >>> 0;
       pos += 4;
       return v;
     },
@@ -62,30 +94,19 @@ function Reader(buf) {
       f32.setUint32(0, int(), true);
       return f32.getFloat32(0, true);
     },
-    // Length-prefixed texts; `what` names the length in the error ("string" or "name").
-    str(what = 'string') {
-      const n = int();
-      if (n > 4096) throw new Error('bad ' + what + ' length ' + n);
-      need(n);
-      let s = '';
-      for (let i = 0; i < n; i++) s += String.fromCharCode(byte());
-      return s;
-    },
-    wstr(what = 'string') {
-      const n = int();
-      if (n > 4096) throw new Error('bad ' + what + ' length ' + n);
-      need(n * 2);
-      let s = '';
-      for (let i = 0; i < n; i++) {
-        const lo = byte();
-        s += String.fromCharCode(lo | (byte() << 8));
-      }
-      return s;
-    },
+    str(what = 'string') { return text(length(what), 1); },
+    wstr(what = 'string') { return text(length(what), 2); },
     uid() {
       need(16);
       const out = new Uint8Array(16);
-      for (let i = 0; i < 16; i++) out[i] = byte();
+      let k = ks[0];
+      for (let i = 0; i < 16; i++) {
+        const b = u8[pos + i];
+        out[i] = b ^ k;
+        k ^= table[b];
+      }
+      ks[0] = k;
+      pos += 16;
       return out;
     },
     skipTo(end) {
@@ -93,8 +114,7 @@ function Reader(buf) {
       if (end > pos) feed(pos, end);
       pos = end;
     },
-    snap() { return { pos, key }; },
-    restore(s) { pos = s.pos; key = s.key; },
+    snap() { return { pos, key: ks[0] }; },
+    restore(s) { pos = s.pos; ks[0] = s.key; },
   };
-  return r;
 }
