@@ -38,6 +38,7 @@ function render() {
   const card = $('#charCard');
   card.className = 'card char-card' + (!c ? ' empty' : c.status === 'fallen' ? ' dead' : '');
   card.innerHTML = charCardHTML(c);
+  renderHall();
 }
 
 // Opens the character dialog for a new character, or to edit the active one.

@@ -1,0 +1,178 @@
+// The rules by which a save becomes, updates or leaves alone a character:
+// softcore ignored, deaths, frozen graves and their one-time refresh, grave
+// links, laid-to-rest folders, the selection, and unreadable files.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadScripts } from './load-readers.mjs';
+import { encodeSave } from '../encoders/save-encoder.mjs';
+
+const MOD = 1767225600000;
+
+function page() {
+  const calls = { toasts: [], copies: [], errors: [], gear: [] };
+  const app = loadScripts('readers', ['app/catalogue.js', 'app/state.js', 'app/sync-folder.js', 'app/sync-ingest.js'], {
+    APP: null,
+    addEventListener() {},
+    localStorage: { setItem() {} },
+    toast: (m) => calls.toasts.push(m),
+    keepCopy: (key) => calls.copies.push(key),
+    reportRead() {},
+    reportError: (key, err) => calls.errors.push([key, err]),
+    Game: { resolveChar: (c) => calls.gear.push(c.name) },
+    Sync: { replaying: false },
+  });
+  return { app, calls, S: app.S, ingest: (folder, save, mod = MOD) => app.ingest(folder, encodeSave(save), mod) };
+}
+
+const ann = { name: 'Ann', level: 12, masteries: ['01', '03'], shrines: { normal: [1515, 7546], elite: [673] }, found: { normal: [1517] } };
+const dead = { ...ann, deaths: 1, killedBy: 'tagEnemyZombieA01' };
+const snapshotOf = (c) => JSON.stringify(c);
+// Records made inside the page's realm, as plain records of this one.
+const plain = (v) => JSON.parse(JSON.stringify(v));
+
+test('folder keys are the last two parts of the folder path', () => {
+  const { app } = page();
+  for (const [folder, key] of [
+    ['Documents/My Games/Grim Dawn/save/main/_Hero', 'main/_Hero'],
+    ['Grim Dawn\\save\\main\\_Hero', 'main/_Hero'],
+    ['save/main/_Hero/', 'main/_Hero'],
+    ['_Hero', '_Hero'],
+  ]) assert.equal(app.folderKey(folder), key, folder);
+});
+
+test('a softcore save is read and kept but makes no character', () => {
+  const { S, calls, ingest } = page();
+  assert.equal(ingest('main/_Soft', { name: 'Soft', hardcore: false }), true);
+  assert.equal(S.chars.length, 0);
+  assert.deepEqual(calls.copies, ['main/_Soft']);
+});
+
+test('a living hardcore save fills its character from the save', () => {
+  const { S, calls, ingest } = page();
+  assert.equal(ingest('save/main/_Ann', ann), true);
+  const [c] = S.chars;
+  assert.equal(S.active, c.id);
+  assert.deepEqual(
+    { name: c.name, level: c.level, cls: c.cls, link: c.link, hc: c.hc, status: c.status, lastSync: c.lastSync, snapVer: c.snapVer, killedBy: c.killedBy },
+    { name: 'Ann', level: 12, cls: 'Witchblade', link: 'main/_Ann', hc: true, status: 'alive', lastSync: MOD, snapVer: 3, killedBy: '' });
+  assert.deepEqual(plain(c.done), { normal: { 1515: MOD, 7546: MOD }, elite: { 673: MOD }, ultimate: {} });
+  assert.deepEqual(plain(c.found), { normal: { 1515: 1, 7546: 1, 1517: 1 }, elite: { 673: 1 }, ultimate: {} });
+  assert.deepEqual(calls.gear, ['Ann'], 'the gear lookup starts for a snapshot with gear');
+
+  // A shrine ticked by hand is rebuilt away; a new level and shrine come in.
+  c.done.ultimate[1891] = 1;
+  ingest('save/main/_Ann', { ...ann, level: 13, shrines: { normal: [1515, 7546, 1891] } }, MOD + 1);
+  assert.equal(S.chars.length, 1);
+  assert.equal(c.level, 13);
+  assert.deepEqual(plain(c.done), { normal: { 1515: MOD + 1, 7546: MOD + 1, 1891: MOD + 1 }, elite: {}, ultimate: {} });
+});
+
+test('a death lays the character into the Hall once; later reads change nothing', () => {
+  const { S, calls, ingest } = page();
+  ingest('main/_Ann', ann);
+  const [c] = S.chars;
+  ingest('main/_Ann', dead, MOD + 5);
+  assert.equal(c.status, 'fallen');
+  assert.equal(c.deathLevel, 12);
+  assert.equal(c.cause, '');
+  assert.equal(c.killedBy, 'tagEnemyZombieA01');
+  assert.ok(c.diedAt > 0);
+  assert.deepEqual(calls.toasts, ['† Ann has fallen']);
+
+  const frozen = snapshotOf(c);
+  assert.equal(ingest('main/_Ann', { ...dead, level: 14, shrines: {} }, MOD + 9), true);
+  assert.equal(snapshotOf(c), frozen);
+  assert.equal(calls.toasts.length, 1);
+});
+
+test('a character that died before its first sync is created fallen', () => {
+  const { S, calls, ingest } = page();
+  ingest('main/_Ann', dead);
+  assert.equal(S.chars.length, 1);
+  assert.equal(S.chars[0].status, 'fallen');
+  assert.deepEqual(calls.toasts, ['† Ann has fallen']);
+});
+
+test('the killer is read on the difficulty last played, whatever flag bits share its byte', () => {
+  const { S, ingest } = page();
+  ingest('main/_Ann', { ...dead, lastDifficulty: 66 });
+  assert.equal(S.chars[0].killedBy, 'tagEnemyZombieA01');
+});
+
+test('a grave from an older snapshot version is refreshed once from a dead save', () => {
+  const { S, calls, ingest } = page();
+  ingest('main/_Ann', dead);
+  const [c] = S.chars;
+  Object.assign(c, { snapVer: 2, snap: { className: '' }, cls: 'old', gearNames: { v: 3 }, killedBy: 'tagOld', level: 12 });
+  calls.gear.length = 0;
+  ingest('main/_Ann', { ...dead, killedBy: undefined, level: 30 }, MOD + 1);
+  assert.equal(c.snapVer, 3);
+  assert.equal(c.snap.className, 'Witchblade');
+  assert.equal(c.cls, 'Witchblade');
+  assert.equal(c.gearNames, undefined);
+  assert.equal(c.killedBy, 'tagOld', 'kept when the save names no killer');
+  assert.equal(c.level, 12, 'nothing else changes');
+  assert.deepEqual(calls.gear, ['Ann']);
+
+  const once = snapshotOf(c);
+  ingest('main/_Ann', { ...dead, killedBy: 'tagNew' }, MOD + 2);
+  assert.equal(snapshotOf(c), once);
+});
+
+test('a living save in a grave\'s folder gets a new character; the grave keeps a grave link', () => {
+  const { S, ingest } = page();
+  ingest('main/_Ann', dead);
+  const grave = S.chars[0];
+  ingest('main/_Ann', { ...ann, level: 1 }, MOD + 1);
+  assert.equal(grave.link, `main/_Ann#fallen-${grave.diedAt}`);
+  assert.equal(grave.status, 'fallen');
+  assert.equal(S.chars.length, 2);
+  assert.deepEqual([S.chars[1].link, S.chars[1].status, S.chars[1].level], ['main/_Ann', 'alive', 1]);
+});
+
+test('a folder laid to rest stays away while its save is dead and returns when it lives', () => {
+  const { S, ingest } = page();
+  S.removedGraves = ['main/_Ann', 'main/_Other'];
+  assert.equal(ingest('main/_Ann', dead), true);
+  assert.equal(S.chars.length, 0);
+  ingest('main/_Ann', ann, MOD + 1);
+  assert.equal(S.chars.length, 1);
+  assert.deepEqual(plain(S.removedGraves), ['main/_Other']);
+});
+
+test('a new save takes the selection unless a living synced character holds it', () => {
+  for (const [what, setup, keeps] of [
+    ['living synced', (S, ingest) => ingest('main/_Ann', ann), true],
+    ['fallen synced', (S, ingest) => ingest('main/_Ann', dead), false],
+    ['tracked by hand', (S, ingest, app) => app.newChar('Hand', '', 3), false],
+  ]) {
+    const { S, ingest, app } = page();
+    setup(S, ingest, app);
+    const was = S.active;
+    ingest('main/_Bob', { ...ann, name: 'Bob' });
+    assert.equal(S.active === was, keeps, what);
+  }
+});
+
+test('an unreadable file leaves its character as it was and reports why', () => {
+  const { S, calls, ingest, app } = page();
+  ingest('main/_Ann', ann);
+  const before = snapshotOf(S.chars[0]);
+  const whole = encodeSave({ ...ann, level: 40 });
+  const damaged17 = encodeSave({ ...ann, patch: { 17: { body: [['int', 2], ['int', 0], ['int', 5001]] } } });
+  for (const [what, bytes] of [['torn', whole.subarray(0, whole.length - 100)], ['damaged shrine block', damaged17]]) {
+    assert.equal(app.ingest('main/_Ann', bytes, MOD + 1), false, what);
+  }
+  assert.equal(snapshotOf(S.chars[0]), before);
+  assert.deepEqual(calls.errors.map(([key]) => key), ['main/_Ann', 'main/_Ann']);
+  assert.match(calls.errors[0][1], /past end of file|unexpected end of file/);
+  assert.equal(calls.errors[1][1], 'shrine lists incomplete');
+  assert.deepEqual(calls.copies, ['main/_Ann'], 'no copy of a file that was not read');
+});
+
+test('replayed copies are not copied again', () => {
+  const { calls, ingest, app } = page();
+  app.Sync.replaying = true;
+  ingest('main/_Ann', ann);
+  assert.deepEqual(calls.copies, []);
+});
