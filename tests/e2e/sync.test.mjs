@@ -1,0 +1,172 @@
+// Save sync in the app window against the real companion over a fake Steam
+// Cloud folder: one player's story, each step building on the one before.
+// The 4-second check runs on its real timer; the tests wait for conditions.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
+import { APP_URL, launch, newPage } from './browser.mjs';
+import { encodeSave, localSaves, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
+
+const home = tempHome();
+const cloud = steamCloudSaves(home);
+const CHECK_MS = 4000;
+let companion;
+let browser;
+let page;
+
+const ann = { name: 'Ann', level: 12, masteries: ['01', '03'], shrines: { normal: [1515, 7546] } };
+
+const chars = () => page.evaluate(() => S.chars.map((c) => ({
+  name: c.name, level: c.level, status: c.status, link: c.link, normal: Object.keys(c.done.normal).length,
+})));
+const byName = async (name) => (await chars()).filter((c) => c.name === name);
+// Waits for `fn` over the characters, through at most two checks.
+const until = (fn, timeout = 2 * CHECK_MS + 2000) => waitFor(async () => fn(await chars()), { timeout, every: 100 });
+const toastSays = (text) => page.waitForFunction((t) => $('#toast').textContent === t, text, { timeout: 2 * CHECK_MS + 2000 });
+
+async function openPage() {
+  await page.goto(APP_URL);
+  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
+}
+
+before(async () => {
+  writeSave(localSaves(home), '_Bob', { name: 'Bob', level: 30 }, { mtime: Date.UTC(2025, 0, 1) });
+  writeSave(cloud, '_Ann', ann);
+  writeSave(cloud, '_Soft', { name: 'Soft', hardcore: false, level: 5 });
+  companion = await startCompanion({ home, env: saveEnv(home) });
+  browser = await launch();
+  page = await newPage(browser);
+});
+
+after(async () => {
+  await browser?.close();
+  await companion?.stop();
+  fs.rmSync(home, { recursive: true, force: true });
+});
+
+test('the characters of the followed save folder appear at the first check', async () => {
+  await openPage();
+  assert.deepEqual(await chars(), [{ name: 'Ann', level: 12, status: 'alive', link: 'main/_Ann', normal: 2 }]);
+  assert.match(await page.textContent('#syncStatus'), /^Live · watching 2 save files \(1 hardcore\) · checked /);
+  assert.equal(await page.getAttribute('#syncDot', 'class'), 'dot live');
+  assert.equal(await page.textContent('#syncSum'), '✓ 1 character');
+  assert.equal(await page.textContent('#syncAll'), 'Sync now');
+  assert.ok(await page.evaluate(() => document.body.classList.contains('synced')));
+  const details = await page.textContent('#syncDetails');
+  assert.match(details, /Softcore \(ignored\) · lvl 5/);
+  assert.match(details, /Hardcore · lvl 12 · tagSkillClassName0103/);
+});
+
+test('a rewritten save updates its character within a check', async () => {
+  const t0 = Date.now();
+  writeSave(cloud, '_Ann', { ...ann, level: 13, shrines: { normal: [1515, 7546, 1517] } });
+  await until(async (cs) => cs[0].level === 13 && cs[0].normal === 3);
+  assert.ok(Date.now() - t0 < 2 * CHECK_MS, `followed after ${Date.now() - t0} ms`);
+});
+
+test('a save being written keeps the last good data, says why, and is read again', async () => {
+  const whole = encodeSave({ ...ann, level: 14 });
+  writeSave(cloud, '_Ann', whole.subarray(0, whole.length - 300));
+  await page.waitForFunction(() => $('#syncDetails').textContent.includes("Couldn't read the latest version"), null, { timeout: 2 * CHECK_MS + 2000 });
+  assert.match(await page.textContent('#syncDetails'), /Keeping the last good data and retrying\. Error: (block \d+ runs past end of file|unexpected end of file)/);
+  assert.equal((await byName('Ann'))[0].level, 13);
+  writeSave(cloud, '_Ann', whole);
+  await until((cs) => cs[0].level === 14);
+  assert.doesNotMatch(await page.textContent('#syncDetails'), /Couldn't read/);
+});
+
+test('a death moves the character into the Hall once, with the toast', async () => {
+  writeSave(cloud, '_Ann', { ...ann, level: 14, deaths: 1, killedBy: 'tagEnemyZombieA01' });
+  await toastSays('† Ann has fallen');
+  assert.equal((await byName('Ann'))[0].status, 'fallen');
+  await page.waitForFunction(() => $('#hallCount').textContent === '(1)');
+  assert.equal(await page.textContent('#syncSum'), '✓ 0 characters');
+  await page.click('#hallLink');
+  await page.waitForSelector('.grave');
+  assert.match(await page.textContent('.grave'), /Ann\s*Level 14 · Witchblade/);
+  assert.match(await page.textContent('.grave .g-ep'), /Killed by Zombie/);
+
+  // The same dead save, read again and again, changes nothing.
+  const grave = await page.evaluate(() => JSON.stringify(S.chars));
+  await page.evaluate(() => Sync.refresh());
+  assert.equal(await page.evaluate(() => JSON.stringify(S.chars)), grave);
+});
+
+test('a grave laid to rest stays away, however often the dead save is read', async () => {
+  await page.click('.grave .g-rest');
+  assert.equal(await page.textContent('#delT'), 'Lay Ann to rest?');
+  assert.equal(await page.textContent('#delNote'), "Game sync won't bring them back, even while the save is still in your character list.");
+  await page.click('#delConfirm');
+  await toastSays('Ann has been laid to rest');
+  assert.equal(await page.textContent('#graves'), 'No one has fallen. Yet.');
+  assert.deepEqual(await page.evaluate(() => S.removedGraves), ['main/_Ann']);
+  await page.click('#backLink');
+  await page.click('#syncAll');
+  await toastSays('Synced');
+  assert.deepEqual(await chars(), []);
+});
+
+test('a new living character in the same folder is followed again', async () => {
+  writeSave(cloud, '_Ann', { name: 'Ann', level: 1 });
+  await until((cs) => cs.length === 1 && cs[0].status === 'alive' && cs[0].level === 1);
+  assert.deepEqual(await page.evaluate(() => S.removedGraves), []);
+});
+
+test('the panel switches the save folder and follows the companion\'s choice', async () => {
+  await page.click('#syncSetup');
+  assert.equal(await page.isVisible('#wzStep1'), false);
+  assert.match(await page.textContent('#appSaves option[value=""]'), /^Automatic \(now: Steam Cloud saves\)$/);
+  assert.equal(await page.textContent('#appSavePath'), cloud);
+  assert.equal(await page.textContent('#appVer'), 'v1.4.3');
+
+  await page.selectOption('#appSaves', 'local');
+  await until((cs) => cs.some((c) => c.name === 'Bob'));
+  assert.equal(await page.textContent('#appSavePath'), localSaves(home));
+  assert.match(await page.textContent('#appSaves option[value="local"]'), /^Local saves \(Documents\) · 1 file$/);
+  assert.equal((await byName('Ann'))[0].level, 1, 'characters of the other folder stay');
+
+  await page.selectOption('#appSaves', '');
+  await page.waitForFunction((p) => $('#appSavePath').textContent === p, cloud);
+  await page.waitForFunction(() => /^Live · watching 2 save files/.test($('#syncStatus').textContent));
+});
+
+test('the autostart box goes back with a message when the companion refuses', async () => {
+  await page.click('#appAuto');
+  await toastSays("Couldn't change that: 404 page not found");
+  assert.equal(await page.isChecked('#appAuto'), false);
+  await page.keyboard.press('Escape');
+});
+
+test('everything survives a reload and a restart of the companion', async () => {
+  const before = await chars();
+  await openPage();
+  assert.deepEqual(await chars(), before);
+
+  await companion.stop();
+  companion = await startCompanion({ home, env: saveEnv(home), args: ['--no-window', '--updated-from=1.4.2'] });
+  await openPage();
+  assert.deepEqual(await chars(), before);
+  await toastSays('Cairnkeeper updated to v1.4.3');
+  writeSave(cloud, '_Ann', { name: 'Ann', level: 2 });
+  await until((cs) => cs.find((c) => c.name === 'Ann').level === 2);
+});
+
+test('a save folder left without saves stops live sync and keeps every character', async () => {
+  const before = await chars();
+  for (const root of [cloud, localSaves(home)]) fs.rmSync(path.join(root, 'main'), { recursive: true });
+  await page.click('#syncAll');
+  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('No character files in that folder.'));
+  assert.equal(await page.getAttribute('#syncDot', 'class'), 'dot warn');
+  assert.equal(await page.evaluate(() => Sync.live), false);
+  assert.deepEqual(await chars(), before);
+
+  // The main button starts the companion's sync again, and once there are saves it follows them.
+  writeSave(cloud, '_Ann', { name: 'Ann', level: 3 });
+  await page.click('#syncAll');
+  await until((cs) => cs.find((c) => c.name === 'Ann').level === 3);
+  assert.equal(await page.evaluate(() => Sync.live), true);
+  assert.equal(await page.textContent('#toast'), 'Synced', 'the update is told once per page load');
+  assert.deepEqual(page.errors, []);
+});
