@@ -78,7 +78,8 @@ const Sync = {
         file = await f.handle.getFile();
         if (!force && file.lastModified === f.mod) continue;
         buf = await file.arrayBuffer();
-      } catch {
+      } catch (e) {
+        if (e && e.name === 'NotAllowedError') throw e;  // no file can be read any more
         continue;  // can't be opened just now: tried again at the next check
       }
       if (this.dir !== dir) return;
