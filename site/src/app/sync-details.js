@@ -37,7 +37,7 @@ function detailLines(r) {
     return `<div class="warn-text">Couldn't read the latest version (the game may still be writing it). Keeping the last good data and retrying. Error: ${esc(r.err)}</div>`;
   }
   return [
-    `${r.hc ? 'Hardcore' : 'Softcore (ignored)'} · lvl ${esc(r.level)} · ${esc(r.tag)}`,
+    `${r.hc ? 'Hardcore' : 'Softcore (ignored)'} · lvl ${esc(r.level)}${r.tag ? ' · ' + esc(r.tag) : ''}`,
     `header v${esc(r.hv)}, data v${esc(r.dv)}, blocks ${esc(r.blocks)}`,
     `deaths ${esc(r.deaths)} · in main campaign ${esc(r.mod)} · devotion ${esc(r.dev)}`,
     `shrine lists ${esc(r.sizes)} · unmatched ${esc(r.unknown)} · ids ${esc(r.enc)} · layout ${esc(r.layout)} ${esc(r.scores)}`,
