@@ -104,9 +104,4 @@ bool tcpConnects(int port, int timeoutMs) {
 
 bool openWindow(const std::string&, bool, const std::string&) { return false; }
 
-Result<HttpReply> httpGet(const std::string&, const std::vector<std::pair<std::string, std::string>>&,
-                          std::chrono::milliseconds) {
-  return Result<HttpReply>::fail("not built yet");
-}
-
 }  // namespace platform

@@ -1,0 +1,77 @@
+// HTTP(S) GET through WinHTTP, which checks certificates against the
+// system's store and follows redirects.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <memory>
+
+#include "core/url.h"
+#include "platform/platform.h"
+#include "platform/windows/wide.h"
+
+namespace platform {
+
+namespace {
+struct HandleCloser {
+  void operator()(void* h) const {
+    if (h) WinHttpCloseHandle(h);
+  }
+};
+using Handle = std::unique_ptr<void, HandleCloser>;
+
+std::string lastError(const std::string& url, const char* step) {
+  return "Get \"" + url + "\": " + step + " failed (error " + std::to_string(GetLastError()) + ")";
+}
+}  // namespace
+
+Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
+                          std::chrono::milliseconds limit) {
+  auto u = splitUrl(url);
+  if (!u.ok()) return Result<HttpReply>::fail(u.err);
+  std::wstring agent = L"Cairnkeeper";
+  std::wstring extra;
+  for (const auto& [k, v] : headers) {
+    if (k == "User-Agent")
+      agent = widen(v);
+    else
+      extra += widen(k + ": " + v + "\r\n");
+  }
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  int ms = int(limit.count());
+
+  Handle session(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                             WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!session) return Result<HttpReply>::fail(lastError(url, "WinHttpOpen"));
+  WinHttpSetTimeouts(session.get(), ms, ms, ms, ms);
+  Handle conn(WinHttpConnect(session.get(), widen(u.value.host).c_str(), INTERNET_PORT(u.value.port), 0));
+  if (!conn) return Result<HttpReply>::fail(lastError(url, "connect"));
+  Handle req(WinHttpOpenRequest(conn.get(), L"GET", widen(u.value.target).c_str(), nullptr, WINHTTP_NO_REFERER,
+                                WINHTTP_DEFAULT_ACCEPT_TYPES, u.value.https ? WINHTTP_FLAG_SECURE : 0));
+  if (!req) return Result<HttpReply>::fail(lastError(url, "request"));
+  if (!WinHttpSendRequest(req.get(), extra.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : extra.c_str(),
+                          extra.empty() ? 0 : DWORD(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+      !WinHttpReceiveResponse(req.get(), nullptr))
+    return Result<HttpReply>::fail(lastError(url, "send"));
+
+  HttpReply reply;
+  DWORD status = 0, size = sizeof status;
+  WinHttpQueryHeaders(req.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                      &status, &size, WINHTTP_NO_HEADER_INDEX);
+  reply.status = int(status);
+  for (;;) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return Result<HttpReply>::fail("Get \"" + url + "\": time limit exceeded");
+    DWORD avail = 0;
+    if (!WinHttpQueryDataAvailable(req.get(), &avail)) return Result<HttpReply>::fail(lastError(url, "read"));
+    if (avail == 0) break;
+    size_t at = reply.body.size();
+    reply.body.resize(at + avail);
+    DWORD got = 0;
+    if (!WinHttpReadData(req.get(), reply.body.data() + at, avail, &got))
+      return Result<HttpReply>::fail(lastError(url, "read"));
+    reply.body.resize(at + got);
+  }
+  return {std::move(reply), ""};
+}
+
+}  // namespace platform
