@@ -43,7 +43,7 @@ export function encodeArz({ records }) {
 
   const strAt = at;
   const st = [int32(strings.size)];
-  for (const s of strings.keys()) st.push(int32(s.length), Uint8Array.from(s, (c) => c.charCodeAt(0)));
+  for (const s of strings.keys()) st.push(int32(s.length), Buffer.from(s, 'latin1'));
   const strBytes = concat(st);
   chunks.push(strBytes);
   at += strBytes.length;
@@ -56,23 +56,24 @@ export function encodeArz({ records }) {
 }
 
 function recordBytes(fields, sid) {
-  const out = [];
-  for (const [name, value] of Object.entries(fields)) {
-    const values = Array.isArray(value) ? value : [value];
+  const entries = Object.entries(fields).map(([name, value]) => [name, Array.isArray(value) ? value : [value]]);
+  const dv = new DataView(new ArrayBuffer(entries.reduce((n, [, values]) => n + 8 + 4 * values.length, 0)));
+  let p = 0;
+  for (const [name, values] of entries) {
     const first = values[0];
     const type = typeof first === 'string' ? 2 : first && typeof first === 'object' ? 1 : 0;
-    const dv = new DataView(new ArrayBuffer(8 + 4 * values.length));
-    dv.setUint16(0, type, true);
-    dv.setUint16(2, values.length, true);
-    dv.setInt32(4, sid(name), true);
-    values.forEach((v, i) => {
-      if (type === 2) dv.setInt32(8 + 4 * i, sid(v), true);
-      else if (type === 1) dv.setFloat32(8 + 4 * i, v.float, true);
-      else dv.setInt32(8 + 4 * i, v, true);
-    });
-    out.push(new Uint8Array(dv.buffer));
+    dv.setUint16(p, type, true);
+    dv.setUint16(p + 2, values.length, true);
+    dv.setInt32(p + 4, sid(name), true);
+    p += 8;
+    for (const v of values) {
+      if (type === 2) dv.setInt32(p, sid(v), true);
+      else if (type === 1) dv.setFloat32(p, v.float, true);
+      else dv.setInt32(p, v, true);
+      p += 4;
+    }
   }
-  return concat(out);
+  return new Uint8Array(dv.buffer);
 }
 
 function int32(v) {

@@ -6,7 +6,6 @@ const MIN_MATCH = 4;
 // within the last 12.
 const LAST_LITERALS = 5;
 const MF_LIMIT = 12;
-const HASH_BITS = 16;
 
 export function lz4Compress(src) {
   const n = src.length;
@@ -30,8 +29,10 @@ export function lz4Compress(src) {
     if (m >= 15) length(m - 15);
   };
   const word = (i) => (src[i] | (src[i + 1] << 8) | (src[i + 2] << 16) | (src[i + 3] << 24)) >>> 0;
-  const slot = (i) => Math.imul(word(i), 2654435761) >>> (32 - HASH_BITS);
-  const table = new Int32Array(1 << HASH_BITS).fill(-1);
+  // A table about the input's size: small blocks don't pay for a big one.
+  const bits = Math.min(16, Math.max(8, Math.ceil(Math.log2(n + 1))));
+  const slot = (i) => Math.imul(word(i), 2654435761) >>> (32 - bits);
+  const table = new Int32Array(1 << bits).fill(-1);
 
   let anchor = 0;
   let i = 0;

@@ -22,13 +22,15 @@ async function openArzFile(file) {
   const sv = new DataView(st.buffer);
   const nStrings = sv.getInt32(0, true);
   if (nStrings < 0 || nStrings > (strBytes - 4) / 4) throw damaged('bad string count');
+  // One decode of the whole table; each string is then a cheap slice of it.
+  const all = byteText(st, 0, strBytes);
   const strings = new Array(nStrings);
   for (let i = 0, p = 4; i < nStrings; i++) {
     if (p + 4 > strBytes) throw damaged('string table cut short');
     const len = sv.getInt32(p, true);
     p += 4;
     if (len < 0 || p + len > strBytes) throw damaged('string table cut short');
-    strings[i] = byteText(st, p, len);
+    strings[i] = all.substring(p, p + len);
     p += len;
   }
   const str = (i) => {

@@ -29,9 +29,14 @@ function lz4Block(src, outSize) {
     const token = src[ip++];
     const lit = extend(token >> 4, 'lz4: literal overrun');
     if (lit > outSize - op || lit > n - ip) throw new Error('lz4: literal overrun');
-    out.set(src.subarray(ip, ip + lit), op);
-    ip += lit;
-    op += lit;
+    if (lit > 32) {
+      out.set(src.subarray(ip, ip + lit), op);
+      ip += lit;
+      op += lit;
+    } else {
+      // Short runs are most of a block; a plain loop beats a typed-array call.
+      for (const end = ip + lit; ip < end; ) out[op++] = src[ip++];
+    }
     if (ip >= n) break;
     if (ip + 2 > n) throw new Error('lz4: bad offset');
     const offset = src[ip] | (src[ip + 1] << 8);
@@ -41,11 +46,11 @@ function lz4Block(src, outSize) {
     const len = extend(token & 15, 'lz4: size mismatch') + 4;
     if (len > outSize - op) throw new Error('lz4: match overrun');
     let from = op - offset;
-    if (offset >= len) {
+    if (len > 32 && offset >= len) {
       out.copyWithin(op, from, from + len);
       op += len;
     } else {
-      // Overlapping: each byte may be one written by this very match.
+      // Byte by byte, so that an overlapping match repeats what it just wrote.
       for (const end = op + len; op < end; ) out[op++] = out[from++];
     }
   }
