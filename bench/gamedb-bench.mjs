@@ -25,12 +25,12 @@ const cpuMs = (t0) => process.cpuUsage(t0.cpu).user / 1000;
 const both = (t0, per = 1) => `${(ms(t0) / per).toFixed(per > 1 ? 3 : 1)} ms wall, ${(cpuMs(t0) / per).toFixed(per > 1 ? 3 : 1)} ms cpu`;
 const mb = (n) => (n / 1048576).toFixed(1) + ' MB';
 
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ck-gamedb-bench-'));
-try {
+// Writes the files; the records built on the way are garbage afterwards, so
+// they don't weigh on the collector during the measurements.
+function build(dir) {
   const fieldNames = Array.from({ length: 3000 }, (_, i) => `field${i}Name${'x'.repeat(i % 20)}`);
   const values = Array.from({ length: 60000 }, (_, i) => `records/some/value/path_${i}_${'v'.repeat(i % 40)}.dbr`);
   const paths = Array.from({ length: RECORDS }, (_, i) => `records/items/group${i % 97}/item_${i}_${rand(1e9)}.dbr`);
-  let t0 = now();
   const records = paths.map((name) => {
     const fields = {};
     for (let f = 0; f < FIELDS; f++) {
@@ -45,13 +45,20 @@ try {
   const lines = Array.from({ length: TAGS }, (_, i) => `tagBench${i}={^y}Text number ${i} ^wwith some words ${rand(1e6)}`).join('\r\n');
   const arc = path.join(dir, 'Text_EN.arc');
   fs.writeFileSync(arc, encodeArc({ entries: [{ name: 'tags_bench.txt', data: lines }] }));
+  return { arz, arc, paths };
+}
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ck-gamedb-bench-'));
+try {
+  let t0 = now();
+  const { arz, arc, paths } = build(dir);
   console.log(`built in ${both(t0)}: database ${mb(fs.statSync(arz).size)} (${RECORDS} records), text archive ${mb(fs.statSync(arc).size)} (${TAGS} tags)`);
 
   const dbFile = diskFile(arz);
   t0 = now();
   const db = await GDDB.openArz(dbFile);
   const opened = both(t0);
-  const head = new DataView(fs.readFileSync(arz).buffer);
+  const head = new DataView(new Uint8Array(await diskFile(arz).slice(0, 24).arrayBuffer()).buffer);
   const tables = 24 + head.getInt32(8, true) + head.getInt32(20, true);
   console.log(`open database: ${opened}, read ${dbFile.bytesRead} bytes in ${dbFile.reads} reads ` +
     `(header + string table + record table = ${tables} bytes) of ${dbFile.size}`);
@@ -73,8 +80,8 @@ try {
 
   const real = diskFile(path.join(fixtures, 'game', 'Text_EN.arc'));
   t0 = now();
-  const base = await GDDB.openGame([{ path: 'database/database.arz', file: diskFile(arz) }, { path: 'resources/Text_EN.arc', file: real }]);
-  console.log(`the base game's Text_EN.arc (${mb(real.size)}): ${base.textCount} entries, open game ${both(t0)}`);
+  const base = await GDDB.openGame([{ path: 'database/mod.arz', file: diskFile(path.join(fixtures, 'game', 'mod.arz')) }, { path: 'resources/Text_EN.arc', file: real }]);
+  console.log(`the base game's Text_EN.arc (${mb(real.size)}): ${base.textCount} entries, open game with the 726-record mod.arz ${both(t0)}`);
 } finally {
   fs.rmSync(dir, { recursive: true, force: true });
 }
