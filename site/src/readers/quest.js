@@ -20,9 +20,13 @@ const GDQuest = (() => {
         pos += n;
         return utf8.decode(u8.subarray(pos - n, pos));
       },
-      list(each) {
+      count() {
         const n = r.int();
         if (n < 0 || n > 100000) throw new Error('bad count');
+        return n;
+      },
+      list(each) {
+        const n = r.count();
         const out = [];
         for (let i = 0; i < n; i++) out.push(each());
         return out;
@@ -36,8 +40,8 @@ const GDQuest = (() => {
     'si', 'Si', '', 'sb', 'sb', 'sb', 'si', 'i', 'i', 'i', 'ib'];
   const ACTION_FIELDS = [null, 'si', 's', 'si', 'i', 'si', 'si', 'i', 'i', 's', 's', 'sA', 's', 's', 'i', 'i', '', 's',
     'i', 's', 'si', 'sii', 's', 's', 'si', 'i', 'i', 'i', 'sb'];
-  // Actions that hand something out: the reward field and whether it sums the
-  // action's int or lists its string.
+  // Actions that hand something out, by the reward field they add to: items and
+  // tokens list the action's string, the others sum its int.
   const REWARDS = { 4: 'iron', 6: 'items', 8: 'xp', 9: 'tokens', 15: 'skill', 18: 'attr', 20: 'items', 25: 'devotion', 26: 'tribute' };
 
   function fields(r, kinds) {
@@ -53,8 +57,7 @@ const GDQuest = (() => {
   }
 
   function conditionSet(r) {
-    const n = r.int();
-    if (n < 0 || n > 100000) throw new Error('bad count');
+    const n = r.count();
     if (n === 0) return;
     r.int();
     for (let i = 0; i < n; i++) {
@@ -90,8 +93,7 @@ const GDQuest = (() => {
     r.int();
     r.int();
     const quest = { uid: r.uint(), flags: r.int(), tasks: [] };
-    const nTasks = r.int();
-    if (nTasks < 0 || nTasks > 100000) throw new Error('bad count');
+    const nTasks = r.count();
     for (let t = 0; t < nTasks; t++) {
       const task = { uid: r.uint(), flags: r.int(), reward: {} };
       task.nAccept = r.list(() => event(r, task.reward)).length;
