@@ -48,8 +48,8 @@ struct HttpReply {
 Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
                           std::chrono::milliseconds limit);
 
-// --- Where the game and its saves may be. These give candidates; the core
-// checks which exist, walks them and picks one. ---
+// --- Where the game and its saves may be. The system-specific places only;
+// the core checks the candidates, walks them and picks one. ---
 
 // The Steam installation folders, existing ones only, each once.
 // Windows: the registry's SteamPath and InstallPath, then Program Files.
