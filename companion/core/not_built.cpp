@@ -9,6 +9,4 @@ void apiAutostart(App&, const Req&, Res& res) { notBuilt(res); }
 
 void apiUpdate(App&, const Req&, Res& res) { notBuilt(res); }
 
-void apiGrimtools(App&, const Req&, Res& res) { notBuilt(res); }
-
 void apiWhere(App&, const Req&, Res& res) { notBuilt(res); }

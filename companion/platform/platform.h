@@ -3,6 +3,8 @@
 // and Linux each implement every function here; nothing else in the core
 // touches an operating-system interface directly.
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,15 +51,16 @@ void openInDefaultBrowser(const std::string& url);
 struct HttpReply {
   int status = 0;
   std::string body;
+  bool cut = false;  // the body went on past maxBody; only maxBody bytes were read
 };
 // GET over HTTPS (or plain HTTP, for tests) with a total time limit and extra
 // request headers (User-Agent, Referer). Any status is a reply; the error text
-// is for transport failures only.
+// is for transport failures only. Reading stops after maxBody bytes.
 Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
-                          std::chrono::milliseconds limit);
+                          std::chrono::milliseconds limit, std::size_t maxBody = SIZE_MAX);
 
-// --- Where the game and its saves may be. These give candidates; the core
-// checks which exist, walks them and picks one. ---
+// --- Where the game and its saves may be. The system-specific places only;
+// the core checks the candidates, walks them and picks one. ---
 
 // The Steam installation folders, existing ones only, each once.
 // Windows: the registry's SteamPath and InstallPath, then Program Files.
