@@ -2,8 +2,8 @@
 // companion finds them (a Steam Cloud folder, a Wine prefix's Documents), and
 // writes whose modification times always move forward, so that a rewrite
 // within the same millisecond still counts as a change.
-import fs from 'node:fs';
 import path from 'node:path';
+import { put } from '../companion/harness.mjs';
 import { encodeSave } from '../encoders/save-encoder.mjs';
 
 export const STEAM_ACCOUNT = '40001';
@@ -21,13 +21,8 @@ let clock = Date.UTC(2026, 0, 1);
 
 // Writes `bytes` (or a save made from a description) to <root>/main/<folder>/player.gdc.
 export function writeSave(root, folder, save, { mtime } = {}) {
-  const file = path.join(root, 'main', folder, 'player.gdc');
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  fs.writeFileSync(file, save instanceof Uint8Array ? save : encodeSave(save));
   clock += 60000;
-  const t = new Date(mtime ?? clock);
-  fs.utimesSync(file, t, t);
-  return file;
+  return put(path.join(root, 'main', folder, 'player.gdc'), save instanceof Uint8Array ? save : encodeSave(save), mtime ?? clock);
 }
 
 export { encodeSave };
