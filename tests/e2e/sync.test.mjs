@@ -4,7 +4,6 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
 import { startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 import { encodeSave, localSaves, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
@@ -153,9 +152,9 @@ test('everything survives a reload and a restart of the companion', async () => 
   await until((cs) => cs.find((c) => c.name === 'Ann').level === 2);
 });
 
-test('a save folder left without saves stops live sync and keeps every character', async () => {
+test('a save folder that vanishes stops live sync and keeps every character', async () => {
   const before = await chars();
-  for (const root of [cloud, localSaves(home)]) fs.rmSync(path.join(root, 'main'), { recursive: true });
+  for (const root of [cloud, localSaves(home)]) fs.rmSync(root, { recursive: true });
   await page.click('#syncAll');
   await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('No character files in that folder.'));
   assert.equal(await page.getAttribute('#syncDot', 'class'), 'dot warn');

@@ -2,9 +2,12 @@
 // in the shape of the browser's folder handles, so that sync and the gear
 // data read through the companion unchanged.
 
-// The reply's text, trimmed, as an error.
+// The reply's text, trimmed, as an error; named as the browser's handles
+// name a missing folder or file, so that callers treat both alike.
 async function replyError(r) {
-  return new Error((await r.text()).trim());
+  const e = new Error((await r.text()).trim());
+  if (r.status === 404) e.name = 'NotFoundError';
+  return e;
 }
 
 function appQuery(root, path) {

@@ -14,7 +14,9 @@ const SCAN_SKIP = /\.map$|^levels_|^formulas|^settings/i;
 
 // Every .gdc file under `dir`, depth first: { path, folder, handle }. The
 // folder is the path of directory names below `dir`, or `dir`'s own name for
-// a file directly inside it.
+// a file directly inside it. A sub-folder that goes while it is listed (the
+// game deleting a character) is passed over; `dir` itself gone fails with
+// the browser's NotFoundError.
 async function scanFolder(dir) {
   const found = [];
   async function walk(h, path, depth) {
@@ -24,7 +26,9 @@ async function scanFolder(dir) {
         const folder = path || dir.name;
         found.push({ path: folder + '/' + name, folder, handle: child });
       } else if (depth < SCAN_DEPTH && !SCAN_SKIP.test(name)) {
-        await walk(child, path ? path + '/' + name : name, depth + 1);
+        await walk(child, path ? path + '/' + name : name, depth + 1).catch((e) => {
+          if (!e || e.name !== 'NotFoundError') throw e;
+        });
       }
     }
   }

@@ -59,7 +59,11 @@ const Sync = {
 
   async check(dir, force) {
     if (force || Date.now() - this.scanned > RESCAN_MS) {
-      const found = await scanFolder(dir);
+      // A save folder that is gone holds no character files.
+      const found = await scanFolder(dir).catch((e) => {
+        if (e && e.name === 'NotFoundError') return [];
+        throw e;
+      });
       if (this.dir !== dir) return;
       this.scanned = Date.now();
       const known = this.files;

@@ -1,0 +1,53 @@
+// Finding the character files under a picked folder: which folders are
+// entered, how each file's folder is named, and folders that go away.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadScripts } from './load-readers.mjs';
+
+const { scanFolder } = loadScripts('readers', ['app/sync-folder.js']);
+
+const notFound = () => Object.assign(new Error('gone'), { name: 'NotFoundError' });
+
+// A directory handle over a tree of records (folders) and strings (files);
+// a folder given as null is listed by its parent but gone when entered.
+function dir(name, tree) {
+  return {
+    kind: 'directory',
+    name,
+    async *entries() {
+      if (tree === null) throw notFound();
+      for (const [n, v] of Object.entries(tree)) yield [n, typeof v === 'string' ? { kind: 'file', name: n } : dir(n, v)];
+    },
+  };
+}
+const paths = async (root) => [...(await scanFolder(root))].map((f) => `${f.folder} | ${f.path}`);
+
+test('every .gdc file is found with its folder, skipping the game\'s map, formula and settings folders', async () => {
+  const root = dir('Grim Dawn', {
+    'notes.txt': '',
+    save: {
+      main: { _Ann: { 'player.gdc': '', 'quests.gdd': '' }, _Bob: { 'PLAYER.GDC': '' } },
+      'levels_world001.map': { 'player.gdc': '' },
+      'world.map': { 'player.gdc': '' },
+      formulas: { 'player.gdc': '' },
+      Settings: { 'player.gdc': '' },
+    },
+  });
+  assert.deepEqual(await paths(root), [
+    'save/main/_Ann | save/main/_Ann/player.gdc',
+    'save/main/_Bob | save/main/_Bob/PLAYER.GDC',
+  ]);
+  assert.deepEqual(await paths(dir('_Ann', { 'player.gdc': '' })), ['_Ann | _Ann/player.gdc'], 'a character folder picked directly');
+});
+
+test('folders are entered five levels deep and no deeper', async () => {
+  const nest = (depth) => (depth ? { [`d${depth}`]: nest(depth - 1) } : { 'player.gdc': '' });
+  assert.equal((await paths(dir('top', nest(5)))).length, 1);
+  assert.equal((await paths(dir('top', nest(6)))).length, 0);
+});
+
+test('a folder that goes while it is listed is passed over; the picked one gone fails', async () => {
+  const root = dir('save', { main: { _Gone: null, _Ann: { 'player.gdc': '' } } });
+  assert.deepEqual(await paths(root), ['main/_Ann | main/_Ann/player.gdc']);
+  await assert.rejects(scanFolder(dir('save', null)), { name: 'NotFoundError' });
+});
