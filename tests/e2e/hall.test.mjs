@@ -169,6 +169,14 @@ test('an epitaph is written with Enter, kept on leaving, and dropped with Escape
   await page.click('.hall-head h1');
   assert.equal(await a.locator('.g-ep').innerText(), '“Slain at the gate”');
   assert.equal(await page.evaluate(() => S.chars.find((c) => c.id === 'a').cause), 'Slain at the gate');
+
+  // Leaving the field for a grave's button keeps the text, and the button works at the first click.
+  await a.locator('.g-ep').click();
+  await a.locator('input').fill('Slain at the gate, twice');
+  await grave('Bettany Ashgro').locator('.g-rest').click();
+  assert.equal(await page.isVisible('#delModal'), true);
+  assert.equal(await a.locator('.g-ep').innerText(), '“Slain at the gate, twice”');
+  await page.click('#delModal [data-close]');
 });
 
 test('laying to rest removes the grave and keeps sync from bringing it back', async () => {

@@ -1,6 +1,7 @@
 // Writing a grave's epitaph: one line at a time becomes a text field. Enter
 // or leaving the field keeps the text, Escape drops it; either way once.
 let epitaphId = null;  // the character whose epitaph is being written
+let gravesWaiting = false;  // a redraw of the graves held back by the edit
 
 function editEpitaph(id) {
   const line = [...document.querySelectorAll('#graves [data-ep]')].find((el) => el.dataset.ep === id);
@@ -21,7 +22,10 @@ function editEpitaph(id) {
       still.cause = input.value.trim();
       save();
     }
-    renderHall();
+    // Only the line changes, so the rest of the Hall stays as it is: a click
+    // that ended the edit by leaving the field still lands on its button.
+    if (gravesWaiting || !still || !line.isConnected) renderHall();
+    else line.outerHTML = epitaphLine(still);
   };
   input.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') {

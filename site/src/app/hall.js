@@ -30,6 +30,7 @@ function renderHall() {
   $('#hallSort').value = sort;
   $('#hallStats').innerHTML = hallStats(fallen);
   // An epitaph being written keeps its grave; the edit's end redraws.
+  gravesWaiting = !!epitaphId;
   if (epitaphId) return;
   const key = HALL_SORTS[sort];
   const graves = fallen.slice().sort((a, b) => key(b) - key(a));  // a stable sort: ties keep the order of chars
