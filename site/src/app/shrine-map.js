@@ -17,11 +17,11 @@ function mapHeadHTML(s, hide, cave) {
     const r = s.req[d.key];
     let text;
     if (r == null) text = '<span class="faint">not present</span>';
-    else if (r === F) text = '⚔ Defeat monsters';
+    else if (r === F) text = '<span class="fight">⚔ Defeat monsters</span>';
     else text = hide ? '???' : esc(r);
-    return `<li><b>${d.label}:</b> ${text}</li>`;
+    return `<dt>${d.label}:</dt><dd>${text}</dd>`;
   });
-  return html + `<ul class="map-reqs">${lines.join('')}</ul>`;
+  return html + `<dl class="map-reqs">${lines.join('')}</dl>`;
 }
 
 function renderMap() {

@@ -39,6 +39,7 @@ function render() {
   renderTabs(c);
   for (const id of ['hideDone', 'fightOnly', 'spoilers']) $('#' + id).checked = !!S[id];
   for (const box of document.querySelectorAll('[data-exp]')) box.checked = !!S.exp[box.dataset.exp];
+  $('#list').classList.toggle('readonly', !!c && (c.status === 'fallen' || !!c.link));
   renderList(c);
   renderShop(c);
   renderHall();
