@@ -3,6 +3,8 @@
 // and Linux each implement every function here; nothing else in the core
 // touches an operating-system interface directly.
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,11 +51,12 @@ void openInDefaultBrowser(const std::string& url);
 struct HttpReply {
   int status = 0;
   std::string body;
+  bool cut = false;  // the body went on past maxBody; only maxBody bytes were read
 };
 // GET over HTTPS (or plain HTTP, for tests) with a total time limit and extra
 // request headers (User-Agent, Referer). Any status is a reply; the error text
-// is for transport failures only.
+// is for transport failures only. Reading stops after maxBody bytes.
 Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
-                          std::chrono::milliseconds limit);
+                          std::chrono::milliseconds limit, std::size_t maxBody = SIZE_MAX);
 
 }  // namespace platform

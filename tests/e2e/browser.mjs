@@ -38,6 +38,7 @@ async function routeFonts(context) {
 // A page in a context of its own, its uncaught errors collected in `errors`.
 export async function newPage(browser, { width = 1440, height = 920 } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
+  context.setDefaultTimeout(10000);
   await routeFonts(context);
   const page = await context.newPage();
   page.errors = [];
@@ -62,4 +63,12 @@ export async function staticHost(dir = siteOut) {
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// Loads `url` with the page's timers under the test's control: time stands
+// still until the test moves it with page.clock.runFor.
+export async function pausedClock(page, url) {
+  await page.clock.install({ time: new Date('2030-01-01T00:00:00Z') });
+  await page.goto(url);
+  await page.clock.pauseAt(new Date('2030-01-01T00:01:00Z'));
 }

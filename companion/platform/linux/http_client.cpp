@@ -8,7 +8,7 @@
 namespace platform {
 
 Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
-                          std::chrono::milliseconds limit) {
+                          std::chrono::milliseconds limit, std::size_t maxBody) {
   auto u = splitUrl(url);
   if (!u.ok()) return Result<HttpReply>::fail(u.err);
   std::string base = (u.value.https ? "https://" : "http://") + u.value.host + ":" + std::to_string(u.value.port);
@@ -38,9 +38,15 @@ Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<st
           late = true;
           return false;
         }
+        if (n > maxBody - reply.body.size()) {
+          reply.body.append(data, maxBody - reply.body.size());
+          reply.cut = true;
+          return false;
+        }
         reply.body.append(data, n);
         return true;
       });
+  if (reply.cut) return {std::move(reply), ""};
   if (late) return Result<HttpReply>::fail("Get \"" + url + "\": time limit exceeded");
   if (!res) return Result<HttpReply>::fail("Get \"" + url + "\": " + httplib::to_string(res.error()));
   reply.status = res->status;

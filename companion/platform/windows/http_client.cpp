@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/url.h"
@@ -25,7 +26,7 @@ std::string lastError(const std::string& url, const char* step) {
 }  // namespace
 
 Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
-                          std::chrono::milliseconds limit) {
+                          std::chrono::milliseconds limit, std::size_t maxBody) {
   auto u = splitUrl(url);
   if (!u.ok()) return Result<HttpReply>::fail(u.err);
   std::wstring agent = L"Cairnkeeper";
@@ -64,6 +65,11 @@ Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<st
     DWORD avail = 0;
     if (!WinHttpQueryDataAvailable(req.get(), &avail)) return Result<HttpReply>::fail(lastError(url, "read"));
     if (avail == 0) break;
+    if (reply.body.size() == maxBody) {
+      reply.cut = true;
+      break;
+    }
+    avail = DWORD(std::min<std::size_t>(avail, maxBody - reply.body.size()));
     size_t at = reply.body.size();
     reply.body.resize(at + avail);
     DWORD got = 0;

@@ -1,0 +1,172 @@
+// The tracker state in companion mode: saved to local storage at once and to
+// the companion's "tracker.json" 400 ms after the last change; loaded back
+// from the companion first; the Backup dialog.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { startCompanion, waitFor } from '../companion/harness.mjs';
+import { APP_URL, launch, newPage, pausedClock } from './browser.mjs';
+
+let browser;
+let companion;
+let trackerFile;
+before(async () => {
+  browser = await launch();
+  companion = await startCompanion();
+  trackerFile = path.join(companion.dataDir, 'tracker.json');
+});
+after(async () => {
+  await browser?.close();
+  await companion?.stop();
+});
+
+const stored = () => JSON.parse(fs.readFileSync(trackerFile, 'utf8'));
+const postsTo = (page) => {
+  const posts = [];
+  page.on('request', (r) => r.method() === 'POST' && r.url().endsWith('/api/state') && posts.push(r.postData()));
+  return posts;
+};
+
+async function createChar(page, name, cls = '') {
+  await page.click('#newChar');
+  await page.fill('#fName', name);
+  await page.fill('#fClass', cls);
+  await page.fill('#fLevel', '12');
+  await page.click('#charForm button[type=submit]');
+}
+
+test('a new character reaches tracker.json 400 ms after the change and comes back after a reload', async () => {
+  const page = await newPage(browser);
+  const posts = postsTo(page);
+  await pausedClock(page, APP_URL);
+  assert.equal(await page.textContent('#charSel'), 'No characters yet');
+  assert.equal(fs.existsSync(trackerFile), false, 'a first start writes nothing');
+
+  await createChar(page, 'Oda', 'Warlord');
+  const local = await page.evaluate(() => JSON.parse(localStorage.getItem('qarn-tracker-v1')));
+  assert.equal(local.chars[0].name, 'Oda');
+  await page.clock.runFor(399);
+  assert.equal(posts.length, 0);
+  await page.clock.runFor(1);
+  await waitFor(() => fs.existsSync(trackerFile) && stored().chars?.length === 1);
+  assert.equal(posts.length, 1);
+  assert.deepEqual(stored(), local);
+
+  // The companion's copy wins at start, even over an emptied local storage.
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  assert.equal(await page.locator('#charSel option:checked').textContent(), 'Oda');
+  assert.equal(await page.textContent('#charCard h2'), 'Oda');
+  assert.match(await page.textContent('#charCard .char-line'), /^Level 12 · Warlord$/);
+});
+
+test('a burst of changes writes local storage each time and posts once', async () => {
+  const page = await newPage(browser);
+  const posts = postsTo(page);
+  await pausedClock(page, APP_URL);
+  const writes = await page.evaluate(() => {
+    let n = 0;
+    const set = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (...a) { n++; return set.apply(this, a); };
+    for (let i = 0; i < 10; i++) {
+      S.hideDone = !S.hideDone;
+      save();
+    }
+    return n;
+  });
+  assert.equal(writes, 10);
+  await page.clock.runFor(400);
+  await waitFor(() => posts.length === 1);
+  await page.clock.runFor(2000);
+  assert.equal(posts.length, 1);
+});
+
+test('a page going away sends its change with keep-alive under 60000 characters', async () => {
+  const page = await newPage(browser);
+  await pausedClock(page, APP_URL);
+  const keepalive = await page.evaluate(() => {
+    const seen = [];
+    const real = window.fetch;
+    window.fetch = (url, opts) => { seen.push([opts.body.length < 60000, opts.keepalive]); return real(url, opts); };
+    newChar('Small', '', 1);
+    dispatchEvent(new Event('pagehide'));
+    S.chars[0].cls = 'x'.repeat(70000);
+    save();
+    dispatchEvent(new Event('pagehide'));
+    return seen;
+  });
+  assert.deepEqual(keepalive, [[true, true], [false, false]]);
+});
+
+test('a post that never reaches the companion goes out with the next flush', async () => {
+  const page = await newPage(browser);
+  const posts = postsTo(page);
+  await pausedClock(page, APP_URL);
+  await page.route('**/api/state', (r) => (r.request().method() === 'POST' ? r.abort() : r.fallback()));
+  await page.evaluate(() => newChar('Retry', '', 3));
+  await page.clock.runFor(400);
+  await waitFor(() => posts.length === 1);
+  await page.waitForFunction(() => pendingBody !== null);
+  await page.unroute('**/api/state');
+  await page.evaluate(() => appFlush(false));
+  await waitFor(() => stored().chars?.some((c) => c.name === 'Retry'));
+  assert.equal(posts.length, 2);
+  assert.equal(posts[0], posts[1]);
+});
+
+test('backup: the text, copying, a refused restore and a restore of fallen characters', async () => {
+  const page = await newPage(browser);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.goto(APP_URL);
+  await page.evaluate(() => { newChar('Keeper', 'Shaman', 30); S.exp = { AoM: true, FG: false, FoA: true }; save(); });
+  await page.click('#backupBtn');
+  const text = await page.inputValue('#bkText');
+  const chars = await page.evaluate(() => S.chars);
+  assert.equal(text, JSON.stringify({ app: 'qarn', v: 1, chars, exp: { AoM: true, FG: false, FoA: true } }, null, 1));
+
+  await page.click('#bkCopy');
+  assert.equal(await page.textContent('#toast'), 'Backup copied');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), text);
+  await page.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error('denied')); });
+  await page.click('#bkCopy');
+  assert.equal(await page.textContent('#toast'), 'Select all and copy manually');
+  assert.equal(await page.evaluate(() => getSelection().toString().length || $('#bkText').selectionEnd), text.length);
+
+  for (const bad of ['not json', '{"chars":{}}', 'null', '[]']) {
+    await page.fill('#bkText', bad);
+    await page.click('#bkRestore');
+    assert.equal(await page.textContent('#toast'), "That doesn't look like a valid backup", bad);
+    assert.deepEqual(await page.evaluate(() => S.chars), chars);
+  }
+
+  const fallen = [
+    { id: 'f1', name: 'First <grave>', status: 'fallen', level: 40, done: { normal: {}, elite: {}, ultimate: {} } },
+    { id: 'f2', name: 'Second', status: 'fallen', level: 50, done: { normal: {}, elite: {}, ultimate: {} } },
+  ];
+  await page.evaluate(() => { S.removedGraves = ['main/_Old']; S.diff = 'elite'; });
+  await page.fill('#bkText', JSON.stringify({ app: 'other', v: 9, chars: fallen }));
+  await page.click('#bkRestore');
+  assert.equal(await page.textContent('#toast'), 'Backup restored');
+  assert.equal(await page.locator('#backupModal').isVisible(), false);
+  const after = await page.evaluate(() => ({ chars: S.chars, active: S.active, exp: S.exp, rg: S.removedGraves, diff: S.diff }));
+  assert.deepEqual(after, { chars: fallen, active: 'f1', exp: { AoM: true, FG: false, FoA: true }, rg: ['main/_Old'], diff: 'elite' });
+  assert.equal(await page.textContent('#charCard h2'), 'First <grave>');
+  assert.equal(await page.textContent('#charCard .badge'), 'Fallen');
+  assert.equal(await page.locator('#charSel option:checked').textContent(), '† First <grave>');
+});
+
+test('a name made of markup shows literally', async () => {
+  const page = await newPage(browser);
+  await page.goto(APP_URL);
+  const name = `<img src=x onerror=window.hit=1>&amp;"'`;  // within the 40 characters a name may have
+  await createChar(page, name, '<b>bold</b>');
+  await page.reload();
+  assert.equal(await page.locator('#charSel option:checked').textContent(), name);
+  assert.equal(await page.textContent('#charCard h2'), name);
+  assert.equal(await page.textContent('#charCard .char-line'), 'Level 12 · <b>bold</b>');
+  await page.click('#editChar');
+  assert.equal(await page.inputValue('#fName'), name);
+  assert.equal(await page.evaluate(() => window.hit), undefined);
+  assert.equal(await page.locator('#charCard img, #charCard b').count(), 0);
+});
