@@ -44,7 +44,7 @@ async function openTracker(state, viewport) {
       sessionStorage.seeded = '1';
     }
   }, [STORE_KEY, text]);
-  await page.goto(APP_URL);
+  await page.goto(APP_URL, { waitUntil: 'domcontentloaded' });  // the page has rendered by then
   return page;
 }
 
