@@ -51,7 +51,6 @@ class QuitSignal {
 // Patterns compiled once at start.
 struct Patterns {
   std::regex saveSkip;  // folders skipped while counting saves
-  std::regex vdfPath;   // a library line of Steam's libraryfolders.vdf
   std::regex readable;  // files /api/read may hand out
   std::regex asset;     // asset references in a downloaded page
   Patterns();

@@ -18,5 +18,13 @@ struct ConfigStore {
   }
 };
 
-// Fills `store` from "config.json" in dataDir; never fails.
+// Fills `store` from "config.json" in dataDir; never fails: a missing or
+// malformed file leaves the settings empty, a member of the wrong type is skipped.
 void loadConfig(ConfigStore& store, const std::string& dataDir);
+
+// The file's text: members in field order, two-space indent, empty members
+// left out, no final line feed ("{}" when both are empty).
+std::string configText(const Config& cfg);
+
+// Writes "config.json" atomically; the caller holds configLock. "" on success.
+std::string saveConfig(const Config& cfg, const std::string& dataDir);

@@ -5,17 +5,7 @@ namespace {
 void notBuilt(Res& res) { writeError(res, 404, "404 page not found"); }
 }  // namespace
 
-void apiConfig(App&, const Req&, Res& res) { notBuilt(res); }
-
-void apiLs(App&, const Req&, Res& res) { notBuilt(res); }
-
-void apiRead(App&, const Req&, Res& res) { notBuilt(res); }
-
-void apiState(App&, const Req&, Res& res) { notBuilt(res); }
-
 void apiAutostart(App&, const Req&, Res& res) { notBuilt(res); }
-
-void apiOpen(App&, const Req&, Res& res) { notBuilt(res); }
 
 void apiUpdate(App&, const Req&, Res& res) { notBuilt(res); }
 

@@ -59,4 +59,24 @@ struct HttpReply {
 Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
                           std::chrono::milliseconds limit, std::size_t maxBody = SIZE_MAX);
 
+// --- Where the game and its saves may be. The system-specific places only;
+// the core checks the candidates, walks them and picks one. ---
+
+// The Steam installation folders, existing ones only, each once.
+// Windows: the registry's SteamPath and InstallPath, then Program Files.
+// Linux: ~/.steam/steam, ~/.local/share/Steam and the Flatpak Steam, resolved
+// through symbolic links.
+std::vector<std::string> steamDirs();
+
+// Folders where the game keeps local saves, most likely first; not checked for
+// existence. Windows: Documents\My Games\Grim Dawn\save. Linux: the game's
+// Proton prefix in each of `steamLibraries`, then the Wine prefix.
+std::vector<std::string> localSaveCandidates(const std::vector<std::string>& steamLibraries);
+
+// Install folders outside Steam (GOG, Heroic and fixed places), not checked.
+std::vector<std::string> otherGameDirs();
+
+// Shows a folder in the file manager; returns at once, errors are ignored.
+void openFolder(const std::string& path);
+
 }  // namespace platform

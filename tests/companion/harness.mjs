@@ -19,6 +19,15 @@ export function tempHome(prefix = 'ck-home-') {
 
 export const dataDir = (home) => path.join(home, '.local/share/Cairnkeeper');
 
+// Writes a file, creating its folders; `mtime` (ms since 1970) sets its
+// modification time. Returns the file's path.
+export function put(file, content = '', mtime) {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.writeFileSync(file, content);
+  if (mtime !== undefined) fs.utimesSync(file, mtime / 1000, mtime / 1000);
+  return file;
+}
+
 // One HTTP request; headers default to the page's own (Host and X-CK for /api/).
 export function request(p, { method = 'GET', headers = {}, body, raw = false } = {}) {
   const h = { Host: HOST, ...(p.startsWith('/api/') ? { 'X-CK': '1' } : {}), ...headers };

@@ -1,0 +1,57 @@
+// /api/ls: one folder under a root, entries sorted by name in byte order.
+#include <algorithm>
+#include <filesystem>
+
+#include "core/app.h"
+#include "core/file_stamp.h"
+#include "core/handlers.h"
+#include "core/os_error.h"
+#include "core/paths.h"
+#include "core/resolve.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct ent {
+  std::string Name;
+  bool Dir = false;
+  int64_t Size = 0;
+  int64_t Mtime = 0;
+};
+
+Json entJson(const ent& e) {
+  Json j = {{"name", e.Name}, {"dir", e.Dir}};
+  if (e.Size) j["size"] = e.Size;
+  if (e.Mtime) j["mtime"] = e.Mtime;
+  return j;
+}
+}  // namespace
+
+void apiLs(App& app, const Req& req, Res& res) {
+  auto dir = resolve(app, req.get_param_value("root"), req.get_param_value("p"));
+  if (!dir.ok()) return writeError(res, 404, dir.err);
+
+  std::vector<ent> list;
+  std::error_code ec;
+  fs::directory_iterator it(toPath(dir.value), ec);
+  if (ec) return writeError(res, 404, osError("open", dir.value, ec));
+  for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    ent e;
+    e.Name = fromPath(it->path().filename());
+    std::error_code kindErr;
+    e.Dir = it->is_directory(kindErr);
+    if (!e.Dir) {
+      if (auto st = fileStamp(fromPath(it->path())); st.ok()) {
+        e.Size = int64_t(st.value.size);
+        e.Mtime = st.value.mtimeMs;
+      }
+    }
+    list.push_back(std::move(e));
+  }
+  if (ec) return writeError(res, 404, osError("readdir", dir.value, ec));
+  std::sort(list.begin(), list.end(), [](const ent& a, const ent& b) { return a.Name < b.Name; });
+
+  Json out = Json::array();
+  for (const auto& e : list) out.push_back(entJson(e));
+  writeJSON(res, out);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// A file's size, kind and modification time, read from the system directly:
+// std::filesystem on Windows keeps whole seconds only, and the page tells saves
+// apart by their modification time in milliseconds.
+#include <cstdint>
+#include <string>
+
+#include "core/result.h"
+
+struct FileStamp {
+  bool dir = false;
+  uint64_t size = 0;
+  int64_t mtimeMs = 0;  // ms since 1970-01-01 UTC
+};
+
+Result<FileStamp> fileStamp(const std::string& path);
+
+#ifdef _WIN32
+// A FILETIME's 100 ns ticks since 1601 as ms since 1970.
+int64_t filetimeMillis(uint64_t ticks);
+#endif

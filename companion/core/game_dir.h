@@ -1,0 +1,19 @@
+#pragma once
+// The game's install folder: the one configured, else the first found.
+#include <string>
+#include <vector>
+
+struct ConfigStore;
+
+// True when `path` holds "database" with the regular file "database.arz" in it.
+bool isGameDir(const std::string& path);
+
+struct GameDir {
+  std::string path;  // the configured folder even when it fails the test; else the first install found
+  bool found = false;
+};
+// Searches afresh on every call; a configured folder is never replaced.
+GameDir gameDir(ConfigStore& config);
+
+// Every Steam library's steamapps/common/Grim Dawn, then the other stores'.
+std::vector<std::string> gameCandidates();

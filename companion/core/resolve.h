@@ -1,0 +1,18 @@
+#pragma once
+// Turns a root name ("saves" or "game") and a relative API path into a path
+// on disk that can't leave that root.
+#include <string>
+
+#include "core/path_clean.h"
+#include "core/result.h"
+
+struct App;
+
+// Errors: "unknown root", "Grim Dawn install not found",
+// "no Grim Dawn save folder found", "bad path".
+Result<std::string> resolve(App& app, const std::string& root, const std::string& rel);
+
+// The lexical part: `rel` uses "/" or "\"; ".." anywhere (a climb, or two dots
+// inside a name) or a NUL byte is "bad path"; an absolute or drive path
+// becomes a subfolder.
+Result<std::string> resolveUnder(const std::string& base, const std::string& rel, PathStyle style = kNativeStyle);

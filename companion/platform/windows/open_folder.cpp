@@ -1,0 +1,34 @@
+// Shows a folder in Explorer.
+#include <windows.h>
+
+#include <filesystem>
+
+#include "core/path_clean.h"
+#include "core/paths.h"
+#include "core/windows_quote.h"
+#include "platform/platform.h"
+#include "platform/windows/wide.h"
+
+namespace platform {
+
+void openFolder(const std::string& path) {
+  // Explorer from the Windows folder, never one found elsewhere on the search path.
+  wchar_t windows[MAX_PATH];
+  UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  std::wstring explorer = std::wstring(windows, n) + L"\\explorer.exe";
+  // An absolute path, so that no folder name can read as one of Explorer's switches.
+  std::error_code ec;
+  std::string dir = cleanFsPath(fromPath(std::filesystem::absolute(toPath(path), ec)));
+  if (ec) return;
+  std::wstring cmd = widen("explorer.exe " + quoteWindowsArg(dir));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (CreateProcessW(explorer.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+// The stored tracker state, its daily backups and the settings file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "core/config.h"
+#include "core/state_store.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> names(const fs::path& dir) {
+  std::set<std::string> out;
+  for (auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+std::string day(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "2024-%02d-%02d", 1 + i / 28, 1 + i % 28);
+  return buf;
+}
+}  // namespace
+
+TEST(StoreState, ThirtyOneDaysKeepTheThirtyNewestAndTheStray) {
+  TempDir data;
+  data.write("backups/tracker-zzz", "stray");
+  for (int i = 0; i < 31; i++) ASSERT_EQ(storeState(data.str(), "{\"day\":" + std::to_string(i) + "}", day(i)), "");
+  // A second save on the last day replaces that day's file.
+  ASSERT_EQ(storeState(data.str(), " {\"last\":true} ", day(30)), "");
+
+  auto kept = names(data.path() / "backups");
+  EXPECT_EQ(kept.size(), 30u);
+  EXPECT_TRUE(kept.count("tracker-zzz"));
+  EXPECT_FALSE(kept.count("tracker-" + day(0) + ".json"));
+  EXPECT_FALSE(kept.count("tracker-" + day(1) + ".json"));
+  EXPECT_TRUE(kept.count("tracker-" + day(2) + ".json"));
+  EXPECT_EQ(slurp(data.path() / "backups" / ("tracker-" + day(30) + ".json")), " {\"last\":true} ");
+  EXPECT_EQ(slurp(data.path() / "tracker.json"), " {\"last\":true} ");
+  EXPECT_FALSE(fs::exists(data.path() / "tracker.json.tmp"));
+}
+
+TEST(StoreState, AFailedWriteKeepsThePreviousState) {
+  TempDir data;
+  ASSERT_EQ(storeState(data.str(), "{\"v\":1}", day(0)), "");
+  // A folder where the temporary file would go makes the write fail.
+  fs::create_directory(data.path() / "tracker.json.tmp");
+  std::string err = storeState(data.str(), "{\"v\":2}", day(1));
+  EXPECT_NE(err, "");
+  EXPECT_NE(err.find("tracker.json.tmp"), std::string::npos) << err;
+  EXPECT_EQ(slurp(data.path() / "tracker.json"), "{\"v\":1}");
+  EXPECT_FALSE(fs::exists(data.path() / "backups" / ("tracker-" + day(1) + ".json")));
+}
+
+TEST(PruneBackups, OnlyNamesBeginningWithTrackerCount) {
+  TempDir dir;
+  for (auto n : {"tracker-2024-01-01.json", "tracker-2024-01-02.json", "tracker-2024-01-03.json", "notes.txt"})
+    dir.write(n);
+  fs::create_directory(dir.path() / "tracker-0-folder");
+  pruneBackups(dir.str(), 2);
+  EXPECT_EQ(names(dir.path()), (std::set<std::string>{"notes.txt", "tracker-2024-01-02.json", "tracker-2024-01-03.json"}));
+  pruneBackups((dir.path() / "missing").string(), 0);  // nothing to list: nothing happens
+}
+
+TEST(AcceptableState, ValidJsonOfTwoBytesOrMore) {
+  EXPECT_TRUE(acceptableState("{}"));
+  EXPECT_TRUE(acceptableState("  {\"a\":[1,2]}\n "));
+  EXPECT_TRUE(acceptableState("12"));
+  EXPECT_FALSE(acceptableState("1"));
+  EXPECT_FALSE(acceptableState("  1  "));
+  EXPECT_FALSE(acceptableState(""));
+  EXPECT_FALSE(acceptableState("{"));
+  EXPECT_FALSE(acceptableState("{} {}"));
+  EXPECT_FALSE(acceptableState("not json"));
+}
+
+TEST(LocalDay, FourTwoTwoDigits) {
+  std::tm tm{};
+  tm.tm_year = 2024 - 1900;
+  tm.tm_mon = 2;
+  tm.tm_mday = 9;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  EXPECT_EQ(localDay(std::chrono::system_clock::from_time_t(std::mktime(&tm))), "2024-03-09");
+}
+
+TEST(ConfigFile, TextAndLoading) {
+  EXPECT_EQ(configText({}), "{}");
+  EXPECT_EQ(configText({"steam:1", "C:\\<Games> & more"}),
+            "{\n  \"saveRoot\": \"steam:1\",\n  \"gameDir\": \"C:\\\\\\u003cGames\\u003e \\u0026 more\"\n}");
+  EXPECT_EQ(configText({"", "D:\\GD"}), "{\n  \"gameDir\": \"D:\\\\GD\"\n}");
+
+  struct {
+    const char* file;
+    const char* saveRoot;
+    const char* gameDir;
+  } cases[] = {
+      {nullptr, "", ""},
+      {"not json", "", ""},
+      {"[1]", "", ""},
+      {"{\"saveRoot\":\"local\",\"gameDir\":\"/g\",\"other\":1}", "local", "/g"},
+      {"{\"saveRoot\":5,\"gameDir\":\"/g\"}", "", "/g"},
+  };
+  for (auto& c : cases) {
+    TempDir data;
+    if (c.file) data.write("config.json", c.file);
+    ConfigStore store;
+    loadConfig(store, data.str());
+    EXPECT_EQ(store.cfg.SaveRoot, c.saveRoot) << (c.file ? c.file : "(none)");
+    EXPECT_EQ(store.cfg.GameDir, c.gameDir) << (c.file ? c.file : "(none)");
+  }
+}
