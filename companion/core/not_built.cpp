@@ -20,5 +20,3 @@ void apiOpen(App&, const Req&, Res& res) { notBuilt(res); }
 void apiUpdate(App&, const Req&, Res& res) { notBuilt(res); }
 
 void apiGrimtools(App&, const Req&, Res& res) { notBuilt(res); }
-
-void apiWhere(App&, const Req&, Res& res) { notBuilt(res); }

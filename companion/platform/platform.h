@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "live/game_memory.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -47,5 +48,14 @@ struct HttpReply {
 // is for transport failures only.
 Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
                           std::chrono::milliseconds limit);
+
+// The running game, for the live location reader; read only, never written.
+// Finds the first process named "Grim Dawn.exe" (any case), opens it for
+// reading and records where game.dll and engine.dll are loaded and their
+// files (0 and "" for a module not loaded yet). Errors: "Grim Dawn is not
+// running", "couldn't open Grim Dawn: %v", or the system's own error.
+// On Linux the environment variable CK_GAME_PID, used by tests, narrows the
+// search to that one process.
+Result<FoundGame> findGame();
 
 }  // namespace platform
