@@ -39,7 +39,7 @@ std::string readExports(peFile& pe, std::uint32_t dirOff) {
     return damaged("export table");
   for (std::uint32_t i = 0; i < count; i++) {
     std::uint32_t nameOff = fileOffset(pe, le32(d, names + 4ull * i));
-    if (nameOff == 0) return damaged("export name");
+    if (nameOff == 0 || nameOff >= d.size()) return damaged("export name");
     std::uint64_t fn = funcs + 4ull * le16(d, ords + 2ull * i);
     if (!fits(d.size(), fn, 4)) return damaged("export table");
     const auto* start = d.data() + nameOff;

@@ -118,6 +118,12 @@ TEST(OpenPE, DamagedFilesFailWithinTheFile) {
        [&](Bytes& b) { set32(b, dir(b) + 28, ModuleImage::kData + 12); }},
       {"damaged module file (export name outside the file)",
        [&](Bytes& b) { set32(b, le32(b, dir(b) + 32) + 4, 0x9000); }},
+      // A name in .data, whose raw data is said to lie far past the file's end.
+      {"damaged module file (export name outside the file)",
+       [&](Bytes& b) {
+         set32(b, kNtOffset + 24 + 240 + 40 + 20, 0x100000);
+         set32(b, le32(b, dir(b) + 32), ModuleImage::kData);
+       }},
   };
   for (const auto& c : cases) {
     Bytes b = good;

@@ -50,18 +50,20 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Its name (comm), else the file name of its first argument; a process that
-// has ended but not been reaped doesn't count.
-bool isGame(pid_t pid) {
-  std::string stat;
-  if (readProcFile(procPath(pid, "stat"), stat) != 0) return false;
-  auto paren = stat.rfind(')');
-  if (paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z' || stat[paren + 2] == 'X')
-    return false;
+// Its name (comm), else the file name of its first argument.
+bool named(pid_t pid) {
   std::string comm, cmdline;
   if (readProcFile(procPath(pid, "comm"), comm) == 0 && equalFold(trimSpace(comm), kGameName)) return true;
   return readProcFile(procPath(pid, "cmdline"), cmdline) == 0 &&
          equalFold(baseName(cmdline.substr(0, cmdline.find('\0'))), kGameName);
+}
+
+// Ended but not yet reaped by its parent: it has no memory left to read.
+bool zombie(pid_t pid) {
+  std::string stat;
+  if (readProcFile(procPath(pid, "stat"), stat) != 0) return true;
+  auto paren = stat.rfind(')');
+  return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z' || stat[paren + 2] == 'X';
 }
 
 std::vector<pid_t> candidates() {
@@ -146,7 +148,7 @@ Result<FoundGame> findGame() {
   using R = Result<FoundGame>;
   std::optional<pid_t> pid;
   for (pid_t p : candidates())
-    if (isGame(p)) {
+    if (named(p) && !zombie(p)) {
       pid = p;
       break;
     }
