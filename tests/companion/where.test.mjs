@@ -50,16 +50,22 @@ const answer = (error, detail) =>
   `${JSON.stringify({ ok: false, pos: [0, 0, 0], error, ...(detail ? { detail } : {}) })}\n`;
 const playing = '{"ok":true,"region":"levels/world001.map","pos":[1234.5,-17.25,0.1]}\n';
 
-describe('/api/where with the game running', () => {
-  let game, c;
+// A fake game and a companion pointed at it, for the enclosing describe.
+function withGame() {
+  const t = {};
   before(async () => {
-    game = await startFakeGame();
-    c = await startCompanion({ env: { CK_GAME_PID: String(game.pid) } });
+    t.game = await startFakeGame();
+    t.c = await startCompanion({ env: { CK_GAME_PID: String(t.game.pid) } });
   });
   after(async () => {
-    await c.stop();
-    game.stop();
+    await t.c.stop();
+    t.game.stop();
   });
+  return t;
+}
+
+describe('/api/where with the game running', () => {
+  const t = withGame();
 
   test('follows the game from starting to playing', async () => {
     assert.equal(await where(), answer('Grim Dawn is still starting'));
@@ -69,11 +75,11 @@ describe('/api/where with the game running', () => {
       ['loading', answer('loading')],
       ['playing', playing],
     ]) {
-      await game.set(state);
+      await t.game.set(state);
       assert.equal(await where(), body, state);
     }
     assert.equal(await where('', 'POST'), playing);
-    assert.match(c.log(), new RegExp(`live location: attached to Grim Dawn \\(pid ${game.pid}\\), layout \\{gameEngine:\\d+ `));
+    assert.match(t.c.log(), new RegExp(`live location: attached to Grim Dawn \\(pid ${t.game.pid}\\), layout \\{gameEngine:\\d+ `));
   });
 
   test('debug form', async () => {
@@ -87,29 +93,21 @@ describe('/api/where with the game running', () => {
   });
 
   test('an unreadable graph, then the game exits', async () => {
-    await game.set('unreadable');
+    await t.game.set('unreadable');
     assert.equal(await where(), answer('pointer not readable'));
-    await game.exit();
+    await t.game.exit();
     assert.equal(await where(), answer('Grim Dawn is not running', 'pointer not readable'));
     assert.equal(await where(), answer('Grim Dawn is not running', 'pointer not readable'));
   });
 });
 
 describe('/api/where when the game exits mid-session', () => {
-  let game, c;
-  before(async () => {
-    game = await startFakeGame();
-    c = await startCompanion({ env: { CK_GAME_PID: String(game.pid) } });
-  });
-  after(async () => {
-    await c.stop();
-    game.stop();
-  });
+  const t = withGame();
 
   test('answers "not running" without a stored read error', async () => {
-    await game.set('playing');
+    await t.game.set('playing');
     assert.equal(await where(), playing);
-    await game.exit();
+    await t.game.exit();
     assert.equal(await where(), answer('Grim Dawn is not running'));
   });
 });
