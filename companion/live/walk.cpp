@@ -15,6 +15,7 @@ constexpr std::size_t kCodeBytes = 16;
 constexpr std::size_t kResultBytes = 48;
 constexpr const char* kNoCharacter = "no character loaded";
 
+// A reason there is no location: a normal answer, not a failure to read.
 std::string answer(Where& w, const char* error, std::string detail = "") {
   w.Error = error;
   w.Detail = std::move(detail);
