@@ -1,6 +1,7 @@
 // The cost of the live location query against the fake game process: one
 // attach (process search, module files, layout learning) and one /api/where
-// answer while attached (memory reads and the JSON text).
+// answer while attached (memory reads and the JSON text), beside the same walk
+// over in-process fake memory, which shows what the system calls cost.
 //
 //   build/bench/where_bench [requests]
 #include <fcntl.h>
@@ -13,7 +14,10 @@
 #include <filesystem>
 #include <string>
 
+#include "live/fake_memory.h"
 #include "live/location.h"
+#include "live/modules.h"
+#include "live/walk.h"
 #include "platform/platform.h"
 
 namespace {
@@ -118,6 +122,24 @@ int main(int argc, char** argv) {
     std::printf("answer: %s\n", first.c_str());
     if (bytes == 0) return 1;
   }
+
+  testpe::FakeSpace space;
+  gdLayout l = testpe::sampleLayout();
+  l.gameEngine = space.alloc(8);
+  l.objMgrPtr = space.alloc(8);
+  testpe::World world(space, l);
+  gdProc fake{1, std::make_unique<testpe::FakeMemory>(space), 0, 0, l};
+  Trail trail;
+  Where w;
+  read(fake, w, trail);
+  auto t = Clock::now();
+  std::size_t bytes = 0;
+  for (int i = 0; i < requests; i++) {
+    read(fake, w, trail);
+    bytes += whereJSON(w).size();
+  }
+  std::printf("same walk, fake memory:   %8.1f us\n", microsSince(t, requests));
+  if (bytes == 0) return 1;
   std::filesystem::remove_all(dir.parent_path());
   return 0;
 }
