@@ -147,7 +147,7 @@ TEST(WhereNow, ClimbsAtMostEightParents) {
     WorldSpec spec;
     spec.parents = parents;
     FakeGame g(spec);
-    // Only the entity the climb must stop at carries spec.pos.
+    // Only the entity the climb must stop at carries the chosen position.
     EXPECT_EQ(now(g), ok) << parents;
   }
   // An entity that is its own parent: the climb ends after eight steps all the same.

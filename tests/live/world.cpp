@@ -38,7 +38,7 @@ World::World(Arena& a, const gdLayout& l, WorldSpec s) : arena(a), lay(l), spec(
     entities.insert(entities.begin(), arena.alloc(std::max(lay.coordsOff + 20, lay.parentOff + 8)));
     arena.put64(entities.front() + lay.parentOff, i ? entities[1] : 0);
   }
-  // Only the entity the reader stops at carries the spec's position.
+  // Only the entity the reader stops at carries the chosen position.
   for (std::size_t i = 0; i < entities.size(); i++) {
     bool read = i == std::size_t(std::min(spec.parents, 8));
     for (int k = 0; k < 3; k++) {
