@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "platform/platform.h"
 #include "platform/windows/process.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
