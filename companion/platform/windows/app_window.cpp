@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <system_error>
 
 #include "core/paths.h"
 #include "platform/platform.h"
@@ -41,7 +42,7 @@ std::string startProgram(const std::string& path, const std::vector<std::string>
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(widen(path).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return systemMessage(GetLastError());
+    return std::system_category().message(int(GetLastError()));
   CloseHandle(pi.hThread);
   if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hProcess);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
-#include "platform/windows/process.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -27,7 +26,11 @@ void exclusiveListenSocket(socket_t sock) {
 }
 
 std::string lastSocketError() {
-  std::string s = systemMessage(DWORD(WSAGetLastError()));
+  wchar_t buf[512];
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           DWORD(WSAGetLastError()), 0, buf, 512, nullptr);
+  std::string s = narrow(std::wstring(buf, n));
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
   return s.empty() ? "address already in use" : s;
 }
 

@@ -15,13 +15,7 @@ struct Hidden {
 };
 Hidden hidden();
 
-// One argument quoted for a command line as CommandLineToArgvW splits it.
-std::wstring quoteArg(const std::wstring& arg);
-
 // The program followed by its arguments, each quoted where needed.
 std::wstring commandLine(const std::string& program, const std::vector<std::string>& args);
-
-// The system's text for an error code, without the trailing full stop.
-std::string systemMessage(DWORD code);
 
 }  // namespace platform
