@@ -11,6 +11,7 @@
 #include "core/args.h"
 #include "core/config.h"
 #include "core/log.h"
+#include "live/location.h"
 
 inline constexpr const char* kVersion = "1.4.3";
 inline constexpr int kPort = 47819;
@@ -69,6 +70,7 @@ struct App {
   Patterns patterns;
   ConfigStore config;
   std::mutex stateLock;  // serialises /api/state
+  LiveLocation location{log};  // the attached game process, for /api/where
 
   std::string siteFrom() const { return siteDownloaded ? "downloaded" : "built-in"; }
   std::string appURL() const;

@@ -1,26 +1,14 @@
 #include "core/map_relay.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <fstream>
-#include <algorithm>
 #include <cstdlib>
 #include <mutex>
-#include <sstream>
-#include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "core/addresses.h"
+#include "core/atomic_write.h"
 #include "core/app.h"
 #include "core/handlers.h"
 #include "core/paths.h"
+#include "core/read_only_file.h"
 #include "core/text.h"
 #include "platform/platform.h"
 
@@ -38,19 +26,6 @@ std::mutex mapDataLock;
 std::string mapBase() {
   const char* env = std::getenv("CK_MAP_BASE");
   return env && *env ? env : kDefaultMapBase;
-}
-
-std::string errnoText(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::generic_category().message(errno);
-}
-
-Result<std::string> readWhole(const std::string& path) {
-  std::ifstream in(toPath(path), std::ios::binary);
-  if (!in) return Result<std::string>::fail("open " + path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return Result<std::string>::fail("read " + path);
-  return {out.str(), ""};
 }
 
 // Fetches one file; the accepted body, or empty after logging why not.
@@ -84,41 +59,6 @@ bool mapBodyAccepted(int status, std::string_view body, bool cut) {
   return !cut && status == 200 && body.size() > 10000 && body.substr(0, 2000).find("<html") == std::string_view::npos;
 }
 
-std::string writeFileReplacing(const std::string& path, std::string_view bytes) {
-  std::string tmp = path + ".tmp";
-#ifdef _WIN32
-  int fd = _wopen(toPath(tmp).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-#endif
-  if (fd < 0) return errnoText("create", tmp);
-  std::string err;
-  for (std::size_t at = 0; at < bytes.size() && err.empty();) {
-    unsigned chunk = unsigned(std::min<std::size_t>(bytes.size() - at, 1 << 20));
-#ifdef _WIN32
-    int n = _write(fd, bytes.data() + at, chunk);
-#else
-    auto n = ::write(fd, bytes.data() + at, chunk);
-#endif
-    if (n < 0 && errno != EINTR) err = errnoText("write", tmp);
-    if (n > 0) at += std::size_t(n);
-  }
-#ifdef _WIN32
-  if (err.empty() && _commit(fd) != 0) err = errnoText("flush", tmp);
-  if (_close(fd) != 0 && err.empty()) err = errnoText("close", tmp);
-#else
-  if (err.empty() && ::fsync(fd) != 0) err = errnoText("flush", tmp);
-  if (::close(fd) != 0 && err.empty()) err = errnoText("close", tmp);
-#endif
-  std::error_code ec;
-  if (err.empty()) {
-    fs::rename(toPath(tmp), toPath(path), ec);
-    if (ec) err = "rename " + tmp + ": " + ec.message();
-  }
-  if (!err.empty()) fs::remove(toPath(tmp), ec);
-  return err;
-}
-
 void apiGrimtools(App& app, const Req& req, Res& res) {
   const MapFile* f = mapFileFor(req.get_param_value("f"));
   if (!f) return writeError(res, 404, "404 page not found");
@@ -137,13 +77,13 @@ void apiGrimtools(App& app, const Req& req, Res& res) {
     std::string body = fetchMapFile(app, *f);
     if (!body.empty()) {
       // Served even if it can't be kept: the next request fetches again.
-      std::string err = writeFileReplacing(path, body);
+      std::string err = writeAtomic(path, body);
       if (!err.empty()) app.log.line(format("grimtools %s: %s", f->name, err.c_str()));
       res.set_content(std::move(body), "text/javascript; charset=utf-8");
       return;
     }
   }
-  auto copy = readWhole(path);
+  auto copy = readWholeFile(path);
   if (!copy.ok()) return writeError(res, 502, noCopy);
   res.set_content(std::move(copy.value), "text/javascript; charset=utf-8");
 }

@@ -26,6 +26,3 @@ bool mapCopyFresh(std::filesystem::file_time_type written, std::filesystem::file
 // than 10,000 bytes and has no "<html" in its first 2,000.
 bool mapBodyAccepted(int status, std::string_view body, bool cut);
 
-// Replaces `path` with `bytes`: written to `path` + ".tmp" beside it, flushed
-// to disk, then renamed over it, so a reader sees the old file or the new.
-std::string writeFileReplacing(const std::string& path, std::string_view bytes);

@@ -8,5 +8,3 @@ void notBuilt(Res& res) { writeError(res, 404, "404 page not found"); }
 void apiAutostart(App&, const Req&, Res& res) { notBuilt(res); }
 
 void apiUpdate(App&, const Req&, Res& res) { notBuilt(res); }
-
-void apiWhere(App&, const Req&, Res& res) { notBuilt(res); }

@@ -18,9 +18,11 @@ std::string jsonText(const Json& v, int indent) {
   return s;
 }
 
-void writeJSON(Res& res, const Json& v) {
+void writeJSON(Res& res, const Json& v) { writeJSONText(res, jsonText(v)); }
+
+void writeJSONText(Res& res, const std::string& json) {
   res.status = 200;
-  res.set_content(jsonText(v) + "\n", "application/json");
+  res.set_content(json + "\n", "application/json");
 }
 
 void setHeader(Res& res, const std::string& name, const std::string& value) {

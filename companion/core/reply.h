@@ -15,6 +15,8 @@ void setHeader(Res& res, const std::string& name, const std::string& value);
 std::string jsonText(const Json& v, int indent = -1);
 // Status 200, "application/json", the value and one line feed.
 void writeJSON(Res& res, const Json& v);
+// The same for a value already written as JSON text.
+void writeJSONText(Res& res, const std::string& json);
 // An error: status, plain text, nosniff, the message and one line feed.
 void writeError(Res& res, int status, const std::string& msg);
 // A plain success ("ok", "bye"): status 200, plain text, no line feed.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "live/game_memory.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -78,5 +79,14 @@ std::vector<std::string> otherGameDirs();
 
 // Shows a folder in the file manager; returns at once, errors are ignored.
 void openFolder(const std::string& path);
+
+// The running game, for the live location reader; read only, never written.
+// Finds the first process named "Grim Dawn.exe" (any case), opens it for
+// reading and records where game.dll and engine.dll are loaded and their
+// files (0 and "" for a module not loaded yet). Errors: "Grim Dawn is not
+// running", "couldn't open Grim Dawn: %v", or the system's own error.
+// On Linux the environment variable CK_GAME_PID, used by tests, narrows the
+// search to that one process.
+Result<FoundGame> findGame();
 
 }  // namespace platform

@@ -1,11 +1,8 @@
 // The map-data relay's decisions: which names it serves, when a copy is fresh,
-// which fetched bodies it keeps, and how a cache file is replaced.
+// and which fetched bodies it keeps.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "core/map_relay.h"
 
@@ -54,23 +51,4 @@ TEST(MapRelay, AcceptsOnlyWholeLongScriptBodies) {
       {"longer than the limit", 200, script, true, false},
   };
   for (auto& c : cases) EXPECT_EQ(mapBodyAccepted(c.status, c.body, c.cut), c.accepted) << c.name;
-}
-
-TEST(MapRelay, WriteReplacesTheFileAndLeavesNoTemporary) {
-  fs::path dir = fs::temp_directory_path() / ("ck-map-relay-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
-  std::string path = (dir / "data.js").string();
-  auto read = [&] {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  };
-  EXPECT_EQ(writeFileReplacing(path, "first"), "");
-  EXPECT_EQ(read(), "first");
-  EXPECT_EQ(writeFileReplacing(path, std::string(3 << 20, 'b')), "");
-  EXPECT_EQ(read(), std::string(3 << 20, 'b'));
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
-  EXPECT_NE(writeFileReplacing((dir / "missing" / "x.js").string(), "x"), "");
-  fs::remove_all(dir);
 }

@@ -3,11 +3,12 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <system_error>
 
 #include "core/paths.h"
 #include "platform/platform.h"
 #include "platform/windows/process.h"
+#include "platform/windows/system_error.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -42,7 +43,7 @@ std::string startProgram(const std::string& path, const std::vector<std::string>
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(widen(path).c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return std::system_category().message(int(GetLastError()));
+    return systemMessage(GetLastError());
   CloseHandle(pi.hThread);
   if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hProcess);

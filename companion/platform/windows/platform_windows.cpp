@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/platform.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -26,11 +27,7 @@ void exclusiveListenSocket(socket_t sock) {
 }
 
 std::string lastSocketError() {
-  wchar_t buf[512];
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           DWORD(WSAGetLastError()), 0, buf, 512, nullptr);
-  std::string s = narrow(std::wstring(buf, n));
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
+  std::string s = systemMessage(DWORD(WSAGetLastError()));
   return s.empty() ? "address already in use" : s;
 }
 

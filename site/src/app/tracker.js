@@ -1,34 +1,30 @@
-// The tracker view's character bar, character card and character dialog.
-// `render` redraws the view from `S` after every change.
-const SKULL = '<img src="assets/skull.webp" alt="Hardcore" title="Hardcore" width="60" height="60">';
-let editing = false;
+// The tracker view. `render` redraws it from `S` after every change, one
+// region at a time: the character bar and card, the devotion summary, the
+// tabs and filters, then the list, the shop, the Hall and the map.
+const barWidth = (n) => `${Math.min(n / CAP, 1) * 100}%`;
 
-function charOptions(c) {
-  const chars = S.chars.filter((x) => !x.sample);
-  let html = '';
-  if (!c || c.sample) {
-    html += `<option value="" disabled selected>${chars.length ? 'Choose a character' : 'No characters yet'}</option>`;
-  }
-  for (const x of chars) {
-    const mark = x.status === 'fallen' ? '† ' : '';
-    html += `<option value="${esc(x.id)}"${x === c ? ' selected' : ''}>${mark}${esc(x.name)}</option>`;
-  }
-  return html;
+function renderDevotion(c) {
+  const d = devo(c);
+  $('#campVal').textContent = d.camp;
+  $('#campBar').style.width = barWidth(d.camp);
+  $('#crucVal').textContent = d.cruc;
+  $('#crucBar').style.width = barWidth(d.cruc);
+  $('#crucSub').textContent = `Bought with tributes · ${d.fromSave ? 'from your save' : 'set in Options'}`;
+  $('#dpVal').innerHTML = `${d.total}<small> / ${CAP}</small>`;
+  $('#dpBar').style.width = barWidth(d.total);
+  $('#dpSub').textContent = d.total === CAP ? 'Devotion cap reached' : `Campaign + Crucible · ${CAP - d.total} to the cap`;
+  $('#bonusVal').textContent = c?.bonus || 0;
+  const locked = !c || c.status === 'fallen';
+  $('#bonusMinus').disabled = locked || !c.bonus;
+  $('#bonusPlus').disabled = locked;
 }
 
-function charCardHTML(c) {
-  if (!c) {
-    return `<div class="sign">+</div><div class="char-info"><div class="char-name"><h2>No character</h2></div>
-      <div class="char-line">Create one to start tracking.</div></div>`;
-  }
-  const fallen = c.status === 'fallen';
-  const sign = c.hc ? SKULL : esc((String(c.name || '')[0] || '?').toUpperCase());
-  const level = fallen && c.deathLevel ? c.deathLevel : c.level;
-  const badge = fallen ? '<span class="badge fallen">Fallen</span>' : '<span class="badge alive">Alive</span>';
-  const synced = c.link ? ' <span class="tag synced" title="Updated from your save files">SYNCED</span>' : '';
-  return `<div class="sign">${sign}</div><div class="char-info">
-    <div class="char-name"><h2>${esc(c.name)}</h2>${badge}${synced}</div>
-    <div class="char-line">Level ${esc(level)}${c.cls ? ' · ' + esc(c.cls) : ''}</div></div>`;
+function renderTabs(c) {
+  $('#tabs').innerHTML = DIFFS.map((d) => {
+    const [done, of] = countDiff(c, d.key);
+    const on = d.key === S.diff;
+    return `<button type="button" role="tab" data-diff="${d.key}" aria-selected="${on}">${d.label}<span class="count">${done}/${of}</span></button>`;
+  }).join('');
 }
 
 function render() {
@@ -38,38 +34,49 @@ function render() {
   const card = $('#charCard');
   card.className = 'card char-card' + (!c ? ' empty' : c.status === 'fallen' ? ' dead' : '');
   card.innerHTML = charCardHTML(c);
+  $('#lockedNote').innerHTML = lockedHTML(c);
+  renderDevotion(c);
+  renderTabs(c);
+  for (const id of ['hideDone', 'fightOnly', 'spoilers']) $('#' + id).checked = !!S[id];
+  for (const box of document.querySelectorAll('[data-exp]')) box.checked = !!S.exp[box.dataset.exp];
+  $('#list').classList.toggle('readonly', !!c && (c.status === 'fallen' || !!c.link));
+  renderList(c);
+  renderShop(c);
+  renderHall();
+  renderMap();
 }
 
-// Opens the character dialog for a new character, or to edit the active one.
-function openChar(isNew) {
+function stepBonus(delta) {
   const c = cur();
-  editing = !isNew;
-  $('#charModalT').textContent = isNew ? 'New hardcore character' : 'Edit character';
-  $('#fName').value = isNew ? '' : c.name;
-  $('#fClass').value = isNew ? '' : c.cls || '';
-  $('#fLevel').value = isNew ? 1 : c.level;
-  $('#charModal').classList.add('open');
-  setTimeout(() => $('#fName').focus(), 30);
+  if (!c || c.status === 'fallen') return;
+  c.bonus = Math.max(0, (c.bonus || 0) + delta);
+  save();
+  render();
 }
 
-$('#charForm').addEventListener('submit', (e) => {
-  e.preventDefault();
-  const name = $('#fName').value.trim();
-  if (!name) return;
-  const cls = $('#fClass').value.trim();
-  const c = cur();
-  if (editing && c) {
-    const n = Number.parseInt($('#fLevel').value, 10);
-    Object.assign(c, { name, cls, level: Number.isNaN(n) ? c.level : n });
-    save();
-  } else if (!editing) {
-    newChar(name, cls, $('#fLevel').value);
-  }
-  $('#charModal').classList.remove('open');
+document.addEventListener('click', (e) => {
+  const tab = e.target.closest('#tabs [data-diff]');
+  if (!tab) return;
+  S.diff = tab.dataset.diff;
+  save();
   render();
 });
-$('#newChar').addEventListener('click', () => openChar(true));
-$('#editChar').addEventListener('click', () => cur() && openChar(false));
+for (const id of ['hideDone', 'fightOnly', 'spoilers']) {
+  $('#' + id).addEventListener('change', (e) => {
+    S[id] = e.target.checked;
+    save();
+    render();
+  });
+}
+for (const box of document.querySelectorAll('[data-exp]')) {
+  box.addEventListener('change', () => {
+    S.exp[box.dataset.exp] = box.checked;
+    save();
+    render();
+  });
+}
+$('#bonusPlus').addEventListener('click', () => stepBonus(1));
+$('#bonusMinus').addEventListener('click', () => stepBonus(-1));
 $('#charSel').addEventListener('change', (e) => {
   S.active = e.target.value;
   save();

@@ -1,0 +1,418 @@
+// The tracker view in the browser, served by the real companion: counts,
+// filters and search, the shop, ticking and its refusals, the map frame, the
+// character dialog and the statistics of a synced character.
+import test, { after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { request, startCompanion, waitFor } from '../companion/harness.mjs';
+import { encodeSave } from '../encoders/save-encoder.mjs';
+import { readers } from '../page/load-readers.mjs';
+import { APP_URL, launch, newPage } from './browser.mjs';
+
+const STORE_KEY = 'qarn-tracker-v1';
+let companion;
+let browser;
+
+before(async () => {
+  companion = await startCompanion();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await companion?.stop();
+});
+
+const blankDone = () => ({ normal: {}, elite: {}, ultimate: {} });
+const hand = (id, name, extra = {}) =>
+  ({ id, name, cls: '', level: 10, status: 'alive', created: 1, done: blankDone(), bonus: 0, ...extra });
+
+// Opens the tracker on a given state. The state goes to the companion (whose
+// copy wins at load when it keeps one) and into this browser's storage
+// (which the page reads otherwise). Map frames are answered locally and
+// counted in `page.mapLoads`.
+async function openTracker(state, viewport) {
+  const text = JSON.stringify(state);
+  await request('/api/state', { method: 'POST', body: text });
+  const page = await newPage(browser, viewport);
+  page.mapLoads = [];
+  await page.context().route('https://www.grimtools.com/**', (r) => {
+    page.mapLoads.push(r.request().url());
+    return r.fulfill({ contentType: 'text/html', body: '<p>map</p>' });
+  });
+  await page.addInitScript(([key, t]) => {
+    if (location.port === '47819' && !sessionStorage.seeded) {
+      localStorage.setItem(key, t);
+      sessionStorage.seeded = '1';
+    }
+  }, [STORE_KEY, text]);
+  await page.goto(APP_URL, { waitUntil: 'domcontentloaded' });  // the page has rendered by then
+  return page;
+}
+
+// Sends any pending state before closing, so that it can't land on the next test's.
+async function close(page) {
+  assert.deepEqual(page.errors, []);
+  await page.evaluate(() => appFlush(false));
+  await page.context().close();
+}
+
+const row = (key) => `#list .row[data-key="${key}"]`;
+const texts = (page, sel) => page.$$eval(sel, (els) => els.map((e) => e.innerText.replace(/\s+/g, ' ').trim()));
+const text = async (page, sel) => (await page.innerText(sel)).replace(/\s+/g, ' ').trim();
+const state = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('qarn-tracker-v1')));
+const rowKeys = (page) => page.$$eval('#list .row', (els) => els.map((e) => Number(e.dataset.key)));
+const shop = async (page) => Object.fromEntries((await page.$$eval('#shopList > div', (els) =>
+  els.map((e) => [...e.children].map((c) => c.textContent)))).map(([k, v = '']) => [k, v]));
+
+async function toastSays(page, msg) {
+  await page.waitForFunction(() => document.querySelector('#toast').classList.contains('show'));
+  assert.equal(await text(page, '#toast'), msg);
+}
+
+test('without characters: empty selector and card, zero counts, ticking asks for a character first', async () => {
+  const page = await openTracker({});
+  assert.deepEqual(await texts(page, '#charSel option'), ['No characters yet']);
+  assert.equal(await text(page, '#charCard h2'), 'No character');
+  assert.match(await text(page, '#charCard'), /Create one to start tracking\./);
+  assert.deepEqual(await texts(page, '#tabs [role=tab]'), ['Normal0/55', 'Elite0/58', 'Ultimate0/66']);
+  assert.ok(await page.isDisabled('#editChar'));
+
+  await page.click(`${row(1515)} .chk`);
+  await toastSays(page, 'Create a character first');
+  await page.waitForFunction(() => document.querySelector('#charModal').classList.contains('open'));
+  assert.equal(await text(page, '#charModalT'), 'New hardcore character');
+  await page.waitForFunction(() => document.activeElement === document.querySelector('#fName'));
+
+  // Markup in a name shows literally everywhere.
+  await page.fill('#fName', '  <b>Ann</b> & "Co"  ');
+  await page.fill('#fClass', ' Warder ');
+  await page.fill('#fLevel', '12');
+  await page.click('#charForm [type=submit]');
+  assert.ok(!(await page.$eval('#charModal', (e) => e.classList.contains('open'))));
+  assert.equal(await text(page, '#charCard h2'), '<b>Ann</b> & "Co"');
+  assert.equal(await text(page, '#charCard .char-line'), 'Level 12 · Warder');
+  assert.equal(await text(page, '#charCard .sign'), '<');
+  assert.deepEqual(await texts(page, '#charSel option'), ['<b>Ann</b> & "Co"']);
+  const s = await state(page);
+  assert.equal(s.chars.length, 1);
+  assert.equal(s.active, s.chars[0].id);
+  assert.deepEqual(s.chars[0].done, blankDone());
+  await close(page);
+});
+
+test('a hand-made character tracked through all three difficulties', async () => {
+  const page = await openTracker({ hideDone: true });
+  await page.click('#newChar');
+  await page.fill('#fName', 'Ilsa');
+  await page.click('#charForm [type=submit]');
+
+  // Restore all of Normal from the top of the list: restored rows drop out.
+  await page.click('#list .row .chk');
+  await page.evaluate(() => {
+    for (let n = 1; n < 55; n++) document.querySelector('#list .row .chk').click();
+  });
+  assert.equal(await page.$$eval('#list .row', (e) => e.length), 0);
+  assert.equal(await page.$$eval('#list .act', (e) => e.length), 8);
+  assert.deepEqual(new Set(await texts(page, '#list .act .none')), new Set(['Nothing to show with current filters.']));
+  assert.equal(await page.$$eval('#list .act.complete', (e) => e.length), 8);
+  assert.deepEqual(await texts(page, '#list .act .count'), ['9/9', '7/7', '9/9', '7/7', '3/3', '3/3', '11/11', '6/6']);
+  assert.equal(await text(page, '#tabs [data-diff=normal]'), 'Normal55/55');
+  assert.equal(await text(page, '#dpVal'), '55 / 55');
+  assert.equal(await text(page, '#dpSub'), 'Devotion cap reached');
+  assert.deepEqual(await shop(page), { 'No items left': '', '⚔ Combat cleanses': '0 left' });
+
+  // Elite and Ultimate: campaign points count beyond the cap, the total doesn't.
+  await page.click('#hideDone');
+  await page.click('#tabs [data-diff=elite]');
+  assert.equal(await text(page, '#shopTitle'), 'Still needed on Elite');
+  await page.click(`${row(6652)} .chk`);
+  await page.click(`${row(1515)} .chk`);
+  await page.click('#tabs [data-diff=ultimate]');
+  await page.click(`${row(7026)} .chk`);
+  await page.click(`${row(7026)} .chk`);
+  await page.click(`${row(1368)} .chk`);
+  assert.deepEqual(await texts(page, '#tabs [role=tab]'), ['Normal55/55', 'Elite2/58', 'Ultimate1/66']);
+  assert.equal(await text(page, '#campVal'), '58');
+  assert.equal(await page.$eval('#campBar', (e) => e.style.width), '100%');
+  assert.equal(await text(page, '#dpVal'), '55 / 55');
+  const shopU = await shop(page);
+  assert.equal(shopU['Skeleton Key'], '3 shrines');
+  assert.equal(shopU.Riftstone, '1 shrine');
+
+  const s = await state(page);
+  const c = s.chars[0];
+  assert.equal(Object.keys(c.done.normal).length, 55);
+  assert.deepEqual(Object.keys(c.done.elite).sort(), ['1515', '6652']);
+  assert.deepEqual(Object.keys(c.done.ultimate), ['1368']);
+  assert.equal(s.sel, 1368);
+  assert.equal(s.diff, 'ultimate');
+  assert.ok(await page.$eval(row(1368), (e) => e.classList.contains('sel') && e.classList.contains('done')));
+  assert.equal(await page.getAttribute(`${row(1368)} .chk`, 'aria-label'), 'Unmark ??? Secret shrine restored');
+  assert.equal(await page.getAttribute(`${row(1368)} .chk`, 'aria-pressed'), 'true');
+  await close(page);
+});
+
+test('devotion with hand-kept Crucible points; the bonus never drops below 0', async () => {
+  const done = { normal: Object.fromEntries([1515, 7546, 1517].map((k) => [k, 1])), elite: {}, ultimate: {} };
+  const page = await openTracker({ chars: [hand('a', 'Ann', { done })], active: 'a' });
+  assert.ok(await page.isDisabled('#bonusMinus'));
+  await page.evaluate(() => document.querySelector('#bonusMinus').click());
+  assert.equal(await text(page, '#bonusVal'), '0');
+  for (let n = 0; n < 2; n++) await page.click('#bonusPlus');
+  await page.click('#bonusMinus');
+  assert.equal(await text(page, '#bonusVal'), '1');
+  assert.equal(await text(page, '#crucVal'), '1');
+  assert.equal(await text(page, '#crucSub'), 'Bought with tributes · set in Options');
+  assert.equal(await text(page, '#dpVal'), '4 / 55');
+  assert.equal(await text(page, '#dpSub'), 'Campaign + Crucible · 51 to the cap');
+  assert.equal((await state(page)).chars[0].bonus, 1);
+  await close(page);
+});
+
+test('tags, masked secret shrines and search', async () => {
+  const c = hand('a', 'Ann', { found: { normal: { 1891: 1, 1515: 1 } }, done: { ...blankDone(), normal: { 1515: 1 } } });
+  const page = await openTracker({ chars: [c], active: 'a' });
+  assert.equal(await page.$(row(6652)), null);
+  assert.deepEqual(await texts(page, `${row(1891)} .tag`), ['FOUND']);
+  assert.deepEqual(await texts(page, `${row(1515)} .tag`), []);
+  assert.deepEqual(await texts(page, `${row(82909)} .tag`), ['FG']);
+
+  await page.click('#tabs [data-diff=elite]');
+  assert.deepEqual(await texts(page, `${row(6652)} .tag`), ['Elite & Ultimate', 'FG']);
+  await page.click('#tabs [data-diff=ultimate]');
+  assert.deepEqual(await texts(page, `${row(7026)} .tag`), ['Ultimate only', 'FG']);
+  assert.equal(await text(page, `${row(1368)} .text`),
+    'Secret area (hidden) ??? Secret shrine Enable “Show secret areas” to reveal');
+  assert.deepEqual(await texts(page, `${row(1368)} .tag`), ['Ultimate only', 'SECRET']);
+  assert.ok(!(await page.innerHTML('#list')).includes('Immortal'));
+
+  // The query is matched against the true texts, not the masked ones.
+  await page.fill('#search', '  IMMORTAL ');
+  assert.deepEqual(await rowKeys(page), [1368]);
+  assert.equal(await text(page, `${row(1368)} .name`), '??? Secret shrine');
+  await page.fill('#search', 'fight');
+  assert.equal((await rowKeys(page)).length, 35);
+  assert.deepEqual(await texts(page, '#list .req'), Array(35).fill('⚔ Defeat monsters'));
+  await page.click('#tabs [data-diff=elite]');
+  await page.fill('#search', 'aether shard');
+  assert.deepEqual(await rowKeys(page), [1515, 1517, 1891, 2036, 6652]);
+  await page.fill('#search', 'riftstone');
+  assert.equal((await rowKeys(page)).length, 0);
+  assert.deepEqual(await texts(page, '#list .act .count'), ['0/10', '0/7', '0/10', '0/7', '0/4', '0/3', '0/11', '0/6']);
+  assert.equal(await page.$$eval('#list .none', (e) => e.length), 8);
+  assert.ok(!('search' in (await state(page))));
+
+  // Secrets revealed; the combat filter keeps only combat rows.
+  await page.click('#tabs [data-diff=ultimate]');
+  await page.fill('#search', '');
+  await page.click('#spoilers');
+  assert.equal(await text(page, `${row(1368)} .name`), 'Sanctum of the Immortal');
+  assert.equal(await text(page, `${row(1368)} .req`), 'Offer: Skeleton Key');
+  assert.equal(await text(page, `${row(1927)} .req`), "Offer: Ancient Heart · Blood of Ch'thon · Tainted Brain Matter");
+  await page.click('#fightOnly');
+  assert.equal((await rowKeys(page)).length, 35);
+  const s = await state(page);
+  assert.deepEqual([s.spoilers, s.fightOnly, s.hideDone], [true, true, false]);
+  await close(page);
+});
+
+test('the shop and the expansions owned', async () => {
+  const page = await openTracker({ chars: [hand('a', 'Ann')], active: 'a' });
+  const normal = await shop(page);
+  assert.equal(normal['Aether Crystal'], '5 shrines');
+  assert.equal(normal['Chipped Claw'], '1 shrine');
+  assert.equal(normal['⚔ Combat cleanses'], '31 left');
+  const names = Object.keys(normal).slice(0, -1);
+  assert.deepEqual(names, [...names].sort((a, b) => a.localeCompare(b)));
+  assert.equal(await text(page, '#shopTitle'), 'Still needed on Normal');
+
+  await page.click('[data-exp=FG]');
+  assert.equal((await shop(page))['Aether Crystal'], '4 shrines');
+  assert.deepEqual(await texts(page, '#tabs .count'), ['0/39', '0/39', '0/42']);
+  assert.equal(await page.$(row(82909)), null);
+  assert.deepEqual((await state(page)).exp, { AoM: true, FG: false, FoA: true });
+
+  await page.click('#tabs [data-diff=ultimate]');
+  await page.click('[data-exp=FG]');
+  assert.equal((await shop(page))['Skeleton Key'], '4 shrines');
+  await close(page);
+});
+
+test('synced and fallen characters are read-only', async () => {
+  const fallen = hand('f', 'Bram', {
+    status: 'fallen', level: 44, deathLevel: 41, cause: 'Slain by Ravager of Minds, SR 40', bonus: 2,
+    done: { ...blankDone(), normal: { 1515: 5 } },
+  });
+  const synced = hand('s', 'Cora', { link: 'main/_Cora', hc: true });
+  const page = await openTracker({ chars: [synced, fallen], active: 'f' });
+  assert.deepEqual(await texts(page, '#charSel option'), ['Cora', '† Bram']);
+  assert.ok(await page.$eval('#charCard', (e) => e.classList.contains('dead')));
+  assert.equal(await text(page, '#charCard .badge'), 'Fallen');
+  assert.equal(await text(page, '#charCard .char-line'), 'Level 41');
+  assert.equal(await text(page, '#lockedNote'),
+    '† Bram has fallen (“Slain by Ravager of Minds, SR 40”). This checklist is read-only. See the Hall of the Fallen');
+  assert.equal(await page.getAttribute('#lockedNote a', 'href'), '#fallen');
+
+  await page.click(`${row(1515)} .chk`);
+  await toastSays(page, 'Fallen characters are read-only');
+  await page.evaluate(() => document.querySelector('#bonusPlus').click());
+  assert.equal(await text(page, '#bonusVal'), '2');
+
+  await page.selectOption('#charSel', 's');
+  assert.equal(await text(page, '#lockedNote'), '');
+  assert.equal(await text(page, '#charCard .tag.synced'), 'SYNCED');
+  assert.equal(await page.$eval('#charCard .sign img', (e) => e.alt), 'Hardcore');
+  await page.click(`${row(7546)} .chk`);
+  await toastSays(page, 'This character is synced from your save files');
+
+  const s = await state(page);
+  assert.equal(s.active, 's');
+  assert.deepEqual(s.chars.map((c) => c.done), [blankDone(), fallen.done]);
+  assert.equal(s.chars[1].bonus, 2);
+  await close(page);
+});
+
+test('folding an act is remembered without a redraw', async () => {
+  const page = await openTracker({ chars: [hand('a', 'Ann')], active: 'a', open: { a2: false } });
+  assert.deepEqual(await page.$$eval('#list .act', (els) => els.map((e) => e.open)),
+    [true, false, true, true, true, true, true, true]);
+  const list = await page.$('#list .act');
+  await page.click('#list .act[data-group=a1] > summary');
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem('qarn-tracker-v1')).open.a1 === false);
+  assert.ok(await list.evaluate((e) => e.isConnected));
+  await page.click('#tabs [data-diff=elite]');
+  assert.deepEqual((await state(page)).open, { a1: false, a2: false });
+  assert.equal(await page.$eval('#list .act[data-group=a1]', (e) => e.open), false);
+  await close(page);
+});
+
+test('the map card follows the picked shrine and keeps its frame through redraws', async () => {
+  const page = await openTracker({ chars: [hand('a', 'Ann')], active: 'a' });
+  assert.equal(await text(page, '#mapHead h3'), 'Select a shrine');
+  assert.equal(await page.$('#mapWrap iframe'), null);
+
+  // A shrine in a cave: the frame shows the cave's entrance, the head links the shrine.
+  await page.click(`${row(1515)} .map-btn`);
+  const frame = await page.waitForSelector('#mapWrap iframe');
+  assert.equal(await frame.getAttribute('src'), 'https://www.grimtools.com/map/objects/80');
+  assert.equal(await frame.getAttribute('title'), 'Map location of The Burial Cave');
+  assert.equal(await frame.getAttribute('referrerpolicy'), 'no-referrer');
+  assert.equal(await page.getAttribute('#mapOpen', 'href'), 'https://www.grimtools.com/map/objects/80');
+  assert.equal(await page.getAttribute('#mapHead .cave-note a', 'href'), 'https://www.grimtools.com/map/markers/shrines/1515');
+  assert.match(await text(page, '#mapHead'), /^The Burial Cave Burial Hill · Act 1 ⛰ This shrine is inside The Burial Cave\./);
+  assert.match(await text(page, '#mapHead .map-reqs'), /^Normal: Aether Crystal Elite: Aether Shard Ultimate: Aether Shard$/);
+  assert.match(await text(page, '#mapWrap .map-ph'), /open the cave entrance on the Grimtools map ↗/);
+  assert.ok(await page.$eval(row(1515), (e) => e.classList.contains('sel')));
+  await waitFor(() => page.mapLoads.length === 1);
+
+  // The same shrine again, ticking it and other redraws leave the frame alone.
+  await page.click(row(1515));
+  await page.click(`${row(1515)} .chk`);
+  await page.click('#tabs [data-diff=elite]');
+  await page.click('#spoilers');
+  assert.ok(await frame.evaluate((e) => e.isConnected));
+  assert.equal(page.mapLoads.length, 1);
+
+  // Another shrine, out in the open.
+  await page.click(`${row(89871)} .name`);
+  const open = await page.waitForSelector('#mapWrap iframe[src$="/map/markers/shrines/89871"]');
+  assert.equal(await page.$('#mapHead .cave-note'), null);
+  assert.match(await text(page, '#mapWrap .map-ph'), /open this shrine on the Grimtools map ↗/);
+  assert.ok(!(await frame.evaluate((e) => e.isConnected)));
+  assert.ok(await open.isVisible());
+
+  // A masked secret shrine keeps its secret in the head.
+  await page.click('#spoilers');
+  await page.click('#tabs [data-diff=ultimate]');
+  await page.click(row(1368));
+  assert.match(await text(page, '#mapHead'),
+    /^\?\?\? Secret shrine Secret area · Act 4 ⛰ This shrine is inside a hidden area\..* Normal: not present Elite: not present Ultimate: \?\?\?$/);
+  await close(page);
+});
+
+test('on a narrow window, picking a shrine brings the map into view', async () => {
+  const page = await openTracker({ chars: [hand('a', 'Ann')], active: 'a' }, { width: 900, height: 700 });
+  await page.click(`${row(1515)} .map-btn`);
+  await page.waitForFunction(() => {
+    const r = document.querySelector('#mapCard').getBoundingClientRect();
+    return r.top < innerHeight && r.bottom > 0;
+  });
+  await close(page);
+});
+
+test('editing the active character', async () => {
+  const page = await openTracker({ chars: [hand('a', 'Ann', { cls: 'Warder', level: 20 }), hand('b', 'Bo')] });
+  assert.deepEqual(await texts(page, '#charSel option'), ['Choose a character', 'Ann', 'Bo']);
+  assert.equal(await text(page, '#charCard h2'), 'No character');
+  await page.selectOption('#charSel', 'a');
+  await page.click('#editChar');
+  assert.equal(await text(page, '#charModalT'), 'Edit character');
+  assert.deepEqual(await page.$$eval('#fName, #fClass, #fLevel', (els) => els.map((e) => e.value)), ['Ann', 'Warder', '20']);
+  await page.fill('#fName', 'Anna');
+  await page.fill('#fLevel', '21');
+  await page.click('#charForm [type=submit]');
+  assert.equal(await text(page, '#charCard .char-line'), 'Level 21 · Warder');
+  const s = await state(page);
+  assert.deepEqual(s.chars.map((c) => [c.name, c.level]), [['Anna', 21], ['Bo', 10]]);
+  await close(page);
+});
+
+// A synced character whose snapshot comes from an encoded save read by the page's own reader.
+function syncedSnapshot() {
+  const { GDSave } = readers();
+  const save = GDSave.parse(encodeSave({
+    name: 'Morwen', level: 72, masteries: [{ id: '03', level: 40 }, { id: '01', level: 32 }],
+    iron: 800, shrines: { normal: [1515, 7546, 1517] },
+    equipment: ['records/items/gearhead/a01_head001.dbr'],
+    patch: {
+      2: { physique: 512, cunning: 210.4, spirit: 330, totalDevotion: 40 },
+      16: {
+        kills: 900, hitsInflicted: 400, critsInflicted: 50, bossKills: [12, 4, 0], playTime: 7500, crucibleWave: 0,
+        perDifficulty: [
+          { greatestMonster: 'tagEnemyZombieA01', greatestMonsterLevel: 20, lastMonsterHitBy: 'tagHeroGhostH05' },
+          {},
+          { lastMonsterHitBy: 'tagBossLokarr' },
+        ],
+      },
+    },
+  }));
+  return JSON.parse(JSON.stringify(GDSave.snapshot(save)));
+}
+
+test('a synced character: devotion from the save, chips and the statistics dialog', async () => {
+  const snap = syncedSnapshot();
+  const c = hand('m', 'Morwen', {
+    cls: 'Witchblade', level: 72, hc: true, link: 'main/_Morwen', bonus: 9, snap,
+    done: { ...blankDone(), normal: { 1515: 1, 7546: 1, 1517: 1 } },
+    names: { tagBossLokarr: 'Lokarr, Betrayer of Ulgrim' },
+  });
+  const page = await openTracker({ chars: [c], active: 'm' });
+  assert.deepEqual(await texts(page, '#charCard .chip'), ['Soldier 32', 'Occultist 40']);
+  assert.deepEqual(await texts(page, '#charCard .char-actions button'), ['View stats', 'View gear']);
+  assert.deepEqual([await text(page, '#campVal'), await text(page, '#crucVal'), await text(page, '#dpVal')], ['3', '37', '40 / 55']);
+  assert.equal(await text(page, '#crucSub'), 'Bought with tributes · from your save');
+
+  await page.click('#charCard [data-stats]');
+  await page.waitForFunction(() => document.querySelector('#statsModal').classList.contains('open'));
+  assert.equal(await text(page, '#statsT'), 'Morwen');
+  assert.equal(await text(page, '#statsSub'), 'Level 72 · Witchblade');
+  assert.deepEqual(await texts(page, '#statsBody .chips.large .chip'), ['Soldier Level 32', 'Occultist Level 40']);
+  assert.deepEqual(await texts(page, '#statsBody .tile'), ['PHYSIQUE 512', 'CUNNING 210', 'SPIRIT 330']);
+  const boxes = await page.$$eval('#statsBody .box', (els) => els.map((b) => [b.querySelector('h4').textContent,
+    Object.fromEntries([...b.querySelectorAll('dt')].map((dt) => [dt.textContent, dt.nextElementSibling.textContent]))]));
+  assert.deepEqual(boxes.map(([t]) => t), ['Character', 'Combat', 'Hits & potions', 'Exploration & loot']);
+  const rows = Object.assign({}, ...boxes.map(([, r]) => r));
+  assert.equal(rows.Iron, '800');
+  assert.equal(rows['Last difficulty played'], 'Normal');
+  assert.equal(rows['Time played'], '2h 5m');
+  assert.equal(rows['Bosses killed (N / E / U)'], '12 / 4 / 0');
+  assert.equal(rows['Critical hits dealt'], '50 (13%)');
+  assert.equal(rows['Monsters killed'], '900');
+  assert.ok(!('Best Crucible wave' in rows));
+  assert.ok(!('Best Crucible score' in rows));
+  assert.deepEqual(await texts(page, '#statsBody .records tbody tr'),
+    ['Normal Zombie lvl 20 Ghost', 'Ultimate – Lokarr, Betrayer of Ulgrim']);
+  assert.match(await text(page, '#statsFoot'), /^Read from the save file .+\.$/);
+  await page.keyboard.press('Escape');
+  assert.ok(!(await page.$eval('#statsModal', (e) => e.classList.contains('open'))));
+  await close(page);
+});

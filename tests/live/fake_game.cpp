@@ -1,0 +1,121 @@
+// A stand-in for the game under Proton/Wine, for tests and the benchmark: a
+// process named "Grim Dawn.exe" that maps its Game.dll and Engine.DLL files
+// (written into the folder it is given) at offset 0, as Wine maps a DLL's
+// header page, and holds the game's object graph in its own memory.
+//
+// It starts with only Game.dll loaded ("ready <pid>" on standard output) and
+// then follows one command per line on standard input, answering each with
+// "ok <command>": menu, nochar, loading, playing, unreadable (the player
+// manager's virtual table pointer leads nowhere), exit. The first state
+// command loads Engine.DLL. It ends at "exit", at the end of its input and
+// when its parent ends.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "live/modules.h"
+#include "live/world.h"
+
+using namespace testpe;
+
+namespace {
+constexpr const char* kName = "Grim Dawn.exe";
+
+class ProcessArena : public Arena {
+ public:
+  std::uint64_t alloc(std::size_t n) override {
+    blocks_.push_back(std::make_unique<std::uint8_t[]>(n));
+    return reinterpret_cast<std::uint64_t>(blocks_.back().get());
+  }
+  void write(std::uint64_t addr, const void* src, std::size_t n) override {
+    std::memcpy(reinterpret_cast<void*>(addr), src, n);
+  }
+  std::uint64_t unreadable() override {
+    static void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return reinterpret_cast<std::uint64_t>(page);
+  }
+
+ private:
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+};
+
+void fail(const std::string& what) {
+  std::perror(what.c_str());
+  std::exit(1);
+}
+
+void writeFile(const std::string& path, const Bytes& b) {
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  if (!f) fail(path);
+}
+
+// The whole file, private and writable so the root pointers in .data can be set.
+std::uint64_t mapModule(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) fail(path);
+  void* p = mmap(nullptr, std::size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+  if (p == MAP_FAILED) fail("mmap " + path);
+  close(fd);
+  return reinterpret_cast<std::uint64_t>(p);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fake_game FOLDER\n");
+    return 2;
+  }
+  // The companion also knows the game by its command line's first argument.
+  if (std::strcmp(argv[0], kName) != 0) {
+    argv[0] = const_cast<char*>(kName);
+    execv("/proc/self/exe", argv);
+    fail("re-exec");
+  }
+  prctl(PR_SET_NAME, kName);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // Yama's ptrace_scope 1 would keep a non-parent reader out.
+  prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+
+  std::string dir = argv[1];
+  gdLayout offsets = sampleLayout();
+  GameModules modules = makeModules(offsets);
+  writeFile(dir + "/Game.dll", modules.game.write());
+  writeFile(dir + "/Engine.DLL", modules.engine.write());
+  std::uint64_t gameBase = mapModule(dir + "/Game.dll");
+  std::cout << "ready " << getpid() << std::endl;
+
+  ProcessArena arena;
+  std::optional<World> world;
+  const std::map<std::string, GameState> states = {{"menu", GameState::menu},
+                                                   {"nochar", GameState::noCharacter},
+                                                   {"loading", GameState::loading},
+                                                   {"playing", GameState::playing},
+                                                   {"unreadable", GameState::unreadable}};
+  for (std::string cmd; std::getline(std::cin, cmd);) {
+    if (cmd == "exit") break;
+    auto state = states.find(cmd);
+    if (state == states.end()) {
+      std::cout << "unknown " << cmd << std::endl;
+      continue;
+    }
+    if (!world) world.emplace(arena, expectedLayout(offsets, gameBase, mapModule(dir + "/Engine.DLL")));
+    world->set(state->second);
+    std::cout << "ok " << cmd << std::endl;
+  }
+  return 0;
+}
