@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 #include "platform/windows/process.h"
 #include "platform/windows/system_error.h"
-#include "platform/windows/system_error.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
