@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/atomic_write.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/platform.h"
@@ -21,7 +22,7 @@ bool openWindow(App& app, bool wait) {
   if (!isDir(profile)) {
     std::error_code ec;
     std::filesystem::create_directories(toPath(profile), ec);
-    writeFile(joinPath(profile, "Local State"), R"({"background_mode":{"enabled":false}})");
+    writeAtomic(joinPath(profile, "Local State"), R"({"background_mode":{"enabled":false}})");
   }
 
   const std::vector<std::string> args = {

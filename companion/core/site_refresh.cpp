@@ -4,6 +4,8 @@
 #include <mutex>
 #include <set>
 
+#include "core/atomic_write.h"
+#include "core/path_clean.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "platform/platform.h"
@@ -31,11 +33,11 @@ Result<std::string> download(const App& app, const std::string& path, std::chron
 
 // Writes one downloaded file under the staging folder, creating its folders.
 std::string stage(const std::string& staging, const std::string& rel, const std::string& bytes) {
-  std::string path = underDir(staging, rel);
+  std::string path = joinFs(staging, rel);
   std::error_code ec;
-  fs::create_directories(toPath(path).parent_path(), ec);
-  if (ec) return "mkdir " + path + ": " + ec.message();
-  return writeFile(path, bytes);
+  fs::create_directories(toPath(parentDir(path)), ec);
+  if (ec) return "mkdir " + parentDir(path) + ": " + ec.message();
+  return writeAtomic(path, bytes);
 }
 
 std::string renameDir(const std::string& from, const std::string& to) {

@@ -4,7 +4,8 @@
 
 #include "core/app.h"
 #include "core/handlers.h"
-#include "core/paths.h"
+#include "core/path_clean.h"
+#include "core/read_only_file.h"
 #include "core/router.h"
 #include "core/site_blob.h"
 
@@ -41,7 +42,7 @@ void serveSite(App& app, const Req& req, Res& res) {
   std::string type = contentType(name);
 
   if (app.siteDownloaded) {
-    auto file = readFile(underDir(app.siteDir, name));
+    auto file = readWholeFile(joinFs(app.siteDir, name));
     if (file.ok()) return send(res, std::move(file.value), type);
   }
   for (const auto& f : siteFiles()) {

@@ -1,18 +1,9 @@
 // The application window on Linux: a Chromium-family browser in app mode,
 // else the desktop's default browser through xdg-open.
-#include <thread>
-
 #include "platform/linux/spawn.h"
 #include "platform/platform.h"
 
 namespace platform {
-
-namespace {
-// Reaps a program nobody waits for, so it leaves no zombie behind.
-void reapLater(pid_t pid) {
-  std::thread([pid] { waitExit(pid); }).detach();
-}
-}  // namespace
 
 std::string browserPath() {
   for (const char* name : {"chromium", "chromium-browser", "google-chrome", "google-chrome-stable", "microsoft-edge",
@@ -34,10 +25,6 @@ std::string startProgram(const std::string& path, const std::vector<std::string>
   return "";
 }
 
-void openInDefaultBrowser(const std::string& url) {
-  std::string opener = findOnPath("xdg-open");
-  if (opener.empty()) return;
-  if (auto pid = spawn(opener, {url}); pid.ok()) reapLater(pid.value);
-}
+void openInDefaultBrowser(const std::string& url) { startDetached("xdg-open", {url}); }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -51,6 +52,17 @@ int waitExit(pid_t pid) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void reapLater(pid_t pid) {
+  std::thread([pid] { waitExit(pid); }).detach();
+}
+
+void startDetached(const std::string& prog, const std::vector<std::string>& args) {
+  std::string path = findOnPath(prog);
+  if (path.empty()) return;
+  auto pid = spawn(path, args);
+  if (pid.ok()) reapLater(pid.value);
 }
 
 }  // namespace platform

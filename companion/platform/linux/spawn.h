@@ -20,4 +20,11 @@ Result<pid_t> spawn(const std::string& path, const std::vector<std::string>& arg
 // Waits for a started program; its exit status, or -1 when it didn't exit normally.
 int waitExit(pid_t pid);
 
+// Reaps a started program nobody waits for, so it leaves no zombie behind.
+void reapLater(pid_t pid);
+
+// Starts a program found on the PATH without waiting for it (it is reaped in
+// the background); errors are ignored.
+void startDetached(const std::string& prog, const std::vector<std::string>& args);
+
 }  // namespace platform
