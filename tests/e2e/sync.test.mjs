@@ -73,7 +73,7 @@ test('a save being written keeps the last good data, says why, and is read again
   assert.equal((await byName('Ann'))[0].level, 13);
   writeSave(cloud, '_Ann', whole);
   await until((cs) => cs[0].level === 14);
-  assert.doesNotMatch(await page.textContent('#syncDetails'), /Couldn't read/);
+  await page.waitForFunction(() => !$('#syncDetails').textContent.includes("Couldn't read"));
 });
 
 test('a death moves the character into the Hall once, with the toast', async () => {
