@@ -109,6 +109,9 @@ test('a grave carries its texts', async () => {
   assert.equal(await b.locator('a.g-btn').getAttribute('href'), 'https://www.grimtools.com/calc/abc');
   assert.deepEqual(await b.locator('.g-btn').allInnerTexts(), ['View stats', 'View gear', 'View build ↗', '✎']);
   assert.equal(await b.locator('.g-rest').getAttribute('aria-label'), 'Lay Bettany Ashgrove to rest');
+  await b.locator('[data-stats]').click();
+  assert.equal(await page.textContent('#statsT'), 'Bettany Ashgrove');
+  await page.keyboard.press('Escape');
 
   const d = grave('Bettany Ashgro');
   assert.match(await d.innerText(), /Fell Unknown date/);
