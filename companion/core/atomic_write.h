@@ -1,6 +1,7 @@
 #pragma once
 // Replaces a file so that it holds either its old or its new content, never a
 // mix: the bytes go to path + ".tmp", reach the disk, and the rename swaps it in.
+// Each system's form is in platform/<system>/atomic_write.cpp.
 #include <string>
 #include <string_view>
 

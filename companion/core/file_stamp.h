@@ -1,7 +1,8 @@
 #pragma once
 // A file's size, kind and modification time, read from the system directly:
 // std::filesystem on Windows keeps whole seconds only, and the page tells saves
-// apart by their modification time in milliseconds.
+// apart by their modification time in milliseconds. Each system's form is in
+// platform/<system>/file_stamp.cpp.
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,3 @@ struct FileStamp {
 
 Result<FileStamp> fileStamp(const std::string& path);
 
-#ifdef _WIN32
-// A FILETIME's 100 ns ticks since 1601 as ms since 1970.
-int64_t filetimeMillis(uint64_t ticks);
-#endif

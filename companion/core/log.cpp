@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/paths.h"
+#include "platform/local_time.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +30,7 @@ void Log::open(const std::string& dataDir) {
 void Log::line(const std::string& msg) {
   std::lock_guard lock(mu_);
   if (!file_) return;
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &now);
-#else
-  localtime_r(&now, &tm);
-#endif
+  std::tm tm = platform::localTime(std::time(nullptr));
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &tm);
   std::string out = stamp + msg;

@@ -1,11 +1,5 @@
 #include "core/os_error.h"
 
-#include <cerrno>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 std::string osError(const std::string& op, const std::string& path, std::error_code ec) {
   std::string why = ec.message();
   while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.' || why.back() == ' '))
@@ -13,12 +7,4 @@ std::string osError(const std::string& op, const std::string& path, std::error_c
   if (!why.empty() && why[0] >= 'A' && why[0] <= 'Z' && !(why.size() > 1 && why[1] >= 'A' && why[1] <= 'Z'))
     why[0] = char(why[0] - 'A' + 'a');
   return op + " " + path + ": " + why;
-}
-
-std::string lastOsError(const std::string& op, const std::string& path) {
-#ifdef _WIN32
-  return osError(op, path, std::error_code(int(GetLastError()), std::system_category()));
-#else
-  return osError(op, path, std::error_code(errno, std::generic_category()));
-#endif
 }

@@ -5,5 +5,6 @@
 #include <system_error>
 
 std::string osError(const std::string& op, const std::string& path, std::error_code ec);
-// The same for the calling thread's last errno (or, on Windows, GetLastError).
+// The same for the calling thread's last errno (or, on Windows, GetLastError);
+// in platform/<system>/os_error.cpp.
 std::string lastOsError(const std::string& op, const std::string& path);

@@ -1,12 +1,5 @@
 #include "core/paths.h"
 
-#include <fcntl.h>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -21,18 +14,6 @@ std::string fromPath(const fs::path& p) {
 
 std::string joinPath(const std::string& dir, const std::string& name) {
   return fromPath(toPath(dir) / toPath(name));
-}
-
-std::FILE* openAppend(const std::string& path) {
-#ifdef _WIN32
-  return _wfopen(toPath(path).c_str(), L"ab");
-#else
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, "a");
-  if (!f) ::close(fd);
-  return f;
-#endif
 }
 
 bool isDir(const std::string& path) {

@@ -1,7 +1,8 @@
 #pragma once
 // A regular file opened for reading at any offset. Others may go on writing,
 // renaming or deleting it meanwhile: the game must never fail to save because
-// the companion is reading.
+// the companion is reading. Each system's form is in
+// platform/<system>/read_only_file.cpp; the shared part in read_only_file.cpp.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ class ReadOnlyFile {
 
  private:
   ReadOnlyFile() = default;
+  // The error for anything but a regular file, the same on every system.
+  static std::string notRegular(const std::string& path);
   void* handle_ = nullptr;  // HANDLE on Windows
   int fd_ = -1;
   FileStamp stamp_;

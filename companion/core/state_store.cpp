@@ -9,17 +9,12 @@
 #include "core/paths.h"
 #include "core/reply.h"
 #include "core/text.h"
+#include "platform/local_time.h"
 
 namespace fs = std::filesystem;
 
 std::string localDay(std::chrono::system_clock::time_point t) {
-  std::time_t secs = std::chrono::system_clock::to_time_t(t);
-  std::tm tm{};
-#ifdef _WIN32
-  localtime_s(&tm, &secs);
-#else
-  localtime_r(&secs, &tm);
-#endif
+  std::tm tm = platform::localTime(std::chrono::system_clock::to_time_t(t));
   return format("%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 

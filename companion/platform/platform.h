@@ -1,6 +1,8 @@
 #pragma once
 // The thin layer between the shared core and the operating system. Windows
-// and Linux each implement every function here; nothing else in the core
+// and Linux each implement every function here and in the small headers beside
+// it, and the system-specific halves of a few core units (atomic_write,
+// file_stamp, read_only_file, os_error, openAppend); nothing else in the core
 // touches an operating-system interface directly.
 #include <chrono>
 #include <cstddef>

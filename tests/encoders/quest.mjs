@@ -13,7 +13,7 @@
 //     [{ uid, state, inProgress, objs, tail }] }] }, { id, version, raw: [bytes] }] }
 // A task's `tail` (bytes after its counters) defaults to one byte from block
 // version 4 on, none before; its `len` replaces the length written.
-import { scrambler } from './scramble-encoder.mjs';
+import { scrambleWriter } from './scramble.mjs';
 
 export const byte = (v) => ({ byte: v });
 export const script = (entries) => ({ script: entries });
@@ -91,10 +91,10 @@ export function encodeQst({ uid, flags = 0, tasks = [], tables = [] }) {
 const ZERO16 = new Array(16).fill(0);
 
 export function encodeProgress({ seed = 0x2468ace0, blocks = [] }) {
-  const w = scrambler(seed);
-  w.int(0x58545351).int(1).raw(ZERO16);
+  const w = scrambleWriter(seed);
+  w.int(0x58545351).int(1).bytes(ZERO16);
   for (const b of blocks) {
-    w.block(b.id, () => {
+    w.int(b.id).framed(() => {
       w.int(b.version);
       if (b.tokens) {
         w.int(b.tokens.length);
@@ -103,20 +103,20 @@ export function encodeProgress({ seed = 0x2468ace0, blocks = [] }) {
       if (b.quests) {
         w.int(b.quests.length);
         for (const q of b.quests) {
-          w.int(q.uid).raw(ZERO16).int(0).framed(() => {
+          w.int(q.uid).bytes(ZERO16).int(0).framed(() => {
             w.int(q.tasks.length);
             for (const t of q.tasks) {
-              w.int(t.uid).raw(ZERO16).int(0).framed(() => {
+              w.int(t.uid).bytes(ZERO16).int(0).framed(() => {
                 w.int(t.state).byte(t.inProgress || 0);
                 (t.objs || []).forEach((v) => w.int(v));
-                w.raw(t.tail || (b.version >= 4 ? [0] : []));
+                w.bytes(t.tail || (b.version >= 4 ? [0] : []));
               }, t.len).next(0);
             }
           }).next(0);
         }
       }
-      if (b.raw) w.raw(b.raw);
-    });
+      if (b.raw) w.bytes(b.raw);
+    }).next(0);
   }
-  return w.bytes();
+  return w.done();
 }

@@ -103,16 +103,14 @@ function writeItem(w, it, extraWords) {
 
 // A sack or stash page: a nested block whose items the reader steps over.
 function writeContainer(w, c = {}, extraWords) {
-  w.int(c.id ?? 0);
-  const setLen = w.reserve();
-  const start = w.length;
-  const items = c.items ?? [];
-  w.byte(0).int(items.length);
-  for (const it of items) {
-    writeItem(w, it, extraWords);
-    w.int(it.x ?? 0).int(it.y ?? 0);
-  }
-  setLen(c.length ?? w.length - start);
+  w.int(c.id ?? 0).framed(() => {
+    const items = c.items ?? [];
+    w.byte(0).int(items.length);
+    for (const it of items) {
+      writeItem(w, it, extraWords);
+      w.int(it.x ?? 0).int(it.y ?? 0);
+    }
+  }, c.length);
   w.next(c.endWord ?? 0);
 }
 
@@ -226,12 +224,10 @@ function writeBody(w, b) {
 }
 
 function writeBlock(w, b) {
-  w.int(b.id);
-  const setLen = w.reserve();
-  const start = w.length;
-  writeBody(w, b);
-  if (b.tail) w.bytes(b.tail);
-  setLen(b.length ?? w.length - start);
+  w.int(b.id).framed(() => {
+    writeBody(w, b);
+    if (b.tail) w.bytes(b.tail);
+  }, b.length);
   w.next(b.endWord ?? 0);
 }
 

@@ -44,7 +44,6 @@ export function scrambleWriter(seed = 0) {
   }
 
   const w = {
-    get length() { return len; },
     int(v) { word(v, true); return w; },
     byte(v) { put(((v & 0xff) ^ key) & 0xff, true); return w; },
     next(v) { word(v, false); return w; },
@@ -64,18 +63,17 @@ export function scrambleWriter(seed = 0) {
     },
     // Decoded bytes, each written like `byte` (16-byte ids, unknown block bodies).
     bytes(u8) { for (const b of u8) w.byte(b); return w; },
-    // A `next` word whose value is known only later (a block length): the key it
-    // is scrambled with is the key of this moment, and it feeds nothing.
-    reserve() {
+    // A length word followed by what `body` writes. The length is known only
+    // afterwards: it is a `next` word scrambled with the key of this moment.
+    // `claim` writes another length instead, for damaged files.
+    framed(body, claim) {
       const at = len;
       const k = word(0, false);
-      return (v) => {
-        const raw = ((v >>> 0) ^ k) >>> 0;
-        for (let i = 0; i < 4; i++) buf[at + i] = (raw >>> (8 * i)) & 0xff;
-      };
+      body(w);
+      const raw = (((claim ?? len - at - 4) >>> 0) ^ k) >>> 0;
+      for (let i = 0; i < 4; i++) buf[at + i] = (raw >>> (8 * i)) & 0xff;
+      return w;
     },
-    // Bytes written as they are, neither scrambled nor feeding the key.
-    raw(u8) { room(u8.length); buf.set(u8, len); len += u8.length; return w; },
     done() { return buf.slice(0, len); },
   };
   word(seed ^ SEED_MASK, false);
