@@ -60,6 +60,7 @@ struct Patterns {
 struct App {
   Args args;
   std::string siteBase;
+  std::string mapBase;  // the map service's page base address
   std::string dataDir;
   std::string siteDir;
   std::string updatedFrom;

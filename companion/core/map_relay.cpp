@@ -1,9 +1,7 @@
 #include "core/map_relay.h"
 
-#include <cstdlib>
 #include <mutex>
 
-#include "core/addresses.h"
 #include "core/atomic_write.h"
 #include "core/app.h"
 #include "core/handlers.h"
@@ -23,14 +21,9 @@ constexpr MapFile kMapFiles[] = {
 // Serialises /api/gt, fetch included: one request at a time touches the cache.
 std::mutex mapDataLock;
 
-std::string mapBase() {
-  const char* env = std::getenv("CK_MAP_BASE");
-  return env && *env ? env : kDefaultMapBase;
-}
-
 // Fetches one file; the accepted body, or empty after logging why not.
 std::string fetchMapFile(App& app, const MapFile& f) {
-  std::string base = mapBase();
+  const std::string& base = app.mapBase;
   auto got = platform::httpGet(base + f.source,
                                {{"User-Agent", std::string("Mozilla/5.0 (Windows NT 10.0; Win64; x64) Cairnkeeper/") + kVersion},
                                 {"Referer", base}},

@@ -36,8 +36,9 @@ int runCompanion(const Args& args) {
   static App app;
   app.args = args;
 
-  // 1. Site address; lastActivity, the quit signal and the patterns start with App.
+  // 1. Outside addresses; lastActivity, the quit signal and the patterns start with App.
   app.siteBase = env("CK_SITE").empty() ? kDefaultSiteBase : env("CK_SITE");
+  app.mapBase = env("CK_MAP_BASE").empty() ? kDefaultMapBase : env("CK_MAP_BASE");
 
   // 2. Data folder.
   auto base = platform::appDataBase();
