@@ -48,6 +48,8 @@ Server::~Server() {
 bool Server::listen(std::string& err) {
   if (http_.bind_to_port("127.0.0.1", kPort)) return true;
   err = format("listen tcp 127.0.0.1:%d: bind: %s", kPort, platform::lastSocketError().c_str());
+  // A failed bind retires the library's server; stopping it arms it for the next try.
+  http_.stop();
   return false;
 }
 
