@@ -2,16 +2,58 @@
 # the way its own split script does (the part between the two border lines is
 # the implementation, its "inline " dropped), so the library compiles once
 # instead of in every unit that includes it. Defines HTTPLIB_SPLIT_DIR.
+#
+# Two local changes are made on the way, each checked to apply exactly once
+# (a new release must be looked at again):
+# - an unparsable Range header is ignored (RFC 9110) instead of answered 416
+#   before any handler, so the request guard sees every request first;
+# - the server's read time-out bounds the whole request as well as each wait,
+#   so a client that trickles its request head a byte at a time is cut off.
 set(HTTPLIB_SINGLE ${CMAKE_SOURCE_DIR}/third_party/httplib/httplib.h)
 set(HTTPLIB_SPLIT_DIR ${CMAKE_BINARY_DIR}/httplib)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HTTPLIB_SINGLE})
-if(NOT EXISTS ${HTTPLIB_SPLIT_DIR}/httplib.cc OR ${HTTPLIB_SINGLE} IS_NEWER_THAN ${HTTPLIB_SPLIT_DIR}/httplib.cc)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HTTPLIB_SINGLE} ${CMAKE_CURRENT_LIST_FILE})
+
+function(httplib_change text from to)
+  string(FIND "${${text}}" "${from}" at)
+  string(FIND "${${text}}" "${from}" last REVERSE)
+  if(at EQUAL -1 OR NOT at EQUAL last)
+    message(FATAL_ERROR "split_httplib: a local change no longer applies to ${HTTPLIB_SINGLE}")
+  endif()
+  string(REPLACE "${from}" "${to}" out "${${text}}")
+  set(${text} "${out}" PARENT_SCOPE)
+endfunction()
+
+if(NOT EXISTS ${HTTPLIB_SPLIT_DIR}/httplib.cc OR ${HTTPLIB_SINGLE} IS_NEWER_THAN ${HTTPLIB_SPLIT_DIR}/httplib.cc
+   OR ${CMAKE_CURRENT_LIST_FILE} IS_NEWER_THAN ${HTTPLIB_SPLIT_DIR}/httplib.cc)
   find_program(AWK awk REQUIRED)
   file(MAKE_DIRECTORY ${HTTPLIB_SPLIT_DIR})
+  file(READ ${HTTPLIB_SINGLE} src)
+  httplib_change(src
+"    if (!detail::parse_range_header(range_header_value, req.ranges)) {
+      connection_closed = true;
+      res.status = StatusCode::RangeNotSatisfiable_416;
+      output_error_log(Error::InvalidRangeHeader, &req);
+      return write_response(strm, close_connection, req, res);
+    }"
+"    if (!detail::parse_range_header(range_header_value, req.ranges)) {
+      req.ranges.clear();
+    }")
+  httplib_change(src
+"        SocketStream strm(sock, read_timeout_sec, read_timeout_usec,
+                          write_timeout_sec, write_timeout_usec);
+        // process_server_socket_core() only gets here once keep_alive() has"
+"        SocketStream strm(sock, read_timeout_sec, read_timeout_usec,
+                          write_timeout_sec, write_timeout_usec,
+                          read_timeout_sec * 1000 + read_timeout_usec / 1000,
+                          std::chrono::steady_clock::now());
+        // process_server_socket_core() only gets here once keep_alive() has")
+  set(patched ${HTTPLIB_SPLIT_DIR}/httplib.single.h)
+  file(WRITE ${patched} "${src}")
   set(_border "// ----------------------------------------------------------------------------")
-  execute_process(COMMAND ${AWK} -v b=${_border} "index($0, b) { impl = !impl; next } !impl" ${HTTPLIB_SINGLE}
+  execute_process(COMMAND ${AWK} -v b=${_border} "index($0, b) { impl = !impl; next } !impl" ${patched}
                   OUTPUT_FILE ${HTTPLIB_SPLIT_DIR}/httplib.h COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${AWK} -v b=${_border}
                   "BEGIN { print \"#include \\\"httplib.h\\\"\"; print \"namespace httplib {\" } index($0, b) { impl = !impl; next } impl { gsub(/inline /, \"\"); print } END { print \"} // namespace httplib\" }"
-                  ${HTTPLIB_SINGLE} OUTPUT_FILE ${HTTPLIB_SPLIT_DIR}/httplib.cc COMMAND_ERROR_IS_FATAL ANY)
+                  ${patched} OUTPUT_FILE ${HTTPLIB_SPLIT_DIR}/httplib.cc COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE ${patched})
 endif()

@@ -30,10 +30,6 @@ void sendBody(Res& res, const std::shared_ptr<FileBody>& body, const std::string
 }  // namespace
 
 void apiRead(App& app, const Req& req, Res& res) {
-  // Ranges are answered here; the server library's own handling would cut
-  // these replies a second time (and error replies too).
-  const_cast<Req&>(req).ranges.clear();
-
   auto path = resolve(app, req.get_param_value("root"), req.get_param_value("p"));
   if (!path.ok() || !std::regex_search(path.value, app.patterns.readable)) return writeError(res, 403, "not allowed");
   auto opened = ReadOnlyFile::open(path.value);

@@ -1,23 +1,10 @@
-// /api/state: the page's whole tracker state, stored as sent.
-#include <cstdlib>
-
+// /api/state: the page's whole tracker state, stored as sent. The server hands
+// on only bodies that arrived whole and within the route's limit.
 #include "core/app.h"
 #include "core/handlers.h"
 #include "core/paths.h"
 #include "core/read_only_file.h"
-#include "core/server.h"
 #include "core/state_store.h"
-
-namespace {
-// A body the server cut at the route's limit: storing its first part would
-// pass off a truncated state as the page's own.
-bool wasCut(const Req& req) {
-  size_t limit = bodyLimit(req.path);
-  if (req.has_header("Content-Length"))
-    return std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) > limit;
-  return req.body.size() >= limit;
-}
-}  // namespace
 
 void apiState(App& app, const Req& req, Res& res) {
   std::lock_guard lock(app.stateLock);
@@ -31,7 +18,7 @@ void apiState(App& app, const Req& req, Res& res) {
     return res.set_content(stored.value, "application/json");
   }
   if (req.method != "POST") return writeError(res, 405, "GET or POST");
-  if (wasCut(req) || !acceptableState(req.body)) return writeError(res, 400, "bad data");
+  if (!acceptableState(req.body)) return writeError(res, 400, "bad data");
   if (std::string err = storeState(app.dataDir, req.body, localDay(std::chrono::system_clock::now())); !err.empty())
     return writeError(res, 500, err);
   writeText(res, "ok");

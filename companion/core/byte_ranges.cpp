@@ -62,7 +62,9 @@ RangePlan planRanges(std::string_view header, uint64_t size) {
     if (!spec) return plan;
     specs.push_back(*spec);
   }
-  if (specs.empty()) return plan;
+  // Past a few ranges the request is answered whole, as established servers
+  // do: a long list only multiplies the reply's size and the work.
+  if (specs.empty() || specs.size() > kMaxRanges) return plan;
 
   for (const auto& s : specs) {
     if (!s.first) {
@@ -73,7 +75,21 @@ RangePlan planRanges(std::string_view header, uint64_t size) {
       plan.ranges.push_back({*s.first, s.last ? std::min(*s.last, size - 1) : size - 1});
     }
   }
-  plan.kind = plan.ranges.empty() ? RangePlan::Unsatisfiable : RangePlan::Partial;
+  if (plan.ranges.empty()) {
+    plan.kind = RangePlan::Unsatisfiable;
+    return plan;
+  }
+  // Overlapping and adjacent ranges become one, so no byte is sent twice.
+  std::sort(plan.ranges.begin(), plan.ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.first < b.first; });
+  std::vector<ByteRange> merged;
+  for (const auto& r : plan.ranges) {
+    if (!merged.empty() && r.first <= merged.back().last + 1)
+      merged.back().last = std::max(merged.back().last, r.last);
+    else
+      merged.push_back(r);
+  }
+  plan.ranges = std::move(merged);
+  plan.kind = RangePlan::Partial;
   return plan;
 }
 

@@ -21,9 +21,14 @@ struct RangePlan {
   std::vector<ByteRange> ranges;
 };
 
-// A header in another unit or with invalid syntax is ignored (Whole). Ranges
-// that start at or past the end, and zero-length suffixes, are dropped; when
-// none remain the request is Unsatisfiable. Ends past the file are clamped.
+// More ranges than this in one header and the whole file is sent.
+inline constexpr size_t kMaxRanges = 16;
+
+// A header in another unit, with invalid syntax or with more than kMaxRanges
+// ranges is ignored (Whole). Ranges that start at or past the end, and
+// zero-length suffixes, are dropped; when none remain the request is
+// Unsatisfiable. Ends past the file are clamped; the rest are put in order,
+// and overlapping or adjacent ones merged.
 RangePlan planRanges(std::string_view header, uint64_t size);
 
 // "bytes 0-15/1024"

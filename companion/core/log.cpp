@@ -21,10 +21,18 @@ Log::~Log() {
 }
 
 void Log::open(const std::string& dataDir) {
-  std::string path = joinPath(dataDir, "cairnkeeper.log");
-  rotateLog(path, kRotateAbove);
   std::lock_guard lock(mu_);
-  file_ = openAppend(path);
+  path_ = joinPath(dataDir, "cairnkeeper.log");
+  file_ = openAppend(path_);
+}
+
+void Log::rotate() {
+  std::lock_guard lock(mu_);
+  if (path_.empty()) return;
+  // Closed first: an open file can't be renamed everywhere.
+  if (file_) std::fclose(file_);
+  rotateLog(path_, kRotateAbove);
+  file_ = openAppend(path_);
 }
 
 void Log::line(const std::string& msg) {

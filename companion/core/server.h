@@ -6,19 +6,25 @@
 #include <string>
 #include <thread>
 
+#include "core/app.h"
 #include "core/router.h"
 
-struct App;
-
-// How much of a request body a route reads; the rest is cut off.
-size_t bodyLimit(const std::string& path);
+// What a route takes as a request body: the most it reads, and its answer to a
+// body that did not arrive whole. Routes that take none have a limit of 0.
+struct BodyRule {
+  size_t limit;
+  const char* incomplete;
+};
+BodyRule bodyRule(const std::string& path);
 
 class Server {
  public:
-  explicit Server(App& app);
+  // Port 0 takes any free port (for tests).
+  explicit Server(App& app, int port = kPort);
   ~Server();
   // Takes the port; on failure `err` tells why.
   bool listen(std::string& err);
+  int port() const { return port_; }
   void serveInBackground();
   // Stops accepting and waits at most `limit` for requests in progress;
   // false when they were still running then.
@@ -26,6 +32,7 @@ class Server {
 
  private:
   App& app_;
+  int port_;
   Router router_;
   httplib::Server http_;
   std::thread thread_;

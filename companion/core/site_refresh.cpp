@@ -23,12 +23,10 @@ Result<std::string> download(const App& app, const std::string& path, std::chron
   std::string url = format("%s%s?app=%s&t=%lld", app.siteBase.c_str(), path.c_str(), kVersion,
                            static_cast<long long>(now.count()));
   auto r = platform::httpGet(url, {{"User-Agent", std::string("Cairnkeeper/") + kVersion}},
-                             std::chrono::duration_cast<std::chrono::milliseconds>(limit));
+                             std::chrono::duration_cast<std::chrono::milliseconds>(limit), kMaxDownload);
   if (!r.ok()) return Result<std::string>::fail(r.err);
   if (r.value.status != 200) return Result<std::string>::fail(format("%s: HTTP %d", path.c_str(), r.value.status));
-  std::string body = std::move(r.value.body);
-  if (body.size() > kMaxDownload) body.resize(kMaxDownload);
-  return {std::move(body), ""};
+  return {std::move(r.value.body), ""};
 }
 
 // Writes one downloaded file under the staging folder, creating its folders.

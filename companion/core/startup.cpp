@@ -48,7 +48,7 @@ int runCompanion(const Args& args) {
   std::filesystem::create_directories(toPath(app.dataDir), ec);
   app.siteDir = joinPath(app.dataDir, "site");
 
-  // 3-4. Log.
+  // 3-4. Log (rotated once the port is ours, step 9).
   app.log.open(app.dataDir);
   app.log.line(format("Cairnkeeper %s starting, data in %s", kVersion, app.dataDir.c_str()));
 
@@ -82,6 +82,8 @@ int runCompanion(const Args& args) {
     if (!quiet) openWindow(app, false);
     return 0;
   }
+
+  app.log.rotate();
 
   // 12. Page refresh.
   if (!(quiet && !env("CK_NO_UPDATE").empty())) refreshSite(app, 4s);

@@ -18,7 +18,11 @@ std::string localDay(std::chrono::system_clock::time_point t) {
   return format("%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
-bool acceptableState(std::string_view body) { return trimSpace(body).size() >= 2 && Json::accept(body); }
+// The JSON reader takes a NUL for the end of its input, so "{}" and a NUL with
+// anything after it would pass; JSON text never holds one.
+bool acceptableState(std::string_view body) {
+  return trimSpace(body).size() >= 2 && body.find('\0') == std::string_view::npos && Json::accept(body);
+}
 
 std::string storeState(const std::string& dataDir, std::string_view body, const std::string& day) {
   if (std::string err = writeAtomic(joinPath(dataDir, "tracker.json"), body); !err.empty()) return err;

@@ -4,6 +4,7 @@
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -87,3 +88,45 @@ export async function startCompanion({ home = tempHome(), args = ['--no-window']
   if (wait) await waitFor(async () => (await request('/api/ping')).status === 200);
   return c;
 }
+
+// One exchange over a raw socket, for requests no HTTP client would send:
+// writes each chunk (a string, a Buffer, or a number of milliseconds to
+// pause), optionally half-closes, and collects what the server sends until it
+// closes the connection, `until` says the reply is complete, or `wait` ms pass.
+// `closed` tells whether the server ended the connection.
+export function rawExchange(chunks, { halfClose = false, wait = 5000, until } = {}) {
+  return new Promise((resolve) => {
+    const s = net.connect(PORT, '127.0.0.1');
+    const got = [];
+    let closed = false;
+    let settled = false;
+    const text = () => Buffer.concat(got).toString('latin1');
+    const done = () => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      s.destroy();
+      const t = text();
+      const m = t.match(/^HTTP\/1\.1 (\d{3}) /);
+      resolve({ text: t, status: m ? Number(m[1]) : 0, body: t.slice(t.indexOf('\r\n\r\n') + 4), closed });
+    };
+    const timer = setTimeout(done, wait);
+    s.on('data', (d) => {
+      got.push(d);
+      if (until && until(text())) done();
+    });
+    s.on('end', () => { closed = true; done(); });
+    s.on('error', () => { closed = true; done(); });
+    s.on('connect', async () => {
+      for (const c of chunks) {
+        if (settled) return;
+        if (typeof c === 'number') await new Promise((r) => setTimeout(r, c));
+        else if (!s.write(c)) await new Promise((r) => { s.once('drain', r); s.once('close', r); });
+      }
+      if (halfClose && !settled) s.end();
+    });
+  });
+}
+
+// The companion's resident memory in bytes.
+export const rss = (proc) => Number(fs.readFileSync(`/proc/${proc.pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m)[1]) * 1024;

@@ -32,6 +32,18 @@ TEST(PlanRanges, Table) {
       {"bytes=a-b", 1000, K::Whole, {}},
       {"bytes=", 1000, K::Whole, {}},
       {"bytes 0-1", 1000, K::Whole, {}},
+      // Overlapping and adjacent ranges merge, in order of their start.
+      {"bytes=0-5,3-10", 1000, K::Partial, {{0, 10}}},
+      {"bytes=5-9,0-4", 1000, K::Partial, {{0, 9}}},
+      {"bytes=500-,0-99", 1000, K::Partial, {{0, 99}, {500, 999}}},
+      {"bytes=-100,0-,10-20", 1000, K::Partial, {{0, 999}}},
+      {"bytes=0-0,2-2,4-4,6-6,8-8,10-10,12-12,14-14,16-16,18-18,20-20,22-22,24-24,26-26,28-28,30-30", 1000,
+       K::Partial, {{0, 0}, {2, 2}, {4, 4}, {6, 6}, {8, 8}, {10, 10}, {12, 12}, {14, 14}, {16, 16}, {18, 18},
+                    {20, 20}, {22, 22}, {24, 24}, {26, 26}, {28, 28}, {30, 30}}},
+      // Past sixteen ranges: the whole file, even when they would merge.
+      {"bytes=0-0,2-2,4-4,6-6,8-8,10-10,12-12,14-14,16-16,18-18,20-20,22-22,24-24,26-26,28-28,30-30,32-32", 1000,
+       K::Whole, {}},
+      {"bytes=0-,0-,0-,0-,0-,0-,0-,0-,0-,0-,0-,0-,0-,0-,0-,0-,0-", 1000, K::Whole, {}},
   };
   for (auto& c : cases) {
     RangePlan p = planRanges(c.header, c.size);

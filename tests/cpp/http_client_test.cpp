@@ -2,7 +2,16 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "core/url.h"
 #include "platform/platform.h"
@@ -66,6 +75,106 @@ TEST_F(HttpGet, EndsAtTheTotalTimeLimit) {
   auto r = platform::httpGet(url("/slow"), {}, 500ms);
   EXPECT_FALSE(r.ok());
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+// A raw TCP server on a free loopback port whose connections do whatever
+// `serve` does with them, for replies that stall at one stage or another.
+class RawServer {
+ public:
+  explicit RawServer(std::function<void(int, const std::atomic<bool>&)> serve, int backlog = 16, bool accept = true) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd_, backlog);
+    socklen_t n = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    if (!accept) return;
+    thread_ = std::thread([this, serve] {
+      for (;;) {
+        int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        clients_.push_back(c);
+        std::thread([this, c, serve] { serve(c, done_); }).detach();
+      }
+    });
+  }
+  ~RawServer() {
+    done_ = true;
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    if (thread_.joinable()) thread_.join();
+    // Let the serving threads see the flag before their sockets go.
+    std::this_thread::sleep_for(200ms);
+    for (int c : clients_) close(c);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/x"; }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1, port_ = 0;
+  std::atomic<bool> done_{false};
+  std::vector<int> clients_;
+  std::thread thread_;
+};
+
+void drip(int c, const std::atomic<bool>& done, const std::string& head, const char* each) {
+  send(c, head.data(), head.size(), MSG_NOSIGNAL);
+  while (!done && send(c, each, std::strlen(each), MSG_NOSIGNAL) > 0) std::this_thread::sleep_for(50ms);
+}
+
+// Each stage of an exchange that stalls (the connection accepted but silent,
+// headers a byte at a time, the body a byte at a time, a connect that the
+// server never takes) ends at the request's whole limit, not per wait.
+TEST(HttpGetStalls, EveryStageEndsAtTheTotalLimit) {
+  struct Stage {
+    const char* name;
+    std::function<void(int, const std::atomic<bool>&)> serve;
+  } stages[] = {
+      {"silent", [](int, const std::atomic<bool>& done) { while (!done) std::this_thread::sleep_for(50ms); }},
+      {"slow headers", [](int c, const std::atomic<bool>& done) { drip(c, done, "HTTP/1.1 200 OK\r\nX-Slow: ", "a"); }},
+      {"slow body", [](int c, const std::atomic<bool>& done) {
+         drip(c, done, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", "b");
+       }},
+  };
+  for (auto& st : stages) {
+    RawServer srv(st.serve);
+    auto start = std::chrono::steady_clock::now();
+    auto r = platform::httpGet(srv.url(), {}, 800ms);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(r.ok()) << st.name;
+    EXPECT_LT(took, 3s) << st.name;
+  }
+
+  // A server that never accepts: its backlog is filled first, so the connect hangs.
+  RawServer full(nullptr, 0, false);
+  std::vector<int> fillers;
+  for (int i = 0; i < 8; i++) {
+    int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(full.port()));
+    connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(f);
+  }
+  auto start = std::chrono::steady_clock::now();
+  auto r = platform::httpGet(full.url(), {}, 800ms);
+  EXPECT_FALSE(r.ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  for (int f : fillers) close(f);
+}
+
+TEST(HttpGetStalls, ReadsAtMostTheCap) {
+  RawServer srv([](int c, const std::atomic<bool>& done) {
+    drip(c, done, "HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n" + std::string(1 << 20, 'z'), "z");
+  });
+  auto r = platform::httpGet(srv.url(), {}, 5s, 4096);
+  ASSERT_TRUE(r.ok()) << r.err;
+  EXPECT_TRUE(r.value.cut);
+  EXPECT_EQ(r.value.body, std::string(4096, 'z'));
 }
 
 TEST(HttpGetNoServer, ReportsTransportFailure) {

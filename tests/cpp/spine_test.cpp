@@ -70,7 +70,7 @@ TEST(Idle, WatchStopsWithInjectedClock) {
   EXPECT_TRUE(app.quit.waitFor(0ms));
 }
 
-TEST(Log, RotatesOnlyAboveTheLimit) {
+TEST(Log, RotatesOnlyWhenAskedAndAboveTheLimit) {
   auto dir = fs::temp_directory_path() / "ck-log-test";
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -80,10 +80,14 @@ TEST(Log, RotatesOnlyAboveTheLimit) {
     std::ofstream(path, std::ios::binary) << std::string(size, 'x');
     Log log;
     log.open(dir.string());
-    log.line("hello");
+    log.line("hello");  // "YYYY/MM/DD HH:MM:SS hello\n": 26 bytes
+    EXPECT_FALSE(fs::exists(path + ".1")) << "opening alone never rotates";
+    log.rotate();
+    log.line("later");
     bool rotated = fs::exists(path + ".1");
     EXPECT_EQ(rotated, size > Log::kRotateAbove) << size;
-    EXPECT_EQ(fs::file_size(path), (rotated ? 0 : size) + 26) << size;  // "YYYY/MM/DD HH:MM:SS hello\n"
+    if (rotated) EXPECT_EQ(fs::file_size(path + ".1"), size + 26);
+    EXPECT_EQ(fs::file_size(path), (rotated ? 0 : size + 26) + 26) << size;
   }
   fs::remove_all(dir);
 }

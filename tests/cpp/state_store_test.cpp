@@ -80,6 +80,8 @@ TEST(AcceptableState, ValidJsonOfTwoBytesOrMore) {
   EXPECT_FALSE(acceptableState("{"));
   EXPECT_FALSE(acceptableState("{} {}"));
   EXPECT_FALSE(acceptableState("not json"));
+  EXPECT_FALSE(acceptableState(std::string_view("{}\0", 3)));
+  EXPECT_FALSE(acceptableState(std::string_view("{}\0{", 4)));
 }
 
 TEST(LocalDay, FourTwoTwoDigits) {

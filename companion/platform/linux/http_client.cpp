@@ -15,15 +15,19 @@ Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<st
   httplib::Client cli(base);
   cli.enable_server_certificate_verification(true);
   cli.set_follow_location(true);
+  // One deadline for the whole exchange: the connect gets the whole limit, and
+  // every later wait (TLS, headers, body) only what is left of it.
   auto secs = std::chrono::duration_cast<std::chrono::seconds>(limit);
   auto usecs = std::chrono::duration_cast<std::chrono::microseconds>(limit - secs);
   cli.set_connection_timeout(secs.count(), usecs.count());
   cli.set_read_timeout(secs.count(), usecs.count());
   cli.set_write_timeout(secs.count(), usecs.count());
+  cli.set_max_timeout(limit);
   httplib::Headers h;
   for (const auto& [k, v] : headers) h.emplace(k, v);
 
-  // The socket time-outs bound each wait; this bounds the whole transfer.
+  // Checked again as the body arrives, so that a body trickling in never
+  // outlasts the limit.
   auto deadline = std::chrono::steady_clock::now() + limit;
   bool late = false;
   HttpReply reply;

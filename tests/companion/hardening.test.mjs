@@ -1,0 +1,120 @@
+// The server under requests that a hostile neighbour would send: what arrives
+// before the guard stays bounded in memory, bodies are judged by what was
+// read, and refused requests end their connection.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { HOST, rawExchange, request, rss, startCompanion } from './harness.mjs';
+
+const MiB = 1024 * 1024;
+const API = `Host: ${HOST}\r\nX-CK: 1\r\n`;
+
+// A whole reply has arrived: its head and as many body bytes as it announced.
+function whole(t) {
+  const end = t.indexOf('\r\n\r\n');
+  if (end < 0) return false;
+  const len = t.slice(0, end).match(/\r\ncontent-length: (\d+)/i);
+  return t.length - end - 4 >= (len ? Number(len[1]) : 0);
+}
+
+describe('hardening of the server', () => {
+  let c, tracker;
+  before(async () => {
+    c = await startCompanion();
+    tracker = path.join(c.dataDir, 'tracker.json');
+    assert.equal((await request('/api/state', { method: 'POST', body: '{"kept":true}' })).body, 'ok');
+  });
+  after(async () => { await c.stop(); });
+
+  test('memory stays bounded whatever arrives, and refused requests end their connection', async () => {
+    const body = Buffer.alloc(MiB, 0x7b);
+    const flood = (n) => Array(n).fill(body);
+    const cases = [
+      // Refused by the guard (another host): answered, and the body is never read.
+      ['refused upload', [`POST / HTTP/1.1\r\nHost: evil.example\r\nContent-Length: ${256 * MiB}\r\n\r\n`, ...flood(96)], 403],
+      // Accepted by the guard, but declared larger than the route takes.
+      ['oversized state', [`POST /api/state HTTP/1.1\r\n${API}Content-Length: ${256 * MiB}\r\n\r\n`, ...flood(96)], 413],
+      // A request line without its line feed, and a flood of small headers.
+      ['endless request line', ['GET /', ...flood(64)], 0],
+      ['endless headers', [`GET / HTTP/1.1\r\nHost: ${HOST}\r\n`, Buffer.from('X-A: b\r\n'.repeat(MiB / 8)), ...flood(32)], 400],
+    ];
+    for (const [name, chunks, status] of cases) {
+      const r = await rawExchange(chunks, { wait: 8000 });
+      if (status) assert.equal(r.status, status, name);
+      assert.ok(r.closed, `${name}: the server closes the connection`);
+      assert.ok(rss(c.proc) < 48 * MiB, `${name}: resident memory ${rss(c.proc)} bytes`);
+    }
+    assert.equal(fs.readFileSync(tracker, 'utf8'), '{"kept":true}');
+
+    // The body of a refused request is not taken for the next request.
+    const smuggled = `GET /api/quit HTTP/1.1\r\n${API}\r\n`;
+    const r = await rawExchange([`POST / HTTP/1.1\r\nHost: evil.example\r\nContent-Length: ${smuggled.length}\r\n\r\n`, 300, smuggled]);
+    assert.equal(r.status, 403);
+    assert.equal(r.text.match(/HTTP\/1\.1 /g).length, 1);
+    assert.ok(r.closed);
+  });
+
+  test('body limits apply before reading; routes that take no body refuse one', async () => {
+    const cases = [
+      // Only the head is sent: the answer can't wait for the body.
+      ['config over 64 KiB', [`POST /api/config HTTP/1.1\r\n${API}Content-Length: 70000\r\n\r\n`]],
+      ['ping with a body', [`POST /api/ping HTTP/1.1\r\n${API}Content-Length: 5\r\n\r\n`]],
+      ['info with a body', [`GET /api/info HTTP/1.1\r\n${API}Content-Length: 3\r\n\r\n`]],
+      ['quit with a chunked body', [`POST /api/quit HTTP/1.1\r\n${API}Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n`]],
+      // Chunked: counted as it arrives, with no length declared.
+      ['config chunked past 64 KiB', [`POST /api/config HTTP/1.1\r\n${API}Transfer-Encoding: chunked\r\n\r\n`,
+        ...Array(20).fill(`1000\r\n${' '.repeat(4096)}\r\n`)]],
+    ];
+    for (const [name, chunks] of cases) {
+      const r = await rawExchange(chunks, { wait: 5000 });
+      assert.deepEqual([r.status, r.body], [413, 'request body too large\n'], name);
+      assert.ok(r.closed, name);
+    }
+    assert.equal((await request('/api/ping')).body, 'ok', 'still running after the refused quit');
+  });
+
+  test('a body that never fully arrived is never stored', async () => {
+    const post = `POST /api/state HTTP/1.1\r\n${API}`;
+    const cases = [
+      ['shorter than its length', [`${post}Content-Length: 100\r\n\r\n{"partial":1}`], 'bad data\n'],
+      ['chunked without its last chunk', [`${post}Transfer-Encoding: chunked\r\n\r\nd\r\n{"partial":1}\r\n`], 'bad data\n'],
+      ['chunked with a lying length', [`${post}Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n2\r\n{}\r\n0\r\n\r\n`], null],
+      ['two lengths', [`${post}Content-Length: 2\r\nContent-Length: 3\r\n\r\n{} `], null],
+      ['a trailing NUL', [`${post}Content-Length: 3\r\n\r\n{}\0`], 'bad data\n'],
+    ];
+    for (const [name, chunks, body] of cases) {
+      const r = await rawExchange(chunks, { halfClose: true, until: whole });
+      assert.equal(r.status, 400, name);
+      if (body) assert.equal(r.body, body, name);
+    }
+    assert.equal(fs.readFileSync(tracker, 'utf8'), '{"kept":true}');
+    assert.equal((await request('/api/state')).body, '{"kept":true}');
+  });
+
+  test('a POST without a body or a length is answered at once', async () => {
+    // Well inside the 10 s a read of a missing body would wait.
+    const opts = { wait: 3000, until: whole };
+    let r = await rawExchange([`POST /api/ping HTTP/1.1\r\n${API}\r\n`], opts);
+    assert.deepEqual([r.status, r.body], [200, 'ok']);
+    r = await rawExchange([`POST /api/state HTTP/1.1\r\n${API}\r\n`], opts);
+    assert.deepEqual([r.status, r.body], [400, 'bad data\n']);
+  });
+
+  test('Range belongs to /api/read: other replies stay whole, refusals stay refusals', async () => {
+    const info = await request('/api/info');
+    const cases = [
+      ['/api/info', {}, 200, info.body],
+      ['/api/info', { 'X-CK': undefined }, 403, 'forbidden\n'],
+      ['/', { Host: 'evil.example' }, 403, 'forbidden\n'],
+      ['/api/nothing', {}, 404, '404 page not found\n'],
+    ];
+    for (const [p, headers, status, body] of cases) {
+      for (const range of ['bytes=0-4', 'bytes=0-1,3-4', 'bytes=9-2', 'items=0-1', 'bytes=x']) {
+        const r = await request(p, { headers: { ...headers, Range: range } });
+        assert.deepEqual([r.status, r.body], [status, body], `${p} ${range}`);
+        assert.equal(r.headers['content-range'], undefined);
+      }
+    }
+  });
+});
