@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { put, request, startCompanion, tempHome } from './harness.mjs';
+import { HOST, put, rawExchange, request, startCompanion, tempHome } from './harness.mjs';
 
 const post = (p, body, headers) => request(p, { method: 'POST', body, headers });
 
@@ -37,12 +37,11 @@ describe('tracker state', () => {
       const r = await post('/api/state', body);
       assert.deepEqual([r.status, r.body], [400, 'bad data\n'], JSON.stringify(body));
     }
-    // Longer than 64 MiB: cut by the server, so never stored, even though its
-    // first 64 MiB would be valid JSON. On a busy machine the server may give
-    // up on so long an upload before it ends; a reply, when there is one, is this.
-    const huge = '{}' + ' '.repeat(64 * 1024 * 1024);
-    const reply = await post('/api/state', huge).catch(() => null);
-    if (reply) assert.deepEqual([reply.status, reply.body], [400, 'bad data\n']);
+    // Longer than 64 MiB, even with a valid first 64 MiB: refused from its
+    // length alone, before any of it is read, so the answer always arrives.
+    const huge = `POST /api/state HTTP/1.1\r\nHost: ${HOST}\r\nX-CK: 1\r\nContent-Length: ${64 * 1024 * 1024 + 1}\r\n\r\n{}`;
+    const reply = await rawExchange([huge], { wait: 5000 });
+    assert.deepEqual([reply.status, reply.body], [413, 'request body too large\n']);
     assert.equal(fs.readFileSync(tracker, 'utf8'), before);
     assert.deepEqual([(await request('/api/state', { method: 'PUT', body: '{}' })).body], ['GET or POST\n']);
   });
@@ -137,10 +136,14 @@ describe('settings', () => {
     assert.deepEqual(JSON.parse(r.body).game, { custom: false, found: false, path: '' });
   });
 
-  test('a body over 64 KiB is cut: refused unless its first value ended before the cut', async () => {
-    const pad = ' '.repeat(70000);
-    assert.equal((await config(`{"saveRoot":"a"${pad}}`)).status, 400);
-    assert.equal((await config(`{"saveRoot":"b"}${pad}`)).status, 200);
+  test('a body over 64 KiB is refused before it is read', async () => {
+    const kept = JSON.parse((await request('/api/info')).body).saveRoot;
+    // Only the head is sent: the answer comes from the declared length alone.
+    const head = `POST /api/config HTTP/1.1\r\nHost: ${HOST}\r\nX-CK: 1\r\nContent-Length: 65537\r\n\r\n{"saveRoot":"a"}`;
+    const r = await rawExchange([head]);
+    assert.deepEqual([r.status, r.body], [413, 'request body too large\n']);
+    assert.equal(JSON.parse((await request('/api/info')).body).saveRoot, kept);
+    assert.equal((await config(`{"saveRoot":"b"}${' '.repeat(65536 - 16)}`)).status, 200, 'exactly 64 KiB is taken');
     assert.equal(JSON.parse((await request('/api/info')).body).saveRoot, 'b');
   });
 });

@@ -4,7 +4,10 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "core/url.h"
 #include "platform/platform.h"
@@ -23,6 +26,42 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 std::string lastError(const std::string& url, const char* step) {
   return "Get \"" + url + "\": " + step + " failed (error " + std::to_string(GetLastError()) + ")";
 }
+
+// WinHTTP's time-outs bound each step on its own; this closes the request at
+// the deadline, which ends whichever step is waiting (connect, headers or
+// body), so the limit holds for the whole exchange.
+class Deadline {
+ public:
+  Deadline(Handle& req, std::chrono::steady_clock::time_point at) : req_(req) {
+    watcher_ = std::thread([this, at] {
+      std::unique_lock lock(mu_);
+      if (cv_.wait_until(lock, at, [this] { return finished_; })) return;
+      expired_ = true;
+      WinHttpCloseHandle(req_.get());
+    });
+  }
+  // Stops the watcher; true when it closed the request. Call once the exchange is over.
+  bool expired() {
+    {
+      std::lock_guard lock(mu_);
+      finished_ = true;
+    }
+    cv_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+    // Closed already: the handle's owner must not close it again.
+    if (expired_) req_.release();
+    return expired_;
+  }
+  ~Deadline() { expired(); }
+
+ private:
+  Handle& req_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool finished_ = false;
+  bool expired_ = false;
+  std::thread watcher_;
+};
 }  // namespace
 
 Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers,
@@ -37,7 +76,7 @@ Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<st
     else
       extra += widen(k + ": " + v + "\r\n");
   }
-  auto deadline = std::chrono::steady_clock::now() + limit;
+  auto start = std::chrono::steady_clock::now();
   int ms = int(limit.count());
 
   Handle session(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -49,21 +88,27 @@ Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<st
   Handle req(WinHttpOpenRequest(conn.get(), L"GET", widen(u.value.target).c_str(), nullptr, WINHTTP_NO_REFERER,
                                 WINHTTP_DEFAULT_ACCEPT_TYPES, u.value.https ? WINHTTP_FLAG_SECURE : 0));
   if (!req) return Result<HttpReply>::fail(lastError(url, "request"));
+  Deadline deadline(req, start + limit);
+  // The step's own error, unless the deadline is what ended it.
+  auto failed = [&](const char* step) {
+    std::string err = lastError(url, step);
+    return Result<HttpReply>::fail(deadline.expired() ? "Get \"" + url + "\": time limit exceeded" : err);
+  };
   if (!WinHttpSendRequest(req.get(), extra.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : extra.c_str(),
                           extra.empty() ? 0 : DWORD(-1L), WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
       !WinHttpReceiveResponse(req.get(), nullptr))
-    return Result<HttpReply>::fail(lastError(url, "send"));
+    return failed("send");
 
   HttpReply reply;
   DWORD status = 0, size = sizeof status;
   WinHttpQueryHeaders(req.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                       &status, &size, WINHTTP_NO_HEADER_INDEX);
   reply.status = int(status);
+  // Read while it arrives, never past maxBody.
   for (;;) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return Result<HttpReply>::fail("Get \"" + url + "\": time limit exceeded");
     DWORD avail = 0;
-    if (!WinHttpQueryDataAvailable(req.get(), &avail)) return Result<HttpReply>::fail(lastError(url, "read"));
+    if (!WinHttpQueryDataAvailable(req.get(), &avail))
+      return failed("read");
     if (avail == 0) break;
     if (reply.body.size() == maxBody) {
       reply.cut = true;
@@ -74,9 +119,10 @@ Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<st
     reply.body.resize(at + avail);
     DWORD got = 0;
     if (!WinHttpReadData(req.get(), reply.body.data() + at, avail, &got))
-      return Result<HttpReply>::fail(lastError(url, "read"));
+      return failed("read");
     reply.body.resize(at + got);
   }
+  if (deadline.expired()) return Result<HttpReply>::fail("Get \"" + url + "\": time limit exceeded");
   return {std::move(reply), ""};
 }
 
