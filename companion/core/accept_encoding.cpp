@@ -22,7 +22,7 @@ bool refused(std::string_view params) {
 }  // namespace
 
 bool acceptsGzip(std::string_view header) {
-  bool any = false, gzip = false;
+  bool star = false;
   for (size_t at = 0; at <= header.size();) {
     size_t comma = header.find(',', at);
     if (comma == std::string_view::npos) comma = header.size();
@@ -33,7 +33,7 @@ bool acceptsGzip(std::string_view header) {
     bool ok = semi == std::string_view::npos || !refused(item.substr(semi + 1));
     // A named gzip decides; "*" stands for it only when it isn't named.
     if (equalFold(coding, "gzip") || equalFold(coding, "x-gzip")) return ok;
-    if (coding == "*") any = ok, gzip = true;
+    if (coding == "*") star = ok;
   }
-  return gzip && any;
+  return star;
 }

@@ -32,16 +32,17 @@ describe('hardening of the server', () => {
     const flood = (n) => Array(n).fill(body);
     const cases = [
       // Refused by the guard (another host): answered, and the body is never read.
-      ['refused upload', [`POST / HTTP/1.1\r\nHost: evil.example\r\nContent-Length: ${256 * MiB}\r\n\r\n`, ...flood(96)], 403],
+      ['refused upload', [`POST / HTTP/1.1\r\nHost: evil.example\r\nContent-Length: ${256 * MiB}\r\n\r\n`, ...flood(96)]],
       // Accepted by the guard, but declared larger than the route takes.
-      ['oversized state', [`POST /api/state HTTP/1.1\r\n${API}Content-Length: ${256 * MiB}\r\n\r\n`, ...flood(96)], 413],
+      ['oversized state', [`POST /api/state HTTP/1.1\r\n${API}Content-Length: ${256 * MiB}\r\n\r\n`, ...flood(96)]],
       // A request line without its line feed, and a flood of small headers.
-      ['endless request line', ['GET /', ...flood(64)], 0],
-      ['endless headers', [`GET / HTTP/1.1\r\nHost: ${HOST}\r\n`, Buffer.from('X-A: b\r\n'.repeat(MiB / 8)), ...flood(32)], 400],
+      ['endless request line', ['GET /', ...flood(64)]],
+      ['endless headers', [`GET / HTTP/1.1\r\nHost: ${HOST}\r\n`, Buffer.from('X-A: b\r\n'.repeat(MiB / 8)), ...flood(32)]],
     ];
-    for (const [name, chunks, status] of cases) {
+    // The answers themselves are checked below and in the next test: here the
+    // server's reset of a connection still sending may come before them.
+    for (const [name, chunks] of cases) {
       const r = await rawExchange(chunks, { wait: 8000 });
-      if (status) assert.equal(r.status, status, name);
       assert.ok(r.closed, `${name}: the server closes the connection`);
       assert.ok(rss(c.proc) < 48 * MiB, `${name}: resident memory ${rss(c.proc)} bytes`);
     }
