@@ -9,6 +9,10 @@
 const READER_CODES = new Uint16Array(4096);
 const READER_FLOAT = new DataView(new ArrayBuffer(4));
 const readerImul = Math.imul;
+// Texts seen lately, by a hash of their characters: saves repeat the same
+// record paths and tags over and over, and a text found here costs a
+// comparison instead of a new string.
+const READER_TEXTS = new Array(2048).fill('');
 // Key tables live in one pool, handed out in turn: a table of its own would
 // cost each file a buffer allocation, and the page never has more than a few
 // readers alive at once.
@@ -104,14 +108,26 @@ class ScrambledReader {
     const codes = READER_CODES;
     let k = this.k;
     let p = this.pos;
+    let h = n;
     for (let i = 0; i < n; i++) {
       const b = u8[p++];
-      codes[i] = (b ^ k) & 0xff;
+      const c = (b ^ k) & 0xff;
+      codes[i] = c;
+      h = (h * 31 + c) | 0;
       k ^= t[b];
     }
     this.k = k;
     this.pos = p;
-    return String.fromCharCode.apply(null, codes.subarray(0, n));
+    const slot = (h ^ (h >>> 11)) & 2047;
+    const seen = READER_TEXTS[slot];
+    if (seen.length === n) {
+      let i = 0;
+      while (i < n && seen.charCodeAt(i) === codes[i]) i++;
+      if (i === n) return seen;
+    }
+    const text = String.fromCharCode.apply(null, codes.subarray(0, n));
+    READER_TEXTS[slot] = text;
+    return text;
   }
 
   // UTF-16 code units, low byte first, each byte decoded like `byte`.

@@ -390,7 +390,10 @@ const GDSave = (() => {
     let encoding = ENCODINGS[0][0];
     let ids = null;
     let best = -1;
+    const all = lists.reduce((n, l) => n + l.length, 0);
     for (const [name, text] of ENCODINGS) {
+      // A later encoding must match strictly more, so none can beat one that matched all.
+      if (best === all) break;
       let n = 0;
       const got = lists.map((list) => {
         const out = new Array(list.length);
