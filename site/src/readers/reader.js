@@ -8,7 +8,6 @@
 // a text is copied out before the next read, so a save costs no buffers of its own.
 const READER_CODES = new Uint16Array(4096);
 const READER_FLOAT = new DataView(new ArrayBuffer(4));
-const readerImul = Math.imul;
 // Texts seen lately, by a hash of their characters: saves repeat the same
 // record paths and tags over and over, and a text found here costs a
 // comparison instead of a new string.
@@ -52,7 +51,7 @@ class ScrambledReader {
     let k = seed;
     for (let i = 0; i < 256; i++) {
       k = ((k >>> 1) | (k << 31)) >>> 0;
-      k = readerImul(k, 39916801) >>> 0;
+      k = Math.imul(k, 39916801) >>> 0;
       table[i] = k;
     }
     this.k = seed | 0;
