@@ -1,6 +1,4 @@
 // /api/config: the user's choice of save root and game folder.
-#include <sstream>
-
 #include "core/app.h"
 #include "core/game_dir.h"
 #include "core/handlers.h"
@@ -41,14 +39,9 @@ std::string gameFolderFrom(const std::string& given) {
 
 void apiConfig(App& app, const Req& req, Res& res) {
   if (req.method != "POST") return writeError(res, 405, "POST only");
-  // The first JSON value of the (already cut) body; what follows it is not read.
-  Json body;
-  std::istringstream in(req.body);
-  try {
-    in >> body;
-  } catch (const Json::exception&) {
-    return writeError(res, 400, "bad request");
-  }
+  auto parsed = bodyJSON(req);
+  if (!parsed) return writeError(res, 400, "bad request");
+  const Json& body = *parsed;
   Change change;
   if (!body.is_object() || !member(body, "saveRoot", change.saveRoot) || !member(body, "gameDir", change.gameDir))
     return writeError(res, 400, "bad request");

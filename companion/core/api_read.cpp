@@ -1,14 +1,12 @@
 // /api/read: a file's bytes under a root, with HTTP byte ranges, streamed
 // from the disk piece by piece.
 #include <random>
-#include <regex>
 
-#include "core/app.h"
 #include "core/byte_ranges.h"
 #include "core/file_body.h"
 #include "core/handlers.h"
 #include "core/read_only_file.h"
-#include "core/resolve.h"
+#include "core/readable.h"
 #include "core/text.h"
 
 namespace {
@@ -30,8 +28,8 @@ void sendBody(Res& res, const std::shared_ptr<FileBody>& body, const std::string
 }  // namespace
 
 void apiRead(App& app, const Req& req, Res& res) {
-  auto path = resolve(app, req.get_param_value("root"), req.get_param_value("p"));
-  if (!path.ok() || !std::regex_search(path.value, app.patterns.readable)) return writeError(res, 403, "not allowed");
+  auto path = readablePath(app, req.get_param_value("root"), req.get_param_value("p"));
+  if (!path.ok()) return writeError(res, 403, path.err);
   auto opened = ReadOnlyFile::open(path.value);
   if (!opened.ok()) return writeError(res, 404, opened.err);
   auto file = opened.value;

@@ -8,6 +8,7 @@ void apiInfo(App& app, const Req& req, Res& res);
 void apiConfig(App& app, const Req& req, Res& res);
 void apiLs(App& app, const Req& req, Res& res);
 void apiRead(App& app, const Req& req, Res& res);
+void apiStat(App& app, const Req& req, Res& res);
 void apiState(App& app, const Req& req, Res& res);
 void apiAutostart(App& app, const Req& req, Res& res);
 void apiOpen(App& app, const Req& req, Res& res);

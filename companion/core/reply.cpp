@@ -1,5 +1,7 @@
 #include "core/reply.h"
 
+#include <sstream>
+
 namespace {
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -39,4 +41,15 @@ void writeError(Res& res, int status, const std::string& msg) {
 void writeText(Res& res, const std::string& text) {
   res.status = 200;
   res.set_content(text, "text/plain; charset=utf-8");
+}
+
+std::optional<Json> bodyJSON(const Req& req) {
+  Json body;
+  std::istringstream in(req.body);
+  try {
+    in >> body;
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
+  return body;
 }

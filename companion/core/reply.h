@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 using Req = httplib::Request;
@@ -21,3 +22,6 @@ void writeJSONText(Res& res, const std::string& json);
 void writeError(Res& res, int status, const std::string& msg);
 // A plain success ("ok", "bye"): status 200, plain text, no line feed.
 void writeText(Res& res, const std::string& text);
+// The first JSON value of the (already cut) request body, what follows it
+// unread; nothing when the body holds none.
+std::optional<Json> bodyJSON(const Req& req);

@@ -52,6 +52,7 @@ Router routes(App& app) {
   row("/api/config", apiConfig);
   row("/api/ls", apiLs);
   row("/api/read", apiRead);
+  row("/api/stat", apiStat);
   row("/api/state", apiState);
   row("/api/autostart", apiAutostart);
   row("/api/open", apiOpen);

@@ -106,6 +106,35 @@ describe('file listing and reading', () => {
     assert.equal((await request('/api/read?root=saves&p=%2e%2e%2fsecret.gdc')).status, 403);
   });
 
+  test('the times of many files at once, by the rules of reading', async () => {
+    const stat = (body, method = 'POST') => request('/api/stat',
+      { method, ...(body === undefined ? {} : { body: typeof body === 'string' ? body : JSON.stringify(body) }) });
+    put(path.join(home, 'secret.gdc'), 'secret');
+    fs.mkdirSync(path.join(save, 'folder.gdc'), { recursive: true });
+    const r = await stat({ root: 'saves', p: ['main/_Newest/player.gdc', 'main\\_Newest\\Zeta.gdc', 'main/_Newest/notes.txt',
+      'main/_Gone/player.gdc', '../secret.gdc', 'main/x..y.gdc', 'folder.gdc'] });
+    assert.equal(r.status, 200);
+    assert.equal(r.headers['content-type'], 'application/json');
+    assert.deepEqual(JSON.parse(r.body), [{ size: 11, mtime: T2 }, { size: 1, mtime: T0 + 500 }, null, null, null, null, null]);
+    assert.equal((await read('saves', 'main/_Newest/player.gdc')).headers['x-mtime'], String(T2));
+    assert.deepEqual(JSON.parse((await stat({ root: 'game', p: ['database/database.arz', 'x.exe'] })).body).map((s) => s && s.size), [arz.length, null]);
+    assert.equal((await stat({ root: 'docs', p: ['x.gdc'] })).body, '[null]\n');
+    assert.equal((await stat({ root: 'saves', p: [] })).body, '[]\n');
+
+    const refused = [
+      ['GET', undefined, 405, 'POST only'],
+      ['POST', '{', 400, 'bad request'],
+      ['POST', { p: [] }, 400, 'bad request'],
+      ['POST', { root: 'saves', p: 'player.gdc' }, 400, 'bad request'],
+      ['POST', { root: 'saves', p: [1] }, 400, 'bad request'],
+      ['POST', { root: 'saves', p: Array(10001).fill('x.gdc') }, 400, 'bad request'],
+    ];
+    for (const [method, body, status, text] of refused) {
+      const res = await stat(body, method);
+      assert.deepEqual([res.status, res.body], [status, text + '\n'], JSON.stringify(body));
+    }
+  });
+
   test('roots that are unknown or not found', async () => {
     assert.equal((await ls('docs', '')).body, 'unknown root\n');
     assert.equal((await read('docs', 'x.gdc')).status, 403);

@@ -65,6 +65,30 @@ test('a rewritten save updates its character within a check', async () => {
   assert.ok(Date.now() - t0 < 2 * CHECK_MS, `followed after ${Date.now() - t0} ms`);
 });
 
+test('a check asks once for the times of all saves and reads only the one that changed', async () => {
+  const asked = [];
+  const note = (req) => {
+    const u = new URL(req.url());
+    if (u.pathname === '/api/stat') asked.push('stat');
+    if (u.pathname === '/api/read') asked.push(u.searchParams.get('p'));
+  };
+  const checks = () => asked.filter((a) => a === 'stat').length;
+  const reads = () => asked.filter((a) => a !== 'stat');
+  page.on('request', note);
+  try {
+    await waitFor(() => checks() >= 2, { timeout: 3 * CHECK_MS, every: 100 });
+    assert.deepEqual(reads(), [], 'an unchanged save is not read');
+
+    writeSave(cloud, '_Ann', { ...ann, level: 13, shrines: { normal: [1515, 7546, 1517] } });
+    await waitFor(() => reads().length, { timeout: 2 * CHECK_MS + 2000, every: 100 });
+    const after = checks();
+    await waitFor(() => checks() >= after + 2, { timeout: 3 * CHECK_MS, every: 100 });
+    assert.deepEqual(reads(), ['main/_Ann/player.gdc'], 'a changed save is read once');
+  } finally {
+    page.off('request', note);
+  }
+});
+
 test('a save being written keeps the last good data, says why, and is read again', async () => {
   const whole = encodeSave({ ...ann, level: 14 });
   writeSave(cloud, '_Ann', whole.subarray(0, whole.length - 300));

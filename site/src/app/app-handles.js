@@ -18,6 +18,7 @@ function appFileHandle(root, path, name) {
   return {
     kind: 'file',
     name,
+    path,  // under the root, for `stamps`
     async getFile() {
       const r = await appFetch('/api/read?' + appQuery(root, path));
       if (!r.ok) throw await replyError(r);
@@ -38,6 +39,14 @@ function appDirHandle(root, path = '') {
         const p = path ? path + '/' + e.name : e.name;
         yield [e.name, e.dir ? appDirHandle(root, p) : appFileHandle(root, p, e.name)];
       }
+    },
+    // The modification times of many of this root's files in one request
+    // (null for one that can't be read now), so that a check moves no file
+    // that hasn't changed. The browser's handles have no such call.
+    async stamps(files) {
+      const r = await appFetch('/api/stat', { method: 'POST', body: JSON.stringify({ root, p: files.map((f) => f.path) }) });
+      if (!r.ok) throw await replyError(r);
+      return (await r.json()).map((s) => (s ? s.mtime : null));
     },
     queryPermission: async () => 'granted',
     requestPermission: async () => 'granted',

@@ -74,8 +74,13 @@ const Sync = {
       setStatus('sync', esc(NO_FILES), 'warn');
       return;
     }
+    // Where the handle can tell every file's time at once (the companion's),
+    // a file is fetched only when that time moved.
+    const known = [...this.files.values()];
+    const stamps = !force && dir.stamps ? await dir.stamps(known.map((f) => f.handle)) : null;
     let changed = 0;
-    for (const f of this.files.values()) {
+    for (const [i, f] of known.entries()) {
+      if (stamps && (stamps[i] === null || stamps[i] === f.mod)) continue;  // unchanged, or can't be read just now
       let file;
       let buf;
       try {

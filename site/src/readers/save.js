@@ -84,32 +84,56 @@ const GDSave = (() => {
     return out;
   }
 
-  // Fixed runs of fields in file order: [name, read operation]; a null name is
-  // read (so the key stays right) and not kept.
-  const INFO_FIELDS = [['version', 'int'], ['isInMainQuest', 'byte'], ['hasBeenInGame', 'byte'],
+  // Fields are read in file order straight into their record, so that a
+  // failure part-way keeps what was read before it.
+  function readInfo(r, save) {
+    const info = save.info = {};
+    info.version = r.int();
+    info.isInMainQuest = r.byte();
+    info.hasBeenInGame = r.byte();
     // Kept raw: real saves carry flag bits above the difficulty (see lastDiff).
-    ['lastDifficulty', 'byte'], ['greatestDifficulty', 'byte'], ['iron', 'int'],
-    ['greatestCrucible', 'byte'], ['tributes', 'int']];
-  const BIO_FIELDS = [['version', 'int'], ['level', 'int'], ['experience', 'int'],
-    ['attributePoints', 'int'], ['skillPoints', 'int'], ['devotionPoints', 'int'], ['totalDevotion', 'int'],
-    ['physique', 'float'], ['cunning', 'float'], ['spirit', 'float'], ['health', 'float'], ['energy', 'float']];
-  const ITEM_HEAD = [['base', 'str'], ['prefix', 'str'], ['suffix', 'str'], ['modifier', 'str'],
-    ['transmute', 'str'], ['seed', 'int'], ['relic', 'str'], ['relicBonus', 'str'], [null, 'int'],
-    ['augment', 'str'], [null, 'int'], [null, 'int'], ['relicLevel', 'int']];
-  const ITEM_TAIL = [['stack', 'int'], ['attached', 'byte']];
+    info.lastDifficulty = r.byte();
+    info.greatestDifficulty = r.byte();
+    info.iron = r.int();
+    info.greatestCrucible = r.byte();
+    info.tributes = r.int();
+  }
 
-  function readFields(r, rec, fields) {
-    for (const [name, op] of fields) {
-      const v = r[op]();
-      if (name) rec[name] = v;
-    }
-    return rec;
+  function readBio(r, save) {
+    const bio = save.bio = {};
+    bio.version = r.int();
+    bio.level = r.int();
+    bio.experience = r.int();
+    bio.attributePoints = r.int();
+    bio.skillPoints = r.int();
+    bio.devotionPoints = r.int();
+    bio.totalDevotion = r.int();
+    bio.physique = r.float();
+    bio.cunning = r.float();
+    bio.spirit = r.float();
+    bio.health = r.float();
+    bio.energy = r.float();
   }
 
   function readItem(r, extraWords) {
-    const it = readFields(r, {}, ITEM_HEAD);
+    const it = {};
+    it.base = r.str();
+    it.prefix = r.str();
+    it.suffix = r.str();
+    it.modifier = r.str();
+    it.transmute = r.str();
+    it.seed = r.int();
+    it.relic = r.str();
+    it.relicBonus = r.str();
+    r.int();
+    it.augment = r.str();
+    r.int();
+    r.int();
+    it.relicLevel = r.int();
     for (let i = 0; i < extraWords; i++) r.int();
-    return readFields(r, it, ITEM_TAIL);
+    it.stack = r.int();
+    it.attached = r.byte();
+    return it;
   }
 
   function readEquipment(r, end, extraWords) {
@@ -173,16 +197,21 @@ const GDSave = (() => {
     if (withCurrent) rec.current = uids(r, 3);
   }
 
-  const SKILL_FIELDS = [['name', 'str'], ['level', 'int'], ['enabled', 'byte'], ['devotionLevel', 'int'],
-    ['devotionExp', 'int'], ['sublevel', 'int'], ['active', 'byte'], ['transition', 'byte']];
-
   function readSkills(r, save, end) {
     const skills = save.skills = { version: r.int(), list: [] };
     const n = r.int();
     if (n > MAX_SKILLS) fail('bad skill count');
     for (let i = 0; i < n; i++) {
       inside(r, end);
-      const s = readFields(r, {}, SKILL_FIELDS);
+      const s = {};
+      s.name = r.str();
+      s.level = r.int();
+      s.enabled = r.byte();
+      s.devotionLevel = r.int();
+      s.devotionExp = r.int();
+      s.sublevel = r.int();
+      s.active = r.byte();
+      s.transition = r.byte();
       if (skills.version >= 8) r.byte();
       r.str();
       r.str();
@@ -191,16 +220,17 @@ const GDSave = (() => {
     skills.masteriesAllowed = r.int();
   }
 
-  const ints = (...names) => names.map((n) => [n, 'int']);
-  const STATS_COUNTS = [...ints('kills', 'xpFromKills', 'healthPotions', 'energyPotions', 'maxLevel',
-    'hitsReceived', 'hitsInflicted', 'critsInflicted', 'critsReceived'), ['greatestDamageDone', 'float']];
-  const MONSTER_FIELDS = [['greatestMonster', 'str'], ['greatestMonsterLevel', 'int'],
-    ['greatestMonsterLife', 'int'], ['lastMonsterHit', 'str'], ['lastMonsterHitBy', 'str']];
-  const STATS_TOTALS = [['championKills', 'int'], [null, 'float'], [null, 'float'],
-    ['greatestDamageReceived', 'float'], ...ints('heroKills', 'itemsCrafted', 'relicsCrafted',
-      'transcendentRelicsCrafted', 'mythicalRelicsCrafted', 'shrinesRestored', 'oneShotChests', 'loreNotes')];
-  const STATS_CRUCIBLE = [...ints('crucibleWave', 'crucibleScore'), [null, 'int'], [null, 'int']];
   const STATS_NEWER = ['souls', 'essence', 'uniqueItems', 'randomizedItems'];
+
+  function readMonster(r) {
+    const m = {};
+    m.greatestMonster = r.str();
+    m.greatestMonsterLevel = r.int();
+    m.greatestMonsterLife = r.int();
+    m.lastMonsterHit = r.str();
+    m.lastMonsterHitBy = r.str();
+    return m;
+  }
 
   function readStats(r, save, end) {
     const version = r.int();
@@ -208,15 +238,38 @@ const GDSave = (() => {
     const deaths = r.int();
     // Attached now so that a death is seen even when the rest of the block breaks.
     const st = save.stats = { version, playTime, deaths };
-    readFields(r, st, STATS_COUNTS);
+    st.kills = r.int();
+    st.xpFromKills = r.int();
+    st.healthPotions = r.int();
+    st.energyPotions = r.int();
+    st.maxLevel = r.int();
+    st.hitsReceived = r.int();
+    st.hitsInflicted = r.int();
+    st.critsInflicted = r.int();
+    st.critsReceived = r.int();
+    st.greatestDamageDone = r.float();
     st.perDifficulty = [];
     for (let d = 0; d < 3; d++) {
       inside(r, end);
-      st.perDifficulty.push(readFields(r, {}, MONSTER_FIELDS));
+      st.perDifficulty.push(readMonster(r));
     }
-    readFields(r, st, STATS_TOTALS);
+    st.championKills = r.int();
+    r.float();
+    r.float();
+    st.greatestDamageReceived = r.float();
+    st.heroKills = r.int();
+    st.itemsCrafted = r.int();
+    st.relicsCrafted = r.int();
+    st.transcendentRelicsCrafted = r.int();
+    st.mythicalRelicsCrafted = r.int();
+    st.shrinesRestored = r.int();
+    st.oneShotChests = r.int();
+    st.loreNotes = r.int();
     st.bossKills = [r.int(), r.int(), r.int()];
-    readFields(r, st, STATS_CRUCIBLE);
+    st.crucibleWave = r.int();
+    st.crucibleScore = r.int();
+    r.int();
+    r.int();
     st.complete = true;
     if (version >= 11) readNewerStats(r, st, end);
   }
@@ -259,8 +312,8 @@ const GDSave = (() => {
 
   function readBlock(r, id, save, end) {
     switch (id) {
-      case 1: return readFields(r, save.info = {}, INFO_FIELDS);
-      case 2: return readFields(r, save.bio = {}, BIO_FIELDS);
+      case 1: return readInfo(r, save);
+      case 2: return readBio(r, save);
       case 3: return readGear(r, save, end);
       case 4: return readStash(r);
       case 5: return readUidLists(r, save, 'respawns', true);
@@ -333,26 +386,38 @@ const GDSave = (() => {
     const lists = save.shrineLists || [[], [], [], [], [], []];
     if (broken || lists.length !== 6) fail('shrine lists incomplete');
 
-    let encoding = ENCODINGS[0];
+    // Each identifier is looked up once per encoding; the winner's answers are kept.
+    let encoding = ENCODINGS[0][0];
+    let ids = null;
     let best = -1;
-    for (const enc of ENCODINGS) {
+    const all = lists.reduce((n, l) => n + l.length, 0);
+    for (const [name, text] of ENCODINGS) {
+      // A later encoding must match strictly more, so none can beat one that matched all.
+      if (best === all) break;
       let n = 0;
-      for (const list of lists) for (const u of list) if (look(enc[1](u)) !== undefined) n++;
-      if (n > best) { best = n; encoding = enc; }
+      const got = lists.map((list) => {
+        const out = new Array(list.length);
+        for (let i = 0; i < list.length; i++) {
+          const id = look(text(list[i]));
+          if (id !== undefined) n++;
+          out[i] = id;
+        }
+        return out;
+      });
+      if (n > best) { best = n; encoding = name; ids = got; }
     }
 
     let total = 0;
     let unknown = 0;
-    const sets = lists.map((list) => {
-      const ids = [];
+    const sets = ids.map((listIds) => {
+      const out = [];
       const seen = new Set();
-      for (const u of list) {
+      for (const id of listIds) {
         total++;
-        const id = look(encoding[1](u));
         if (id === undefined) { unknown++; continue; }
-        if (!seen.has(id)) { seen.add(id); ids.push(id); }
+        if (!seen.has(id)) { seen.add(id); out.push(id); }
       }
-      return ids;
+      return out;
     });
 
     const layoutScores = {};
@@ -383,7 +448,7 @@ const GDSave = (() => {
       found[k] = sets[LAYOUTS[layout].found[d]];
     });
     return {
-      encoding: encoding[0], layout, layoutScores, restored, found,
+      encoding, layout, layoutScores, restored, found,
       listSizes: lists.map((l) => l.length), total, unknown,
     };
   }

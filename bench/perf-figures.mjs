@@ -1,0 +1,220 @@
+// The companion's and the page's performance figures, each beside its goal,
+// measured on the build it is given, in one run:
+//   - bytes and requests of one idle sync check (no save changed), with 30 and
+//     300 characters: the real page in Chromium, its requests counted;
+//   - /api/read of one save with 1 and 300 characters;
+//   - a GET on a kept-alive connection (/api/ping);
+//   - the page: time to first byte, and first paint in Chromium;
+//   - the companion's RSS after start and after 10 minutes of the page's
+//     polling, replayed faster than real time (every 4-s check and every 30-s
+//     rescan the page would make, back to back);
+//   - save decode MB/s on the real saves, with the readers script the
+//     companion serves.
+// Each companion runs with a fake HOME whose saves (the real saves, copied
+// round) lie in Steam's Proton prefix, in a network namespace of its own.
+//
+// Usage: node bench/perf-figures.mjs [path/to/cairnkeeper]
+//   (default: CK_BIN, else build/cairnkeeper; Chromium from CK_CHROMIUM, else
+//   /usr/bin/chromium). The script re-runs itself under tests/isolated.sh.
+//   --quick replays 1 minute of polling instead of 10.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { binary, put, request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
+import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
+import { fixtures } from '../tests/page/load-readers.mjs';
+import { decodeThroughput } from './save-decode.mjs';
+
+const args = process.argv.slice(2);
+const quick = args.includes('--quick');
+const given = args.find((a) => !a.startsWith('--'));
+// Its own network namespace, so that the fixed port never collides; the
+// binary goes in CK_BIN, which the companion harness reads as it loads.
+if (!process.env.CK_BENCH_ISOLATED) {
+  const r = spawnSync(path.join(root, 'tests/isolated.sh'), [process.execPath, fileURLToPath(import.meta.url), ...args], {
+    stdio: 'inherit',
+    env: { ...process.env, CK_BENCH_ISOLATED: '1', ...(given ? { CK_BIN: path.resolve(given) } : {}) },
+  });
+  process.exit(r.status ?? 1);
+}
+const POLL_MS = 4000;
+const RESCAN_MS = 30000;
+const POLL_MINUTES = quick ? 1 : 10;
+
+const realSaves = fs.readdirSync(path.join(fixtures, 'saves')).sort()
+  .map((d) => fs.readFileSync(path.join(fixtures, 'saves', d, 'player.gdc')));
+
+// A HOME with Steam, its Proton prefix and `n` characters in the prefix's save folder.
+function homeWith(n) {
+  const home = tempHome('ck-bench-');
+  const steam = path.join(home, '.local/share/Steam');
+  const saves = path.join(steam, 'steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save');
+  put(path.join(steam, 'steamapps/libraryfolders.vdf'), `"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"${steam}"\n\t}\n}\n`);
+  for (let i = 0; i < n; i++) {
+    put(path.join(saves, 'main', `_Char${String(i).padStart(3, '0')}`, 'player.gdc'), realSaves[i % realSaves.length], Date.UTC(2026, 0, 1) + i * 1000);
+  }
+  return { home, saves, paths: Array.from({ length: n }, (_, i) => `main/_Char${String(i).padStart(3, '0')}/player.gdc`) };
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+const ms = (x) => `${x.toFixed(x < 10 ? 2 : 0)} ms`;
+const kb = (b) => (b >= 10000 ? `${(b / 1000).toFixed(1)} kB` : `${b} B`);
+const rss = (pid) => Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+)/m)[1]) / 1024;
+
+// Requests over one kept-alive connection, as the page's fetches go.
+function keptAlive() {
+  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  const send = (p, { method = 'GET', body, headers = {} } = {}) => new Promise((resolve, reject) => {
+    const t0 = process.hrtime.bigint();
+    const req = http.request({ host: '127.0.0.1', port: 47819, path: p, method, agent,
+      headers: { Host: '127.0.0.1:47819', 'X-CK': '1', ...(body ? { 'Content-Type': 'application/json' } : {}), ...headers } }, (res) => {
+      let size = 0;
+      res.on('data', (c) => { size += c.length; });
+      res.on('end', () => resolve({ status: res.statusCode, size, ms: Number(process.hrtime.bigint() - t0) / 1e6 }));
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+  return { send, close: () => agent.destroy() };
+}
+
+async function timed(conn, p, n, opts) {
+  await conn.send(p, opts);  // the connection is open and warm
+  const times = [];
+  for (let i = 0; i < n; i++) times.push((await conn.send(p, opts)).ms);
+  return median(times);
+}
+
+// Time to the first byte of the page, on a new connection, as a browser asks for it.
+function pageFirstByte() {
+  return new Promise((resolve, reject) => {
+    const t0 = process.hrtime.bigint();
+    const req = http.get({ host: '127.0.0.1', port: 47819, path: '/', agent: false,
+      headers: { Host: '127.0.0.1:47819', 'Accept-Encoding': 'gzip, deflate, br, zstd' } }, (res) => {
+      res.once('data', () => resolve(Number(process.hrtime.bigint() - t0) / 1e6));
+      res.resume();
+    });
+    req.on('error', reject);
+  });
+}
+
+// The page in Chromium until its sync is live; then the requests of `checks`
+// idle checks, counted from one /api/stat (or, without it, one check's round
+// of reads) to the next.
+async function idleChecks(browser, checks = 3) {
+  const page = await newPage(browser);
+  const seen = [];
+  page.on('requestfinished', async (req) => {
+    const u = new URL(req.url());
+    if (!u.pathname.startsWith('/api/')) return;
+    const sizes = await req.sizes().catch(() => null);
+    seen.push({ at: Date.now(), path: u.pathname, down: sizes ? sizes.responseBodySize : 0, up: sizes ? sizes.requestBodySize : 0 });
+  });
+  page.setDefaultTimeout(120000);  // a busy machine
+  await page.goto(APP_URL);
+  await page.waitForFunction(() => /^Live/.test(document.querySelector('#syncStatus').textContent)).catch(async (e) => {
+    throw new Error(`sync not live: ${await page.textContent('#syncStatus')} (${e.message})`);
+  });
+  const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN);
+  const from = Date.now() + 500;
+  await page.waitForTimeout(POLL_MS * checks + 1000);
+  await page.close();
+  const window = seen.filter((s) => s.at >= from && s.path !== '/api/ls').sort((a, b) => a.at - b.at);
+  // A check begins with its one /api/stat; a build without it reads every
+  // save, and its checks are told apart by the pause between them.
+  let count = window.filter((s) => s.path === '/api/stat').length;
+  if (!count) window.forEach((s, i) => { if (i === 0 || s.at - window[i - 1].at > 1500) count++; });
+  count = Math.max(1, count);
+  const sum = (k) => window.reduce((a, s) => a + s[k], 0) / count;
+  return { requests: window.length / count, down: sum('down'), up: sum('up'), paint };
+}
+
+// Ten minutes of the page's polling, replayed back to back: a check every 4
+// s (one /api/stat of every save, or a read of every save when the build has
+// no /api/stat) and the folder rescan every 30 s.
+async function replayPolling(paths, minutes) {
+  const conn = keptAlive();
+  const hasStat = (await conn.send('/api/stat', { method: 'POST', body: '{"root":"saves","p":[]}' })).status === 200;
+  const checks = (minutes * 60000) / POLL_MS;
+  const t0 = Date.now();
+  for (let i = 0; i < checks; i++) {
+    if ((i * POLL_MS) % RESCAN_MS < POLL_MS) {
+      for (const dir of ['', 'main', ...paths.map((p) => p.slice(0, p.lastIndexOf('/')))]) {
+        await conn.send(`/api/ls?root=saves&p=${encodeURIComponent(dir)}`);
+      }
+    }
+    if (hasStat) await conn.send('/api/stat', { method: 'POST', body: JSON.stringify({ root: 'saves', p: paths }) });
+    else for (const p of paths) await conn.send(`/api/read?root=saves&p=${encodeURIComponent(p)}`);
+  }
+  conn.close();
+  return { seconds: (Date.now() - t0) / 1000, hasStat };
+}
+
+async function withCompanion(n, fn) {
+  const h = homeWith(n);
+  const c = await startCompanion({ home: h.home, env: { CK_SITE: 'http://127.0.0.1:9/' } });
+  try {
+    return await fn(c, h);
+  } finally {
+    await c.stop();
+    fs.rmSync(h.home, { recursive: true, force: true });
+  }
+}
+
+const rows = [];
+const row = (what, measured, goal) => rows.push([what, measured, goal]);
+
+console.log(`binary: ${binary}`);
+const browser = await launch();
+try {
+  await withCompanion(1, async (c, h) => {
+    const conn = keptAlive();
+    row('/api/read of one save, 1 character', ms(await timed(conn, `/api/read?root=saves&p=${encodeURIComponent(h.paths[0])}`, 30)), 'the same as with 300');
+    conn.close();
+  });
+
+  await withCompanion(30, async (c, h) => {
+    const start = rss(c.proc.pid);
+    const ttfb = [];
+    for (let i = 0; i < 5; i++) ttfb.push(await pageFirstByte());
+    row('page: time to first byte', ms(median(ttfb)), 'page compressed once, served from memory');
+    const conn = keptAlive();
+    row('kept-alive GET /api/ping', ms(await timed(conn, '/api/ping', 50)), '< 1 ms');
+    conn.close();
+
+    const idle = await idleChecks(browser);
+    const naive = h.paths.length * realSaves.reduce((a, b) => a + b.length, 0) / realSaves.length;
+    row('page: first paint (Chromium)', ms(idle.paint), '<= 300 ms');
+    row('idle check, 30 characters', `${kb(Math.round(idle.down))} down + ${kb(Math.round(idle.up))} up in ${idle.requests.toFixed(1)} requests ` +
+      `(${(naive / Math.max(1, idle.down + idle.up)).toFixed(0)}x less than reading every save)`, '>= 50x less than every save whole');
+
+    row('companion RSS after start', `${start.toFixed(1)} MB`, '< 15 MB');
+    const replay = await replayPolling(h.paths, POLL_MINUTES);
+    row(`companion RSS after ${POLL_MINUTES} min of polling`, `${rss(c.proc.pid).toFixed(1)} MB (replayed in ${replay.seconds.toFixed(0)} s)`, '< 15 MB, flat');
+  });
+
+  await withCompanion(300, async (c, h) => {
+    const idle = await idleChecks(browser);
+    const naive = h.paths.length * realSaves.reduce((a, b) => a + b.length, 0) / realSaves.length;
+    row('idle check, 300 characters', `${kb(Math.round(idle.down))} down + ${kb(Math.round(idle.up))} up in ${idle.requests.toFixed(1)} requests ` +
+      `(${(naive / Math.max(1, idle.down + idle.up)).toFixed(0)}x less than reading every save)`, '>= 50x less than every save whole');
+    const conn = keptAlive();
+    row('/api/read of one save, 300 characters', ms(await timed(conn, `/api/read?root=saves&p=${encodeURIComponent(h.paths[0])}`, 30)), 'the same as with 1');
+    conn.close();
+  });
+} finally {
+  await browser.close();
+}
+
+// The readers script as the companion serves it, decoded in this process's realm.
+await withCompanion(1, async () => {
+  const html = (await request('/')).body;
+  const readers = html.match(/<script>([\s\S]*?)<\/script>/)[1];
+  const r = decodeThroughput(readers, quick ? 3 : 6);
+  row('save decode, real saves', `${r.mbps.toFixed(0)} MB/s`, '>= 150 MB/s');
+});
+
+const w = [0, 1].map((i) => Math.max(...rows.map((r) => r[i].length)));
+for (const [a, b, c] of rows) console.log(`${a.padEnd(w[0])}  ${b.padEnd(w[1])}  goal: ${c}`);

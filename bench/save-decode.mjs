@@ -1,0 +1,61 @@
+// Decode throughput of the character save reader on the real saves: parse +
+// resolve + snapshot, the readers script run as a classic script in this
+// process's own realm, as a browser runs the page's scripts (the tests' loader
+// uses a sandbox, whose global look-ups cost far more than a page's).
+// Usage: node bench/save-decode.mjs [seconds]   (the readers of site/src)
+import fs from 'node:fs';
+import path from 'node:path';
+import vm from 'node:vm';
+import { fileURLToPath } from 'node:url';
+import { fixtures, siteSrc } from '../tests/page/load-readers.mjs';
+
+// The readers script of the page's sources, in manifest order.
+export function sourceReaders() {
+  const manifest = JSON.parse(fs.readFileSync(path.join(siteSrc, 'manifest.json'), 'utf8'));
+  return manifest.readers.map((f) => fs.readFileSync(path.join(siteSrc, f), 'utf8')).join('\n');
+}
+
+// MB/s of CPU time over every player.gdc of the real saves, decoding for
+// `seconds` after a warm-up. Runs once per process: the script's names
+// become this realm's globals.
+export function decodeThroughput(readersScript, seconds = 3) {
+  vm.runInThisContext(readersScript, { filename: 'readers' });
+  vm.runInThisContext(fs.readFileSync(path.join(siteSrc, 'app/catalogue.js'), 'utf8'), { filename: 'catalogue' });
+  const { GDSave, UID_TO_SHRINE } = vm.runInThisContext('({ GDSave, UID_TO_SHRINE })');
+  const dir = path.join(fixtures, 'saves');
+  const bufs = fs.readdirSync(dir).sort().map((d) => fs.readFileSync(path.join(dir, d, 'player.gdc')));
+  const bytes = bufs.reduce((n, b) => n + b.length, 0);
+  const round = () => {
+    for (const buf of bufs) {
+      const save = GDSave.parse(buf);
+      GDSave.resolve(save, UID_TO_SHRINE, '');
+      GDSave.snapshot(save);
+    }
+  };
+  // Long enough for the optimising compiler, which runs beside, on a busy machine too.
+  const w0 = Date.now();
+  while (Date.now() - w0 < 1500) round();
+  // CPU time of this process, so that other work on the machine doesn't skew
+  // the figure; the best of several short windows, since a busy machine
+  // slows some of them down (shared caches, the compiler and collector beside).
+  const cpu = () => { const u = process.cpuUsage(); return (u.user + u.system) / 1e6; };
+  let best = 0;
+  let rounds = 0;
+  const t0 = Date.now();
+  while (Date.now() - t0 < seconds * 1000) {
+    const c0 = cpu();
+    let n = 0;
+    while (cpu() - c0 < 0.25) {
+      for (let i = 0; i < 10; i++) round();
+      n += 10;
+    }
+    best = Math.max(best, (bytes * n) / 1e6 / (cpu() - c0));
+    rounds += n;
+  }
+  return { files: bufs.length, bytes, rounds, mbps: best };
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const r = decodeThroughput(sourceReaders(), Number(process.argv[2] || 3));
+  console.log(`real saves: ${r.files} files, ${r.bytes} B, ${r.rounds} rounds: ${r.mbps.toFixed(1)} MB/s (goal >= 150)`);
+}

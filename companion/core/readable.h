@@ -1,0 +1,11 @@
+#pragma once
+// The files the page may read: under a root and of a kind the page parses.
+#include <string>
+
+#include "core/result.h"
+
+struct App;
+
+// The full path of `rel` under `root`, or "not allowed" whatever the cause
+// (unknown root, no such root, a path out of it, another kind of file).
+Result<std::string> readablePath(App& app, const std::string& root, const std::string& rel);
