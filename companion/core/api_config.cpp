@@ -1,17 +1,22 @@
-// /api/config: the user's choice of save root and game folder.
+// /api/config: the user's choice of save root, save folder and game folder.
 #include "core/app.h"
 #include "core/game_dir.h"
 #include "core/handlers.h"
 #include "core/path_clean.h"
+#include "core/paths.h"
+#include "core/save_roots.h"
 #include "core/text.h"
 
 namespace {
 constexpr const char* kNotAnInstall =
     "That folder doesn't look like a Grim Dawn install (no database\\database.arz inside).";
+constexpr const char* kNoFolder = "That folder doesn't exist.";
+constexpr const char* kNoCharacters = "That folder holds no Grim Dawn characters (no player.gdc inside).";
 
 struct Change {
   const Json* saveRoot = nullptr;  // a text, or nothing to change
   const Json* gameDir = nullptr;
+  const Json* saveDir = nullptr;
 };
 
 // Absent and null members change nothing; any other non-text refuses the request.
@@ -26,14 +31,30 @@ bool member(const Json& body, const char* key, const Json*& out) {
 // Pasted paths come trimmed of white space and quotation marks; a program file
 // stands for its folder. A folder inside the install (where the 64-bit program
 // lives) stands for the install.
-std::string gameFolderFrom(const std::string& given) {
+std::string pastedPath(const std::string& given) {
   std::string dir = trimSpace(given);
   size_t b = dir.find_first_not_of('"'), e = dir.find_last_not_of('"');
-  dir = b == std::string::npos ? "" : dir.substr(b, e - b + 1);
+  return b == std::string::npos ? "" : dir.substr(b, e - b + 1);
+}
+
+std::string gameFolderFrom(const std::string& given) {
+  std::string dir = pastedPath(given);
   if (dir.empty()) return dir;
   if (endsWithFold(dir, ".exe")) dir = parentDir(dir);
   if (!isGameDir(dir) && isGameDir(parentDir(dir))) dir = parentDir(dir);
   return dir;
+}
+
+// A save folder the user picked: the game's "save" folder when its parent was
+// picked. It must hold a character, so that a wrong pick (a whole disk) is
+// said at once and never walked on every scan. "" for an accepted folder.
+std::string checkSaveFolder(App& app, std::string& dir) {
+  dir = pastedPath(dir);
+  if (dir.empty()) return "";
+  if (isDir(joinFs(dir, "save"))) dir = joinFs(dir, "save");
+  if (!isDir(dir)) return kNoFolder;
+  if (describeRoot(kChosenRootId, "", dir, app.patterns.saveSkip).Count == 0) return kNoCharacters;
+  return "";
 }
 }  // namespace
 
@@ -43,8 +64,14 @@ void apiConfig(App& app, const Req& req, Res& res) {
   if (!parsed) return writeError(res, 400, "bad request");
   const Json& body = *parsed;
   Change change;
-  if (!body.is_object() || !member(body, "saveRoot", change.saveRoot) || !member(body, "gameDir", change.gameDir))
+  if (!body.is_object() || !member(body, "saveRoot", change.saveRoot) || !member(body, "gameDir", change.gameDir) ||
+      !member(body, "saveDir", change.saveDir))
     return writeError(res, 400, "bad request");
+  std::string saveDir;
+  if (change.saveDir) {
+    saveDir = change.saveDir->get<std::string>();
+    if (std::string err = checkSaveFolder(app, saveDir); !err.empty()) return writeError(res, 400, err);
+  }
 
   {
     std::lock_guard lock(app.config.configLock);
@@ -54,6 +81,12 @@ void apiConfig(App& app, const Req& req, Res& res) {
       std::string dir = gameFolderFrom(change.gameDir->get<std::string>());
       if (!dir.empty() && !isGameDir(dir)) return writeError(res, 400, kNotAnInstall);
       cfg.GameDir = dir;
+    }
+    if (change.saveDir) {
+      // A picked folder is the one followed; without one, back to the automatic choice.
+      cfg.SaveDir = saveDir;
+      if (!saveDir.empty() && !change.saveRoot) cfg.SaveRoot = kChosenRootId;
+      if (saveDir.empty() && cfg.SaveRoot == kChosenRootId) cfg.SaveRoot.clear();
     }
     if (std::string err = saveConfig(cfg, app.dataDir); !err.empty()) return writeError(res, 500, err);
   }

@@ -1,12 +1,11 @@
 #include "core/app.h"
-#include "core/game_dir.h"
 #include "core/handlers.h"
-#include "core/save_roots.h"
 
 Json infoRecord(App& app) {
-  std::vector<Root> roots = saveRoots(app.patterns.saveSkip);
+  // Looked for afresh: the page asks rarely, and wants to see what is there now.
+  std::vector<Root> roots = app.saveRootsFound.fresh();
   auto active = activeRoot(roots, app.config);
-  GameDir game = gameDir(app.config);
+  GameDir game = app.gameFound.fresh();
   Config cfg = app.config.get();
 
   Json info = Json::object();
@@ -17,6 +16,7 @@ Json infoRecord(App& app) {
   info["game"] = {{"custom", !cfg.GameDir.empty()}, {"found", game.found}, {"path", game.path}};
   info["roots"] = Json::array();
   for (const auto& r : roots) info["roots"].push_back(rootJson(r));
+  info["saveDir"] = cfg.SaveDir;
   info["saveRoot"] = cfg.SaveRoot;
   info["siteFrom"] = app.siteFrom();
   if (!app.updatedFrom.empty()) info["updatedFrom"] = app.updatedFrom;

@@ -28,14 +28,19 @@ Json entJson(const ent& e) {
 }  // namespace
 
 void apiLs(App& app, const Req& req, Res& res) {
-  auto dir = resolve(app, req.get_param_value("root"), req.get_param_value("p"));
+  auto dir = locate(app, req.get_param_value("root"), req.get_param_value("p"));
   if (!dir.ok()) return writeError(res, 404, dir.err);
+  const std::string& path = dir.value.path;
 
   std::vector<ent> list;
   std::error_code ec;
-  fs::directory_iterator it(toPath(dir.value), ec);
-  if (ec) return writeError(res, 404, osError("open", dir.value, ec));
+  fs::directory_iterator it(toPath(path), ec);
+  if (ec) return writeError(res, 404, osError("open", path, ec));
   for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    // A link that leads out of the root (or nowhere) is not shown: it couldn't
+    // be listed or read anyway.
+    std::error_code linkErr;
+    if (it->is_symlink(linkErr) && !insideRoot(dir.value.root, fromPath(it->path()))) continue;
     ent e;
     e.Name = fromPath(it->path().filename());
     std::error_code kindErr;
@@ -48,7 +53,7 @@ void apiLs(App& app, const Req& req, Res& res) {
     }
     list.push_back(std::move(e));
   }
-  if (ec) return writeError(res, 404, osError("readdir", dir.value, ec));
+  if (ec) return writeError(res, 404, osError("readdir", path, ec));
   std::sort(list.begin(), list.end(), [](const ent& a, const ent& b) { return a.Name < b.Name; });
 
   Json out = Json::array();

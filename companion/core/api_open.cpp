@@ -1,6 +1,5 @@
 // /api/open: shows the data, game or active save folder in the file manager.
 #include "core/app.h"
-#include "core/game_dir.h"
 #include "core/handlers.h"
 #include "core/paths.h"
 #include "core/save_roots.h"
@@ -9,9 +8,9 @@
 namespace {
 std::string folderFor(App& app, const std::string& what) {
   if (what == "data") return app.dataDir;
-  if (what == "game") return gameDir(app.config).path;
+  if (what == "game") return app.gameFound.get().path;
   if (what == "saves") {
-    auto active = activeRoot(saveRoots(app.patterns.saveSkip), app.config);
+    auto active = activeRoot(app.saveRootsFound.get(), app.config);
     return active ? active->Path : "";
   }
   return "";

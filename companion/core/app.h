@@ -9,14 +9,22 @@
 #include <string>
 
 #include "core/args.h"
+#include "core/cached.h"
 #include "core/config.h"
+#include "core/game_dir.h"
 #include "core/log.h"
+#include "core/save_roots.h"
 #include "live/location.h"
 
 inline constexpr const char* kVersion = "1.4.3";
 inline constexpr int kPort = 47819;
 
 using Clock = std::chrono::steady_clock;
+
+// How long discovered folders are kept, and how young they may be remade
+// after a miss.
+inline constexpr Clock::duration kFoundMaxAge = std::chrono::seconds(10);
+inline constexpr Clock::duration kFoundMinAge = std::chrono::seconds(1);
 
 // The time of the last guarded API request and whether one ever came.
 // Written only by the guard, read by idleWatch.
@@ -72,6 +80,12 @@ struct App {
   ConfigStore config;
   std::mutex stateLock;  // serialises /api/state
   LiveLocation location{log};  // the attached game process, for /api/where
+  // The discovered folders, kept between requests: walking every save folder
+  // on each read would make a sync check cost grow with the square of the
+  // characters. /api/info always looks afresh; resolve remakes them on a miss.
+  Cached<std::vector<Root>> saveRootsFound{[this] { return saveRoots(patterns.saveSkip, config.get().SaveDir); },
+                                           kFoundMaxAge, kFoundMinAge};
+  Cached<GameDir> gameFound{[this] { return gameDir(config); }, kFoundMaxAge, kFoundMinAge};
 
   std::string siteFrom() const { return siteDownloaded ? "downloaded" : "built-in"; }
   std::string appURL() const;

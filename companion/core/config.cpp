@@ -23,12 +23,14 @@ void loadConfig(ConfigStore& store, const std::string& dataDir) {
   };
   take("saveRoot", store.cfg.SaveRoot);
   take("gameDir", store.cfg.GameDir);
+  take("saveDir", store.cfg.SaveDir);
 }
 
 std::string configText(const Config& cfg) {
   std::vector<std::string> members;
   if (!cfg.SaveRoot.empty()) members.push_back("  \"saveRoot\": " + jsonText(cfg.SaveRoot));
   if (!cfg.GameDir.empty()) members.push_back("  \"gameDir\": " + jsonText(cfg.GameDir));
+  if (!cfg.SaveDir.empty()) members.push_back("  \"saveDir\": " + jsonText(cfg.SaveDir));
   if (members.empty()) return "{}";
   std::string out = "{\n";
   for (size_t i = 0; i < members.size(); i++) out += members[i] + (i + 1 < members.size() ? ",\n" : "\n");

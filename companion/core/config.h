@@ -6,6 +6,7 @@
 struct Config {
   std::string SaveRoot;  // "saveRoot": the chosen save root's id; empty = automatic
   std::string GameDir;   // "gameDir": the chosen game folder; empty = automatic
+  std::string SaveDir;   // "saveDir": a save folder the user picked, its own root; empty = none
 };
 
 // Config under configLock. Readers copy it; /api/config is the only writer.
@@ -23,7 +24,7 @@ struct ConfigStore {
 void loadConfig(ConfigStore& store, const std::string& dataDir);
 
 // The file's text: members in field order, two-space indent, empty members
-// left out, no final line feed ("{}" when both are empty).
+// left out, no final line feed ("{}" when all are empty).
 std::string configText(const Config& cfg);
 
 // Writes "config.json" atomically; the caller holds configLock. "" on success.

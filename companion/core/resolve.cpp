@@ -1,9 +1,12 @@
 #include "core/resolve.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 #include "core/app.h"
 #include "core/game_dir.h"
+#include "core/paths.h"
 #include "core/save_roots.h"
 
 namespace {
@@ -31,18 +34,92 @@ Result<std::string> resolveUnder(const std::string& base, const std::string& rel
   return {joined, ""};
 }
 
-Result<std::string> resolve(App& app, const std::string& root, const std::string& rel) {
-  std::string base;
-  if (root == "game") {
-    GameDir g = gameDir(app.config);
-    if (!g.found) return Result<std::string>::fail("Grim Dawn install not found");
-    base = g.path;
-  } else if (root == "saves") {
-    auto active = activeRoot(saveRoots(app.patterns.saveSkip), app.config);
-    if (!active) return Result<std::string>::fail("no Grim Dawn save folder found");
-    base = active->Path;
-  } else {
-    return Result<std::string>::fail("unknown root");
+std::string realPath(const std::string& path) {
+  std::error_code ec;
+  auto real = std::filesystem::canonical(toPath(path), ec);
+  return ec ? "" : fromPath(real);
+}
+
+bool insideRoot(const std::string& realRoot, const std::string& path) {
+  std::string real = realPath(path);
+  return !real.empty() && within(realRoot, real, kNativeStyle);
+}
+
+namespace {
+// How old the discovered roots may be: as kept, remade after a miss (unless
+// just made), or remade now.
+enum class Lookup { Kept, AfterMiss, Fresh };
+
+template <class T>
+T found(Cached<T>& c, Lookup how) {
+  switch (how) {
+    case Lookup::Kept: return c.get();
+    case Lookup::AfterMiss: return c.afterMiss();
+    case Lookup::Fresh: break;
   }
-  return resolveUnder(base, rel, kNativeStyle);
+  return c.fresh();
+}
+
+Result<std::string> rootFolder(App& app, const std::string& root, Lookup how) {
+  if (root == "game") {
+    GameDir g = found(app.gameFound, how);
+    if (!g.found) return Result<std::string>::fail("Grim Dawn install not found");
+    return {g.path, ""};
+  }
+  if (root == "saves") {
+    auto active = activeRoot(found(app.saveRootsFound, how), app.config);
+    if (!active) return Result<std::string>::fail("no Grim Dawn save folder found");
+    return {active->Path, ""};
+  }
+  return Result<std::string>::fail("unknown root");
+}
+
+// One try; `retry` says how to look again when the kept roots may be out of
+// date: none found, a root gone, or the path not there.
+Result<Located> locateWith(App& app, const std::string& root, const std::string& rel, Lookup how,
+                           std::optional<Lookup>& retry) {
+  auto base = rootFolder(app, root, how);
+  if (!base.ok()) {
+    if (base.err != "unknown root") retry = Lookup::Fresh;
+    return Result<Located>::fail(base.err);
+  }
+  auto joined = resolveUnder(base.value, rel, kNativeStyle);
+  if (!joined.ok()) return Result<Located>::fail(joined.err);
+  std::string realBase = realPath(base.value);
+  if (realBase.empty()) {
+    retry = Lookup::Fresh;
+    return {{joined.value, base.value}, ""};  // the root itself is gone: opening it says so
+  }
+  // The text stays inside; links must too, and the file-kind check must see
+  // what a link leads to, not its name.
+  std::string real = realPath(joined.value);
+  if (!real.empty()) {
+    if (!within(realBase, real, kNativeStyle)) return Result<Located>::fail("bad path");
+    return {{real, realBase}, ""};
+  }
+  retry = Lookup::AfterMiss;
+  // Not there: the nearest folder above that is must lie inside, so that a
+  // missing name behind a link out tells nothing about the outside.
+  for (auto up = toPath(joined.value).parent_path(); !up.empty(); up = up.parent_path()) {
+    if (std::string r = realPath(fromPath(up)); !r.empty()) {
+      if (!within(realBase, r, kNativeStyle)) return Result<Located>::fail("bad path");
+      break;
+    }
+    if (up == up.parent_path()) break;
+  }
+  return {{joined.value, realBase}, ""};
+}
+}  // namespace
+
+Result<Located> locate(App& app, const std::string& root, const std::string& rel) {
+  std::optional<Lookup> retry;
+  auto first = locateWith(app, root, rel, Lookup::Kept, retry);
+  if (!retry) return first;
+  std::optional<Lookup> again;
+  return locateWith(app, root, rel, *retry, again);
+}
+
+Result<std::string> resolve(App& app, const std::string& root, const std::string& rel) {
+  auto r = locate(app, root, rel);
+  return {r.value.path, r.err};
 }

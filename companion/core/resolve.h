@@ -1,6 +1,6 @@
 #pragma once
 // Turns a root name ("saves" or "game") and a relative API path into a path
-// on disk that can't leave that root.
+// on disk that can't leave that root, neither by its text nor through links.
 #include <string>
 
 #include "core/path_clean.h"
@@ -8,11 +8,27 @@
 
 struct App;
 
+struct Located {
+  std::string path;  // the real path (links followed) when it exists, else the joined path
+  std::string root;  // the root folder's real path
+};
+
 // Errors: "unknown root", "Grim Dawn install not found",
-// "no Grim Dawn save folder found", "bad path".
+// "no Grim Dawn save folder found", "bad path". The discovered roots are kept
+// between calls; a path that isn't there makes them looked for again first.
+Result<Located> locate(App& app, const std::string& root, const std::string& rel);
+
+// The path alone.
 Result<std::string> resolve(App& app, const std::string& root, const std::string& rel);
 
 // The lexical part: `rel` uses "/" or "\"; ".." anywhere (a climb, or two dots
 // inside a name) or a NUL byte is "bad path"; an absolute or drive path
 // becomes a subfolder.
 Result<std::string> resolveUnder(const std::string& base, const std::string& rel, PathStyle style = kNativeStyle);
+
+// The path with every link followed, or empty when it doesn't exist.
+std::string realPath(const std::string& path);
+
+// Whether `path`, its links followed, is `realRoot` or lies below it; false
+// when it can't be followed (missing, a dangling link).
+bool insideRoot(const std::string& realRoot, const std::string& path);

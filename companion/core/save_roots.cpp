@@ -7,6 +7,7 @@
 #include "core/file_stamp.h"
 #include "core/path_clean.h"
 #include "core/paths.h"
+#include "core/resolve.h"
 #include "core/steam_library.h"
 #include "core/text.h"
 #include "platform/platform.h"
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kMaxDepth = 5;
 constexpr const char* kSteamAppId = "219990";
-constexpr const char* kLocalLabel = "Local saves (Documents)";
+constexpr const char* kChosenLabel = "Chosen folder";
 constexpr const char* kCloudLabel = "Steam Cloud saves";
 
 // Entries of a folder sorted by name; empty when it can't be listed.
@@ -44,44 +45,57 @@ std::vector<std::string> allSteamLibraries(const std::vector<std::string>& steam
       if (!containsFold(libs, lib)) libs.push_back(lib);
   return libs;
 }
+
+void walkBelow(const std::string& realRoot, const std::string& dir, int depth, const std::regex& saveSkip,
+               const SaveVisit& visit) {
+  for (const auto& e : sortedEntries(dir)) {
+    std::string name = fromPath(e.path().filename());
+    std::string path = fromPath(e.path());
+    std::error_code ec;
+    // A link is followed only while it stays inside the root: one to "/" would
+    // walk the whole disk on every scan.
+    if (e.is_symlink(ec) && !insideRoot(realRoot, path)) continue;
+    if (e.is_directory(ec)) {
+      if (depth < kMaxDepth && !std::regex_search(name, saveSkip)) walkBelow(realRoot, path, depth + 1, saveSkip, visit);
+    } else if (equalFold(name, "player.gdc")) {
+      if (auto st = fileStamp(path); st.ok()) visit(path, st.value.mtimeMs);
+    }
+  }
+}
 }  // namespace
 
 Json rootJson(const Root& r) {
   return {{"id", r.ID}, {"label", r.Label}, {"path", r.Path}, {"count", r.Count}, {"newest", r.Newest}};
 }
 
-void walkSaves(const std::string& dir, int depth, const std::regex& saveSkip, const SaveVisit& visit) {
-  for (const auto& e : sortedEntries(dir)) {
-    std::string name = fromPath(e.path().filename());
-    std::error_code ec;
-    if (e.is_directory(ec)) {
-      if (depth < kMaxDepth && !std::regex_search(name, saveSkip)) walkSaves(fromPath(e.path()), depth + 1, saveSkip, visit);
-    } else if (equalFold(name, "player.gdc")) {
-      std::string path = fromPath(e.path());
-      if (auto st = fileStamp(path); st.ok()) visit(path, st.value.mtimeMs);
-    }
-  }
+void walkSaves(const std::string& root, const std::regex& saveSkip, const SaveVisit& visit) {
+  std::string realRoot = realPath(root);
+  if (!realRoot.empty()) walkBelow(realRoot, root, 0, saveSkip, visit);
 }
 
 Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip) {
   Root r{id, label, path};
-  walkSaves(path, 0, saveSkip, [&](const std::string&, int64_t mtime) {
+  walkSaves(path, saveSkip, [&](const std::string&, int64_t mtime) {
     r.Count++;
     r.Newest = std::max(r.Newest, mtime);
   });
   return r;
 }
 
-std::vector<Root> saveRoots(const std::regex& saveSkip) {
+std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chosenDir) {
   std::vector<Root> roots;
-  std::vector<std::string> steams = platform::steamDirs();
+  if (!chosenDir.empty() && isDir(chosenDir)) roots.push_back(describeRoot(kChosenRootId, kChosenLabel, chosenDir, saveSkip));
 
-  for (const auto& dir : platform::localSaveCandidates(allSteamLibraries(steams))) {
-    if (!isDir(dir) || sameFolderAsAny(roots, dir)) continue;
-    size_t n = roots.size() + 1;
-    std::string id = n == 1 ? "local" : format("local:%zu", n);
-    std::string label = n == 1 ? kLocalLabel : format("Local saves (Documents %zu)", n);
-    roots.push_back(describeRoot(id, label, dir, saveSkip));
+  std::vector<std::string> steams = platform::steamDirs();
+  for (const auto& c : platform::localSaveCandidates(allSteamLibraries(steams))) {
+    if (!isDir(c.path) || sameFolderAsAny(roots, c.path)) continue;
+    // A second root from the same place is numbered: "proton:2", "Steam (Proton) 2".
+    size_t n = 1 + std::count_if(roots.begin(), roots.end(), [&](const Root& r) {
+                 return r.ID == c.id || r.ID.rfind(c.id + ":", 0) == 0;
+               });
+    std::string id = n == 1 ? c.id : format("%s:%zu", c.id.c_str(), n);
+    std::string label = n == 1 ? c.label : format("%s %zu", c.label.c_str(), n);
+    roots.push_back(describeRoot(id, label, c.path, saveSkip));
   }
 
   size_t clouds = 0;

@@ -40,9 +40,16 @@ std::string lastSocketError();
 bool tcpConnects(int port, int timeoutMs);
 
 // The browser that can show the page as an application window: the first of
-// Edge's and Chrome's usual places on Windows, the first Chromium-family
-// browser on the PATH on Linux; empty when there is none.
-std::string browserPath();
+// Edge's and Chrome's usual places on Windows; on Linux the first
+// Chromium-family browser on the PATH, else the first such browser installed
+// as a Flatpak (Chromium, Chrome, Edge, Brave), run through "flatpak run".
+struct Browser {
+  std::string program;            // empty when there is none
+  std::vector<std::string> lead;  // arguments before the browser's own ("run", the Flatpak's id)
+  std::string profile;            // a window profile the browser may write, when the data folder's is
+                                  // out of its reach (a Flatpak's sandbox); else empty
+};
+Browser findBrowser();
 
 // Starts a program with arguments, its window shown; with wait, returns once
 // it has ended. Gives an error text, empty when the program started.
@@ -67,16 +74,24 @@ Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<st
 
 // The Steam installation folders, existing ones only, each once.
 // Windows: the registry's SteamPath and InstallPath, then Program Files.
-// Linux: ~/.steam/steam, ~/.local/share/Steam and the Flatpak Steam, resolved
-// through symbolic links.
+// Linux: ~/.steam/steam, ~/.local/share/Steam, the Flatpak and the Snap Steam,
+// resolved through symbolic links.
 std::vector<std::string> steamDirs();
 
-// Folders where the game keeps local saves, most likely first; not checked for
-// existence. Windows: Documents\My Games\Grim Dawn\save. Linux: the game's
-// Proton prefix in each of `steamLibraries`, then the Wine prefix.
-std::vector<std::string> localSaveCandidates(const std::vector<std::string>& steamLibraries);
+// A folder where the game may keep local saves, with where it came from: `id`
+// starts the root's id and `label` names the root ("Steam (Proton)").
+struct SaveCandidate {
+  std::string path;
+  std::string id;
+  std::string label;
+};
+// Most likely first; not checked for existence. Windows: Documents\My
+// Games\Grim Dawn\save. Linux: the game's Proton prefix in each of
+// `steamLibraries`, the prefixes that Heroic's and Lutris's game settings name,
+// then the Wine prefix.
+std::vector<SaveCandidate> localSaveCandidates(const std::vector<std::string>& steamLibraries);
 
-// Install folders outside Steam (GOG, Heroic and fixed places), not checked.
+// Install folders outside Steam (GOG, Heroic, Lutris and fixed places), not checked.
 std::vector<std::string> otherGameDirs();
 
 // Shows a folder in the file manager; returns at once, errors are ignored.

@@ -135,6 +135,34 @@ describe('file listing and reading', () => {
     }
   });
 
+  test('links lead nowhere outside the root, neither read nor listed nor walked', async () => {
+    const main = path.join(save, 'main');
+    put(path.join(home, 'outside/_Far/player.gdc'), 'far');
+    const links = {
+      'passwd.gdc': '/etc/passwd',
+      disk: '/',
+      out: path.join(home, 'outside'),
+      'notes.gdc': path.join(main, '_Newest/notes.txt'),  // a character's name on a text file
+      'hero.gdc': path.join(main, '_Newest/player.gdc'),  // inside the root: fine
+      'gone.gdc': path.join(home, 'nothing'),
+    };
+    for (const [name, target] of Object.entries(links)) fs.symlinkSync(target, path.join(main, name));
+    try {
+      for (const p of ['main/passwd.gdc', 'main/out/_Far/player.gdc', 'main/notes.gdc', 'main/disk/etc/x.gdc']) {
+        const r = await read('saves', p);
+        assert.deepEqual([r.status, r.body.toString()], [403, 'not allowed\n'], p);
+      }
+      assert.equal((await read('saves', 'main/hero.gdc')).body.toString(), 'newest hero');
+      assert.deepEqual(JSON.parse((await ls('saves', 'main')).body).map((e) => [e.name, e.dir]),
+        [['_Cloud', true], ['_Newest', true], ['hero.gdc', false], ['notes.gdc', false]]);
+      for (const p of ['main/disk', 'main/out', 'main/out/_Far', 'main/out/missing']) assert.equal((await ls('saves', p)).body, 'bad path\n', p);
+      const root = JSON.parse((await request('/api/info')).body).roots.find((r) => r.path === save);
+      assert.equal(root.count, 2, 'the character behind the link leading out is not counted');
+    } finally {
+      for (const name of Object.keys(links)) fs.rmSync(path.join(main, name));
+    }
+  });
+
   test('roots that are unknown or not found', async () => {
     assert.equal((await ls('docs', '')).body, 'unknown root\n');
     assert.equal((await read('docs', 'x.gdc')).status, 403);

@@ -6,13 +6,16 @@ import { HOST, put, rawExchange, request, startCompanion, tempHome } from './har
 
 const post = (p, body, headers) => request(p, { method: 'POST', body, headers });
 
-// The companion runs in UTC here, so that its local date is this one.
-const today = () => new Date().toISOString().slice(0, 10);
+// The companion runs in a time zone where it is about noon now, so that no
+// test here meets midnight; today() is its local date.
+const offsetHours = 12 - new Date().getUTCHours();
+const NOON_TZ = `CKT${offsetHours > 0 ? '-' : '+'}${Math.abs(offsetHours)}`;
+const today = () => new Date(Date.now() + offsetHours * 3600e3).toISOString().slice(0, 10);
 
 describe('tracker state', () => {
   let c, tracker, backups;
   before(async () => {
-    c = await startCompanion({ env: { TZ: 'UTC' } });
+    c = await startCompanion({ env: { TZ: NOON_TZ } });
     tracker = path.join(c.dataDir, 'tracker.json');
     backups = path.join(c.dataDir, 'backups');
   });
@@ -65,11 +68,9 @@ describe('tracker state', () => {
     for (const n of [...old, 'tracker-zzz']) put(path.join(backups, n), 'old');
     put(path.join(backups, 'other.txt'), 'not a backup');
 
-    const day = today();
     await post('/api/state', '{"save":1}');
     await post('/api/state', '{"save":2}');
-    if (today() !== day) return;  // midnight passed between the saves
-    const mine = `tracker-${day}.json`;
+    const mine = `tracker-${today()}.json`;
     assert.equal(fs.readFileSync(path.join(backups, mine), 'utf8'), '{"save":2}');
     assert.deepEqual(fs.readdirSync(backups).sort(), [...old.slice(1), mine, 'other.txt', 'tracker-zzz'].sort());
   });

@@ -67,6 +67,39 @@ test('a browser that hands its window over at once leaves the companion running;
   }
 });
 
+test('a browser installed as a Flatpak is run through flatpak with a profile in its own folder; closing it stops the companion', async () => {
+  // Native browsers come first; none here. The fake flatpak knows Brave only.
+  const bin = fakeBin(['xdg-open'], { blocking: false });
+  const out = path.join(bin, 'flatpak');
+  fs.writeFileSync(out, `#!/bin/sh
+if [ "$1" = info ]; then echo "$2" >> "${out}.asked"; [ "$2" = com.brave.Browser ]; exit $?; fi
+for a in "$@"; do echo "$a"; done > "${out}.part"
+/bin/mv "${out}.part" "${out}.args"
+while [ ! -e "${out}.close" ]; do /bin/sleep 0.05; done
+`, { mode: 0o755 });
+  const home = tempHome();
+  const c = await start(bin, home);
+  const profile = path.join(home, '.var/app/com.brave.Browser/data/Cairnkeeper/window');
+  assert.deepEqual(await argsOf(bin, 'flatpak'), [
+    'run', 'com.brave.Browser',
+    '--app=' + URL,
+    '--user-data-dir=' + profile,
+    '--window-size=1440,920',
+    '--no-first-run',
+    '--no-default-browser-check',
+    '--disable-features=msEdgeStartupBoost,msImplicitSignin',
+  ]);
+  assert.deepEqual(fs.readFileSync(`${out}.asked`, 'utf8').trim().split('\n'),
+    ['org.chromium.Chromium', 'com.google.Chrome', 'com.microsoft.Edge', 'com.brave.Browser']);
+  assert.equal(fs.readFileSync(path.join(profile, 'Local State'), 'utf8'), LOCAL_STATE);
+  assert.ok(!fs.existsSync(path.join(c.dataDir, 'window')));
+  await new Promise((r) => setTimeout(r, 4200));
+  fs.writeFileSync(`${out}.close`, '');
+  assert.equal(await c.exited, 0);
+  assert.match(c.log(), /shutting down: window closed$/m);
+  assert.ok(!fs.existsSync(path.join(bin, 'xdg-open.args')));
+});
+
 test('without a browser, or when it cannot start, the default browser opens the page', async () => {
   const none = fakeBin(['xdg-open'], { blocking: false });
   const broken = fakeBin(['xdg-open'], { blocking: false });

@@ -5,32 +5,61 @@
 #include "core/save_roots.h"
 #include "temp_dir.h"
 
+namespace {
+void setMtime(const std::filesystem::path& p, int64_t ms) {
+  auto t = std::filesystem::file_time_type::clock::now();
+  auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  std::filesystem::last_write_time(p, t + std::chrono::milliseconds(ms) - now);
+}
+}  // namespace
+
 TEST(DescribeRoot, CountsPlayerFilesWithinFiveLevelsOutsideSkippedFolders) {
   TempDir root;
   Patterns patterns;
-  root.write("main/_A/player.gdc", "a");
-  root.write("main/_B/PLAYER.GDC", "b");
-  root.write("user/_C/Player.gdc", "c");
+  // Times in ms since 1970; the newest lies in the middle of the walk's order.
+  const int64_t T = 1700000000000;
+  setMtime(root.write("main/_A/player.gdc", "a"), T);
+  setMtime(root.write("main/_B/PLAYER.GDC", "b"), T + 3000250);
+  setMtime(root.write("user/_C/Player.gdc", "c"), T + 1000);
   root.write("main/_A/levels_world001.map/player.gdc");  // skipped: per-area map folder
   root.write("main/_A/Levels_x/player.gdc");
   root.write("main/_A/formulas/player.gdc");
   root.write("Settings/player.gdc");
   root.write("main/_A/player.gdc.bak");
-  root.write("1/2/3/4/5/player.gdc");    // five levels down: counted
-  root.write("1/2/3/4/5/6/player.gdc");  // six: not
-  auto newest = root.write("user/_C/player.gdc");
-  std::filesystem::last_write_time(newest, std::filesystem::last_write_time(newest) + std::chrono::hours(1));
+  setMtime(root.write("1/2/3/4/5/player.gdc"), T + 2000);  // five levels down: counted
+  root.write("1/2/3/4/5/6/player.gdc");                      // six: not
+  setMtime(root.write("user/_C/player.gdc"), T + 500);
 
   Root r = describeRoot("local", "Local saves (Documents)", root.str(), patterns.saveSkip);
   EXPECT_EQ(r.Count, 5);
-  EXPECT_GT(r.Newest, 0);
+  EXPECT_EQ(r.Newest, T + 3000250);
 
   std::vector<std::string> seen;
-  walkSaves(root.str(), 0, patterns.saveSkip, [&](const std::string& p, int64_t) { seen.push_back(p); });
+  walkSaves(root.str(), patterns.saveSkip, [&](const std::string& p, int64_t) { seen.push_back(p); });
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen.front(), root.str() + "/1/2/3/4/5/player.gdc");  // entries in name order
 
   EXPECT_EQ(describeRoot("x", "x", (root.path() / "missing").string(), patterns.saveSkip).Count, 0);
+}
+
+TEST(DescribeRoot, FollowsLinksOnlyWhileTheyStayInsideTheRoot) {
+  TempDir outside, root;
+  Patterns patterns;
+  outside.write("main/_Far/player.gdc", "far");
+  root.write("main/_Here/player.gdc", "here");
+  std::filesystem::create_directory_symlink("/", root.path() / "disk");
+  std::filesystem::create_directory_symlink(outside.path() / "main", root.path() / "away");
+  std::filesystem::create_directories(root.path() / "main/_Link");
+  std::filesystem::create_symlink(outside.path() / "main/_Far/player.gdc", root.path() / "main/_Link/player.gdc");
+  std::filesystem::create_directory_symlink(root.path() / "main/_Here", root.path() / "inside");
+
+  std::vector<std::string> seen;
+  walkSaves(root.str(), patterns.saveSkip, [&](const std::string& p, int64_t) { seen.push_back(p); });
+  EXPECT_EQ(seen, (std::vector<std::string>{root.str() + "/inside/player.gdc", root.str() + "/main/_Here/player.gdc"}));
+
+  // The root itself may be reached through a link (a Wine prefix's Documents often is).
+  std::filesystem::create_directory_symlink(root.path(), outside.path() / "root-link");
+  EXPECT_EQ(describeRoot("x", "x", (outside.path() / "root-link").string(), patterns.saveSkip).Count, 2);
 }
 
 TEST(ActiveRoot, ChoiceThenNewestThenFirst) {

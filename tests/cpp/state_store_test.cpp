@@ -96,20 +96,22 @@ TEST(LocalDay, FourTwoTwoDigits) {
 
 TEST(ConfigFile, TextAndLoading) {
   EXPECT_EQ(configText({}), "{}");
-  EXPECT_EQ(configText({"steam:1", "C:\\<Games> & more"}),
+  EXPECT_EQ(configText({"steam:1", "C:\\<Games> & more", ""}),
             "{\n  \"saveRoot\": \"steam:1\",\n  \"gameDir\": \"C:\\\\\\u003cGames\\u003e \\u0026 more\"\n}");
-  EXPECT_EQ(configText({"", "D:\\GD"}), "{\n  \"gameDir\": \"D:\\\\GD\"\n}");
+  EXPECT_EQ(configText({"", "D:\\GD", ""}), "{\n  \"gameDir\": \"D:\\\\GD\"\n}");
+  EXPECT_EQ(configText({"chosen", "", "/s"}), "{\n  \"saveRoot\": \"chosen\",\n  \"saveDir\": \"/s\"\n}");
 
   struct {
     const char* file;
     const char* saveRoot;
     const char* gameDir;
+    const char* saveDir;
   } cases[] = {
-      {nullptr, "", ""},
-      {"not json", "", ""},
-      {"[1]", "", ""},
-      {"{\"saveRoot\":\"local\",\"gameDir\":\"/g\",\"other\":1}", "local", "/g"},
-      {"{\"saveRoot\":5,\"gameDir\":\"/g\"}", "", "/g"},
+      {nullptr, "", "", ""},
+      {"not json", "", "", ""},
+      {"[1]", "", "", ""},
+      {"{\"saveRoot\":\"local\",\"gameDir\":\"/g\",\"other\":1}", "local", "/g", ""},
+      {"{\"saveRoot\":5,\"gameDir\":\"/g\",\"saveDir\":\"/s\"}", "", "/g", "/s"},
   };
   for (auto& c : cases) {
     TempDir data;
@@ -118,5 +120,6 @@ TEST(ConfigFile, TextAndLoading) {
     loadConfig(store, data.str());
     EXPECT_EQ(store.cfg.SaveRoot, c.saveRoot) << (c.file ? c.file : "(none)");
     EXPECT_EQ(store.cfg.GameDir, c.gameDir) << (c.file ? c.file : "(none)");
+    EXPECT_EQ(store.cfg.SaveDir, c.saveDir) << (c.file ? c.file : "(none)");
   }
 }

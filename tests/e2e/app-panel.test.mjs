@@ -60,6 +60,31 @@ test('the game folder is set from a pasted path, refused with the companion\'s r
   await page.waitForFunction(() => $('#appGamePath').textContent.startsWith('Not found.'));
 });
 
+test('a save folder the app didn\'t find is pasted, refused with the reason beside the field, then followed and forgotten', async () => {
+  const mine = path.join(home, 'my saves');
+  fs.mkdirSync(mine, { recursive: true });
+  assert.equal(await page.isVisible('#appSaveForget'), false);
+  await page.fill('#appSaveIn', mine);
+  await page.click('#appSaveSet');
+  const reason = 'That folder holds no Grim Dawn characters (no player.gdc inside).';
+  await page.waitForFunction((t) => $('#appSaveInErr').textContent === t && !$('#appSaveInErr').hidden, reason);
+  assert.equal(await page.inputValue('#appSaveIn'), mine, 'a refused path stays in the field');
+
+  fs.mkdirSync(path.join(mine, 'main/_Hero'), { recursive: true });
+  fs.writeFileSync(path.join(mine, 'main/_Hero/player.gdc'), 'not really a save');
+  await page.click('#appSaveSet');
+  await page.waitForFunction((p) => $('#appSavePath').textContent === p, mine);
+  assert.equal(await page.isVisible('#appSaveInErr'), false);
+  assert.equal(await page.inputValue('#appSaveIn'), '');
+  assert.deepEqual(await page.$$eval('#appSaves option', (os) => os.map((o) => o.textContent)),
+    ['Automatic (now: Chosen folder)', 'Chosen folder · 1 file']);
+  assert.equal(await page.inputValue('#appSaves'), 'chosen');
+
+  await page.click('#appSaveForget');
+  await page.waitForFunction(() => $('#appSavePath').textContent === 'No Grim Dawn save folder found.');
+  assert.equal(await page.isVisible('#appSaveForget'), false);
+});
+
 test('the open-folder buttons ask the companion and nothing else', async () => {
   const asked = [];
   await page.route('**/api/open?*', (r) => {

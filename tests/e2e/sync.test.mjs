@@ -144,10 +144,10 @@ test('the panel switches the save folder and follows the companion\'s choice', a
   assert.equal(await page.textContent('#appSavePath'), cloud);
   assert.equal(await page.textContent('#appVer'), 'v1.4.3');
 
-  await page.selectOption('#appSaves', 'local');
+  await page.selectOption('#appSaves', 'wine');
   await until((cs) => cs.some((c) => c.name === 'Bob'));
   assert.equal(await page.textContent('#appSavePath'), localSaves(home));
-  assert.match(await page.textContent('#appSaves option[value="local"]'), /^Local saves \(Documents\) · 1 file$/);
+  assert.match(await page.textContent('#appSaves option[value="wine"]'), /^Wine · 1 file$/);
   assert.equal((await byName('Ann'))[0].level, 1, 'characters of the other folder stay');
 
   await page.selectOption('#appSaves', '');

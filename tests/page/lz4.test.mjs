@@ -48,10 +48,16 @@ test('lz4 round-trips the test compressor and never misbehaves on garbage', () =
   }
   for (let i = 0; i < 3000; i++) {
     const src = Uint8Array.from({ length: 1 + (rand() % 40) }, rand);
+    const size = rand() * 4;
+    let out;
     try {
-      assert.equal(GDDB.lz4(src, rand() * 4).length >= 0, true);
+      out = GDDB.lz4(src, size);
     } catch (e) {
       assert.match(e.message, /^lz4: (literal overrun|bad offset|match overrun|size mismatch)$/);
+      continue;
     }
+    // Whatever the input, a result is exactly the size asked for.
+    assert.ok(out instanceof Uint8Array);
+    assert.equal(out.length, size);
   }
 });

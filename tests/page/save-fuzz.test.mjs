@@ -47,11 +47,15 @@ function check(buf, what) {
   assert.equal(typeof save.tag, 'string', what);
   assert.equal(typeof save.hardcore, 'boolean', what);
   assert.equal(save.headerVersion >= 2, 'expansionByte' in save, what);
-  assert.ok(Array.isArray(save.blocks) || save.blocks.length >= 0, what);
+  assert.ok(Array.isArray(save.blocks) && save.blocks.every((id) => Number.isInteger(id) && id >= 0), what);
   if (save.warnings !== undefined) {
     stats.warned++;
     assert.ok(save.warnings.length > 0, what);
-    for (const w of save.warnings) assert.match(w, WARNING, what);
+    for (const w of save.warnings) {
+      assert.match(w, WARNING, what);
+      // A warning names a block the reader went through.
+      assert.ok(save.blocks.includes(Number(w.match(/^block (\d+)/)[1])), `${what}: ${w}`);
+    }
   }
   try {
     GDSave.resolve(save, UID_TO_SHRINE, '');

@@ -1,17 +1,30 @@
-// The application window on Linux: a Chromium-family browser in app mode,
-// else the desktop's default browser through xdg-open.
+// The application window on Linux: a Chromium-family browser in app mode
+// (native, else a Flatpak), else the desktop's default browser through xdg-open.
+#include <cstdlib>
+
+#include "core/path_clean.h"
 #include "platform/linux/spawn.h"
 #include "platform/platform.h"
 
 namespace platform {
 
-std::string browserPath() {
+Browser findBrowser() {
   for (const char* name : {"chromium", "chromium-browser", "google-chrome", "google-chrome-stable", "microsoft-edge",
                            "brave-browser"}) {
     std::string path = findOnPath(name);
-    if (!path.empty()) return path;
+    if (!path.empty()) return {path, {}, ""};
   }
-  return "";
+  // Flatpaks (the usual browsers on a Steam Deck). The sandbox can't write the
+  // data folder, so the window's profile lives in the app's own folder.
+  std::string flatpak = findOnPath("flatpak");
+  const char* home = std::getenv("HOME");
+  if (flatpak.empty() || !home || !*home) return {};
+  for (const char* id : {"org.chromium.Chromium", "com.google.Chrome", "com.microsoft.Edge", "com.brave.Browser"}) {
+    auto pid = spawn(flatpak, {"info", id});
+    if (pid.ok() && waitExit(pid.value) == 0)
+      return {flatpak, {"run", id}, joinFs(joinFs(joinFs(home, ".var/app"), id), "data/Cairnkeeper/window")};
+  }
+  return {};
 }
 
 std::string startProgram(const std::string& path, const std::vector<std::string>& args, bool wait) {

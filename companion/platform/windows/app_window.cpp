@@ -19,7 +19,7 @@ std::string env(const wchar_t* name) {
 }
 }  // namespace
 
-std::string browserPath() {
+Browser findBrowser() {
   const std::string edge = "Microsoft\\Edge\\Application\\msedge.exe";
   const std::string chrome = "Google\\Chrome\\Application\\chrome.exe";
   // Edge's 32-bit program folder comes first, Chrome's 64-bit one.
@@ -31,9 +31,9 @@ std::string browserPath() {
     std::string dir = env(var);
     if (dir.empty()) continue;
     std::string path = joinPath(dir, *program);
-    if (isFile(path)) return path;
+    if (isFile(path)) return {path, {}, ""};
   }
-  return "";
+  return {};
 }
 
 std::string startProgram(const std::string& path, const std::vector<std::string>& args, bool wait) {

@@ -44,10 +44,10 @@ std::vector<std::string> steamDirs() {
   return out;
 }
 
-std::vector<std::string> localSaveCandidates(const std::vector<std::string>&) {
+std::vector<SaveCandidate> localSaveCandidates(const std::vector<std::string>&) {
   std::string docs = documentsDir();
   if (docs.empty()) return {};
-  return {joinFs(docs, "My Games\\Grim Dawn\\save")};
+  return {{joinFs(docs, "My Games\\Grim Dawn\\save"), "local", "Local saves (Documents)"}};
 }
 
 std::vector<std::string> otherGameDirs() {

@@ -1,4 +1,5 @@
-// The app panel in the wizard: which save folder to follow, the game folder,
+// The app panel in the wizard: which save folder to follow (or one the user
+// picks where nothing was found), the game folder,
 // start with Windows, and the companion's folders in the file manager.
 const APP_PANEL = `
   <div class="ap-head"><h3>Cairnkeeper app</h3><span class="ap-ver" id="appVer"></span></div>
@@ -10,6 +11,13 @@ const APP_PANEL = `
       <span class="ap-path" id="appSavePath"></span>
       <p class="fine">Updates live while you play, Steam Cloud saves included. “Automatic” uses whichever save folder you played most recently.</p>
     </div>
+    <div class="ap-wide ap-game ap-spaced">
+      <input id="appSaveIn" autocomplete="off" spellcheck="false" aria-label="Save folder"
+        placeholder="Saves somewhere else? Paste that folder, e.g. …/My Games/Grim Dawn/save">
+      <button class="btn small" id="appSaveSet" type="button">Use this folder</button>
+      <button class="btn small ghost" id="appSaveForget" type="button">Forget chosen folder</button>
+      <p class="ap-err" id="appSaveInErr" role="alert" hidden></p>
+    </div>
     <span class="ap-label">Game folder</span>
     <span class="ap-path" id="appGamePath"></span>
     <button class="btn small" type="button" data-open="game">Open folder</button>
@@ -18,6 +26,7 @@ const APP_PANEL = `
         placeholder="Paste a different Grim Dawn folder, e.g. D:\\Games\\Grim Dawn">
       <button class="btn small" id="appGameSet" type="button">Use this folder</button>
       <button class="btn small ghost" id="appGameAuto" type="button">Find automatically</button>
+      <p class="ap-err" id="appGameInErr" role="alert" hidden></p>
     </div>
   </div>
   <label class="check ap-auto"><input type="checkbox" id="appAuto"> Start Cairnkeeper with Windows</label>
@@ -45,6 +54,7 @@ function drawAppPanel() {
   if (sel.selectedIndex < 0) sel.value = '';
   showPath($('#appSavePath'), active && active.path, 'No Grim Dawn save folder found.');
   showPath($('#appGamePath'), APP.game && APP.game.found && APP.game.path, 'Not found. Paste your Grim Dawn folder below.');
+  $('#appSaveForget').hidden = !APP.saveDir;
   $('#appAuto').checked = !!APP.autostart;
 }
 
@@ -66,19 +76,29 @@ async function chooseSaveRoot(id) {
   AppMode.startSaves();
 }
 
-// The game folder, or automatic detection for an empty one.
-async function setGameDir(dir) {
+// A folder setting (the game folder, a save folder; empty for automatic).
+// A refusal is said beside its field as well as in a toast, and the pasted
+// path stays there to be corrected.
+async function setFolder(change, field, restart) {
+  let refused = '';
   try {
-    const r = await postConfig({ gameDir: dir });
-    if (!r.ok) return toast((await r.text()).trim());
-    APP = await r.json();
+    const r = await postConfig(change);
+    if (r.ok) APP = await r.json();
+    else refused = (await r.text()).trim();
   } catch (e) {
-    return toast(`Couldn't change that: ${e.message}`);
+    refused = `Couldn't change that: ${e.message}`;
   }
-  $('#appGameIn').value = '';
+  const err = $(`#${field}Err`);
+  err.textContent = refused;
+  err.hidden = !refused;
+  if (refused) return toast(refused);
+  $(`#${field}`).value = '';
   drawAppPanel();
-  AppMode.startGear();
+  restart();
 }
+
+const setGameDir = (dir) => setFolder({ gameDir: dir }, 'appGameIn', () => AppMode.startGear());
+const setSaveDir = (dir) => setFolder({ saveDir: dir }, 'appSaveIn', () => AppMode.startSaves());
 
 async function setAutostart(box) {
   const on = box.checked;
@@ -104,4 +124,8 @@ $('#appPanel').addEventListener('click', (e) => {
     const dir = $('#appGameIn').value.trim();
     if (dir) setGameDir(dir);
   } else if (e.target.id === 'appGameAuto') setGameDir('');
+  else if (e.target.id === 'appSaveSet') {
+    const dir = $('#appSaveIn').value.trim();
+    if (dir) setSaveDir(dir);
+  } else if (e.target.id === 'appSaveForget') setSaveDir('');
 });
