@@ -44,6 +44,8 @@ class World {
   // l holds the two root pointers' addresses (writable through the arena).
   World(Arena& arena, const gdLayout& l, WorldSpec spec = {});
   void set(GameState s);
+  // The player walks into another region or to another position.
+  void moveTo(const std::string& region, std::array<float, 3> pos);
 
   // A string object at addr holding text (in place below 16 bytes).
   void putString(std::uint64_t addr, const std::string& text);
