@@ -6,19 +6,20 @@
 const OVERWORLD = 'a79';
 
 // The values a script assigns to the given names (`window.maps = {...}` or
-// `var m_l10n_texts = {...}`), read as JSON. A name that is missing or whose
-// value isn't JSON is left out.
+// `var m_l10n_texts = {...}`), read as JSON; of several assignments the last
+// that reads counts. A name that is missing or whose value isn't JSON is left out.
 function scriptValues(text, names) {
   const out = {};
   for (const name of names) {
     const re = new RegExp('(?:^|[^\\w$.])(?:window\\.)?' + name.replace(/\./g, '\\.') + '\\s*=\\s*', 'g');
-    const m = re.exec(text);
-    if (!m) continue;
-    const end = valueEnd(text, m.index + m[0].length);
-    if (end < 0) continue;
-    try {
-      out[name] = JSON.parse(text.slice(m.index + m[0].length, end));
-    } catch {}
+    for (let m; (m = re.exec(text));) {
+      const at = m.index + m[0].length;
+      const end = valueEnd(text, at);
+      if (end < 0) continue;
+      try {
+        out[name] = JSON.parse(text.slice(at, end));
+      } catch {}
+    }
   }
   return out;
 }

@@ -38,6 +38,8 @@ const LP = {
   dataTime: 0,
   gameMsg: '',
   fogErr: '',
+  fogArea: '',       // where the followed character's newest fog read placed it
+  fogTime: 0,        // that file's modification time
   startErr: '',
   quests: null,      // quest definitions by uid
   progress: null,

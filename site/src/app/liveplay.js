@@ -164,12 +164,18 @@ async function readFog(w) {
   LP.fogErr = '';
   const { area, read } = locate(LP.md, LP.levels, regions, LP.prevFog[key] || null, LP.regionCells);
   LP.prevFog[key] = read;
-  if (!LP.live) {
-    LP.source = 'fog';
-    LP.dataTime = f.mtime;
-    autoArea(LP.md.areas[area]);
-    liveSettingsSave();
-  }
+  if (area) LP.fogArea = area;
+  LP.fogTime = f.mtime;
+  if (!LP.live) useFog();
+}
+
+// Without live data the newest fog read places the character; this also
+// takes over at once when the game stops.
+function useFog() {
+  LP.source = 'fog';
+  LP.dataTime = LP.fogTime;
+  autoArea(LP.md.areas[LP.fogArea]);
+  liveSettingsSave();
 }
 
 let ticking = false;
@@ -186,7 +192,9 @@ async function tick() {
       else setLiveStatus('Waiting for a synced character with explored map data…');
       return;
     }
+    if (LP.following && (LP.following.id !== w.char || LP.following.diff !== w.diff)) LP.fogArea = '';
     await readFog(w);
+    if (!LP.live && LP.source !== 'fog' && LP.fogTime) useFog();
     const changed = !LP.following || LP.following.id !== w.char || LP.following.diff !== w.diff;
     LP.following = { name: w.name, diff: w.diff, id: w.char };
     if (changed) draw();
