@@ -66,6 +66,15 @@ TEST(LearnLayout, EachStepFailsWithItsLabel) {
       {"main player", [](GameModules& m) { m.game.exports.erase(gdExport::kMainPlayer); }},
       {"player manager",
        [](GameModules& m) { patch(m.game.fn(gdExport::kMainPlayer), {0x48, 0x8B, 0x89}, {0x48, 0x8B, 0x88}); }},
+      // The only load of the player manager begins six bytes before the window's
+      // end: its displacement would lie past the window, so it doesn't count.
+      {"player manager",
+       [](GameModules& m) {
+         Bytes& f = m.game.fn(gdExport::kMainPlayer);
+         patch(f, {0x48, 0x8B, 0x89}, {0x48, 0x8B, 0x88});
+         f.resize(90, 0x90);
+         f.insert(f.end(), {0x48, 0x8B, 0x89});
+       }},
       {"player getter", [](GameModules& m) { patch(m.game.fn(gdExport::kMainPlayer), {0xFF, 0x50}, {0xFF, 0x51}); }},
       {"player id", [](GameModules& m) { patch(m.game.fn(gdExport::kMainPlayer), {0x83, 0x78}, {0x83, 0x79}); }},
       {"object lookup", [](GameModules& m) { patch(m.game.fn(gdExport::kMainPlayer), {0xFF, 0x15}, {0xFF, 0x14}); }},

@@ -79,6 +79,7 @@ void World::buildMap() {
   for (std::uint32_t other : idsInBucketOf(spec.playerId, spec.mask, spec.sameBucket))
     byBucket[idHash(other) & spec.mask].push_back({other, arena.alloc(16)});
   byBucket[idHash(spec.playerId) & spec.mask].push_back({spec.playerId, entities.front()});
+  for (std::uint32_t other : spec.others) byBucket[idHash(other) & spec.mask].push_back({other, arena.alloc(16)});
   std::uint64_t prev = endNode;
   for (std::uint64_t b = 0; b <= spec.mask; b++) {
     std::uint64_t first = endNode, last = endNode;

@@ -36,6 +36,7 @@ struct WorldSpec {
   int parents = 1;          // entities the player rides on; the outermost holds the coordinates
   int sameBucket = 2;       // other objects in the player's bucket, listed before it
   std::uint64_t mask = 15;  // the bucket mask (buckets - 1)
+  std::vector<std::uint32_t> others;  // more objects, each in the bucket its id hashes to
   Bytes getter;             // the player getter's code; empty: lea rax, [rcx + 0x60]; ret
 };
 
