@@ -87,9 +87,9 @@ test('follows the character live from the game, with its area, objects, shrines 
 
   // The area's objects: merged rows, ranks, notes, and the cave below it.
   const list = await text('#lpList');
-  for (const part of ['Bosses & heroes3', "Mogdrogen's BaneNemesis", 'Grave Warden × 2Hero', 'One-time chests1',
-    'Ancient ChestLarge chest · Ultimate only', 'Lore notes1', 'A Torn Journal', 'Old HargateMerchant',
-    'Caves & dungeons1', 'Cavern of the Damned1 shrine1 superboss']) assert.ok(list.includes(part), part);
+  for (const part of ['In Foggy Bank', 'Bosses & heroes 3', "Mogdrogen's BaneNemesis", 'Grave Warden × 2Hero',
+    'One-time chests 1', 'Ancient ChestLarge chest · Ultimate only', 'Lore notes 1', 'A Torn Journal',
+    'Old HargateMerchant', 'Caves & dungeons 1', 'Cavern of the Damned1 shrine1 superboss']) assert.ok(list.includes(part), part);
   assert.ok(list.indexOf('Mogdrogen') < list.indexOf('Grave Warden'), 'Nemesis before Hero');
 
   // The act's shrines: restored marks and the player standing at one.
@@ -116,6 +116,7 @@ test('follows the character live from the game, with its area, objects, shrines 
     await page.screenshot({ path: path.join(shots, `live-followed-${size}.png`), fullPage: size === 'narrow' });
   }
   await page.setViewportSize({ width: 1440, height: 920 });
+  assert.deepEqual(page.errors, []);
 });
 
 test('moves with the game, never switches to a hub town, and the area list lists every area', async () => {
@@ -131,7 +132,7 @@ test('moves with the game, never switches to a hub town, and the area list lists
     ['Overworld', [AREAS.burrwitch, AREAS.crossing, AREAS.foggy]],
     ['Caves & dungeons', ['Cavern of the Damned – Cavern Depths']],
   ]);
-  assert.match(await text('#lpList'), /Secret passages1Crumbling Wall/);
+  assert.match(await text('#lpList'), /Secret passages 1Crumbling Wall/);
 });
 
 test('picking an area pins the view until following is asked for again', async () => {

@@ -3,7 +3,8 @@
 // (written into the folder it is given) at offset 0, as Wine maps a DLL's
 // header page, and holds the game's object graph in its own memory.
 //
-// It starts with only Game.dll loaded ("ready <pid>" on standard output) and
+// With --big, both files have the size and the export count of the game's
+// own. It starts with only Game.dll loaded ("ready <pid>" on standard output) and
 // then follows one command per line on standard input, answering each with
 // "ok <command>": menu, nochar, loading, playing, unreadable (the player
 // manager's virtual table pointer leads nowhere), "at REGION X Y Z" (the
@@ -85,8 +86,9 @@ std::uint64_t mapModule(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fake_game FOLDER\n");
+  bool big = argc == 3 && std::strcmp(argv[2], "--big") == 0;
+  if (argc != 2 && !big) {
+    std::fprintf(stderr, "usage: fake_game FOLDER [--big]\n");
     return 2;
   }
   // The companion also knows the game by its command line's first argument.
@@ -103,6 +105,10 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   gdLayout offsets = sampleLayout();
   GameModules modules = makeModules(offsets);
+  if (big) {  // the size of the game's own modules, for the benchmark
+    modules.game.pad(24 << 20, 40000);
+    modules.engine.pad(24 << 20, 40000);
+  }
   writeFile(dir + "/Game.dll", modules.game.write());
   writeFile(dir + "/Engine.DLL", modules.engine.write());
   std::uint64_t gameBase = mapModule(dir + "/Game.dll");

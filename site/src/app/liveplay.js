@@ -21,12 +21,12 @@ function setLiveStatus(text) {
 // Shows an area found automatically, unless it is a hub town or the user picked one.
 function autoArea(area) {
   if (!area || isHub(area)) return;
+  const show = LP.set.auto && LP.set.area !== area.id;
+  if (LP.set.lastAuto === area.id && !show) return;
   LP.set.lastAuto = area.id;
-  if (LP.set.auto && LP.set.area !== area.id) {
-    LP.set.area = area.id;
-    liveSettingsSave();
-    draw();
-  }
+  if (show) LP.set.area = area.id;
+  liveSettingsSave();
+  if (show) draw();
 }
 
 function draw() {
