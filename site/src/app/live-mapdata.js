@@ -1,4 +1,4 @@
-/* exported OVERWORLD, scriptValues, buildMapData, areaAt, areaOfMapAt, nearestArea, largestArea, inMapRect, mapOrigin */
+/* exported OVERWORLD, scriptValues, buildMapData, areaAt, areaOfMapAt, nearestArea, largestArea, inMapRect */
 // The outside map service's data: maps, areas with their outlines, objects,
 // cave entries and the points where underground maps open onto the
 // overworld. Pure functions over the two relayed script texts; nothing of
@@ -143,11 +143,6 @@ function buildMapData(data, en) {
   }
   for (const a of md.areaList) for (const o of a.objs) md.index[o.id] = o;
   return md;
-}
-
-function mapOrigin(md, mapId) {
-  const m = md.maps[mapId];
-  return m ? [m.x, m.y] : [0, 0];
 }
 
 // The first area of a map (data order) whose outline holds the point (within the map).

@@ -1,5 +1,5 @@
 /* global $, esc, DIFFS, GROUP_NAMES, LP, OVERWORLD, SHRINES, areaOfMapAt, doneOf, inMapRect, nearestArea */
-/* exported OBJ_GROUPS, rowsFor, drawShrines, currentAct, liveSection, spotFresh */
+/* exported rowsFor, drawShrines, currentAct, liveSection */
 // The side panels of the live view: the area's notable objects and the
 // current act's shrines (the quests are live-quests.js).
 

@@ -1,5 +1,5 @@
 /* global $, esc, GDQuest, GROUP_NAMES, LP, findIn, gameFile, liveList, liveRead, openArcFile, readStore, writeStore, currentAct, liveSection */
-/* exported loadQuestDefs, questTick, drawQuests, qGroup, cleanQuestText */
+/* exported loadQuestDefs, questTick, drawQuests */
 // The character's quests: definitions from the game's Quests.arc archives,
 // progress from the save's quests.gdd beside the followed map.fow.
 const QARCS = ['resources', 'gdx1/resources', 'gdx2/resources', 'gdx3/resources'];

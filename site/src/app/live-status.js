@@ -1,5 +1,5 @@
 /* global $, esc, LP */
-/* exported fillLiveStatus, ptraceAdvice */
+/* exported fillLiveStatus */
 // The live view's status line: who is followed, from where, and what to do
 // when the game can't be read.
 

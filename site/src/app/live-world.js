@@ -1,4 +1,4 @@
-/* exported FOG_CELLS, FOG_GRID, levelToGlobal, cellCentre, isUnderground, readLevelTable, lz4loose, parseFow, normRegion */
+/* exported FOG_CELLS, levelToGlobal, cellCentre, isUnderground, readLevelTable, parseFow, normRegion */
 // The game's own world: the level table in Levels.arc's world001.map, the
 // fog-of-war file map.fow, and where a level's points lie on the outside map.
 const FOG_GRID = 18;
