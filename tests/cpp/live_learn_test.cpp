@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "live/layout_cache.h"
 #include "live/learn_layout.h"
 #include "live/modules.h"
 #include "live/pe_writer.h"
@@ -172,5 +173,21 @@ TEST(LearnLayout, FilesOnDisk) {
   // The game module's error comes first.
   EXPECT_EQ(learnLayout(shortFile, (dir / "missing.dll").string(), 1, 1).err, "not a PE file");
   EXPECT_EQ(learnLayout(game, (dir / "missing.dll").string(), 1, 1).err.rfind("open " + (dir / "missing.dll").string() + ": ", 0), 0u);
+
+  // Kept while both files keep their path, size and modification time; each
+  // process's own load addresses are added to the kept layout.
+  auto expected = [](std::uint64_t g, std::uint64_t e) { return layoutText(expectedLayout(sampleLayout(), g, e)); };
+  EXPECT_EQ(layoutOf(learnLayoutCached(game, engine, kGameBase, kEngineBase)), expected(kGameBase, kEngineBase));
+  auto stamp = fs::last_write_time(game);
+  Bytes damaged = m.game.write();
+  patch(damaged, {0x48, 0x8B, 0x89}, {0x48, 0x8B, 0x88});  // the player manager's load, gone
+  writeFile("game.dll", damaged);
+  fs::last_write_time(game, stamp);
+  EXPECT_EQ(layoutOf(learnLayoutCached(game, engine, 0x10000, 0x20000)), expected(0x10000, 0x20000));
+  fs::last_write_time(game, stamp + std::chrono::seconds(2));
+  EXPECT_EQ(layoutOf(learnLayoutCached(game, engine, kGameBase, kEngineBase)), kUnsupported + "player manager)");
+  // A failure is not kept: the mended file is learned at once.
+  writeFile("game.dll", m.game.write());
+  EXPECT_EQ(layoutOf(learnLayoutCached(game, engine, kGameBase, kEngineBase)), expected(kGameBase, kEngineBase));
   fs::remove_all(dir);
 }

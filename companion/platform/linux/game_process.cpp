@@ -147,7 +147,9 @@ ssize_t readRemote(pid_t pid, std::uint64_t addr, void* out, std::size_t n) {
   return process_vm_readv(pid, &local, 1, &remote, 1, 0);
 }
 
-bool readExactly(pid_t pid, std::uint64_t addr, void* out, std::size_t n) { return readRemote(pid, addr, out, n) == ssize_t(n); }
+bool readExactly(pid_t pid, std::uint64_t addr, void* out, std::size_t n) {
+  return readRemote(pid, addr, out, n) == ssize_t(n);
+}
 
 constexpr std::size_t kDosHeader = 0x40;
 constexpr std::size_t kSizeOfImage = 24 + 56;  // in the PE32+ headers, from the "PE\0\0" signature

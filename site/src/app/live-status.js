@@ -33,7 +33,7 @@ function fillLiveStatus() {
     source = 'waiting for the game or your explored map';
   }
   const who = LP.following ? `Following <b>${esc(LP.following.name)}</b> · ${esc(LP.following.diff)}` : 'Reading <b>the game</b>';
-  parts.push(`<span class="dot${LP.live ? ' live' : LP.source ? ' ok' : ''}"></span><span>${who} · ${source}`
+  parts.push(`<span class="dot${LP.live ? ' ok' : ''}"></span><span>${who} · ${source}`
     + `${LP.set.auto ? '' : ' · <b>pinned</b>'}</span>`);
   let html = `<div class="lp-line">${parts.join('')}</div>`;
   if (LP.fogErr) html += `<div class="lp-line lp-error">${esc(LP.fogErr)}</div>`;

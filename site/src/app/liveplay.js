@@ -7,7 +7,7 @@
 // shows the area with its map page, objects, shrines and quests.
 const TICK_MS = 2000;
 const STATUS_MS = 5000;
-const RESCAN_MS = 30000;
+const LIVE_RESCAN_MS = 30000;
 const DIFF_FOLDERS = ['Normal', 'Elite', 'Ultimate'];
 const HUBS = /^devil'?s crossing$/i;
 
@@ -81,7 +81,7 @@ function readChars() {
 
 // Every synced living character's map.fow per difficulty.
 async function rescan() {
-  LP.scanAt = Date.now() + RESCAN_MS;
+  LP.scanAt = Date.now() + LIVE_RESCAN_MS;
   readChars();
   const watched = [];
   for (const c of LP.chars) {
