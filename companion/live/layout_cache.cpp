@@ -41,8 +41,12 @@ Result<gdLayout> learnLayoutCached(const std::string& gamePath, const std::strin
                                    std::uint64_t engineBase) {
   if (gamePath.empty() || enginePath.empty()) return learnLayout(gamePath, enginePath, gameBase, engineBase);
   auto game = moduleFile(gamePath), engine = moduleFile(enginePath);
-  if (!game || !engine) return learnLayout(gamePath, enginePath, gameBase, engineBase);
   std::lock_guard lock(keptLock);
+  // A file replaced on disk while the game runs (an update) is gone from its
+  // path, but the running image is still the one the layout was learned from.
+  if (kept && (!game || !engine) && kept->game.path == gamePath && kept->engine.path == enginePath)
+    return placed(kept->learned, gameBase, engineBase);
+  if (!game || !engine) return learnLayout(gamePath, enginePath, gameBase, engineBase);
   if (!kept || kept->game != *game || kept->engine != *engine) {
     // Only a success is kept: a failure may be passing (a file being replaced).
     auto learned = learnLayout(gamePath, enginePath, 0, 0);

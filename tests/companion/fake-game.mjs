@@ -22,6 +22,7 @@ export async function startFakeGame() {
   assert.equal(await next(), `ready ${proc.pid}`);
   return {
     pid: proc.pid,
+    dir,
     // A state (menu, nochar, loading, playing, unreadable) or "at REGION X Y Z".
     async set(state) {
       proc.stdin.write(`${state}\n`);

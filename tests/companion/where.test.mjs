@@ -63,6 +63,14 @@ describe('/api/where with the game running', () => {
     assert.equal(await where('?debug='), playing);
   });
 
+  test('a module file deleted while the game runs is still the module', async () => {
+    fs.rmSync(path.join(t.game.dir, 'Game.dll'));
+    await t.game.set('unreadable');  // the failed read makes the companion attach again
+    assert.equal(await where(), answer('pointer not readable'));
+    await t.game.set('playing');
+    assert.equal(await where(), playing);
+  });
+
   test('an unreadable graph, then the game exits', async () => {
     await t.game.set('unreadable');
     assert.equal(await where(), answer('pointer not readable'));

@@ -290,8 +290,13 @@ async function loadMapData() {
 
 const LivePlay = {
   async start() {
-    if (LP.started || !APP) return;
+    if (LP.started) return;
     LP.started = true;
+    if (!APP) {
+      $('#lpArea').textContent = 'Live Play needs the app';
+      setLiveStatus('Live Play reads the game and its files through the Cairnkeeper app. Open it from the app\'s window.');
+      return;
+    }
     bindControls();
     readChars();
     let failed = null;
