@@ -195,6 +195,15 @@ test('pinning a character keeps the view on it when another one plays', async ()
   assert.equal(await text('#lpPin'), 'Pin Tam');
   // Tam's quests file is missing: the quest panel empties.
   await until(() => $('#lpQuests').textContent === '');
+});
+
+test('shrines restored in the main window show within the 30-second state re-read', async () => {
+  assert.match(await text('#lpShrines'), /○Foggy Bank/);
+  const state = structuredClone(STATE);
+  state.chars[1].done.normal = { 7546: 1 };
+  assert.equal((await request('/api/state', { method: 'POST', body: JSON.stringify(state) })).status, 200);
+  await until(() => $('#lpShrines').textContent.includes('✓Foggy Bank'), null, 40000);
+  assert.match(await text('#lpShrines summary'), /^Act 1 shrines 1 \/ \d+ restored$/);
   await page.context().close();
 });
 

@@ -183,7 +183,10 @@ async function tick() {
   if (ticking) return;
   ticking = true;
   try {
-    if (Date.now() >= LP.scanAt) await rescan();
+    if (Date.now() >= LP.scanAt) {
+      await rescan();
+      drawShrines();  // restorations made in the main window
+    }
     await fromGame();
     const w = pickWatch();
     if (!w) {
