@@ -296,6 +296,7 @@ const LivePlay = {
     if (LP.started) return;
     LP.started = true;
     if (!APP) {
+      $('#liveView').classList.add('lp-off');
       $('#lpArea').textContent = 'Live Play needs the app';
       setLiveStatus('Live Play reads the game and its files through the Cairnkeeper app. Open it from the app\'s window.');
       return;
@@ -303,28 +304,26 @@ const LivePlay = {
     bindControls();
     readChars();
     let failed = null;
+    $('#lpPick').hidden = true;  // until there are areas to choose
     setLiveStatus('Loading map data…');
     try {
       LP.md = await loadMapData();
       fillPicker();
+      $('#lpPick').hidden = false;
       draw();
+      setLiveStatus("Reading the game's world map…");
+      LP.levels = await loadLevels();
+      setLiveStatus("Reading the game's quests…");
+      await loadQuestDefs().catch((e) => {
+        LP.defsErr = e.message;
+      });
+      setLiveStatus('Looking for your character…');
     } catch (e) {
       failed = e;
     }
-    setLiveStatus("Reading the game's world map…");
-    try {
-      LP.levels = await loadLevels();
-    } catch (e) {
-      failed ||= e;
-    }
-    setLiveStatus("Reading the game's quests…");
-    try {
-      await loadQuestDefs();
-    } catch (e) {
-      LP.defsErr = e.message;
-    }
-    setLiveStatus('Looking for your character…');
     if (failed) {
+      // Without map data there is nothing to choose or show.
+      if (!LP.md) $('#liveView').classList.add('lp-off');
       $('#lpArea').textContent = 'Live Play isn\'t available';
       setLiveStatus("Live Play couldn't start: " + failed.message);
       return;
