@@ -25,6 +25,7 @@ function gameFile(path, size) {
     slice(a, b) {
       return {
         async arrayBuffer() {
+          if (b <= a) return new ArrayBuffer(0);  // no range to ask for
           const r = await appFetch('/api/read?' + appQuery('game', path), { headers: { Range: `bytes=${a}-${b - 1}` } });
           if (!r.ok) throw new Error("couldn't read " + path);
           return r.arrayBuffer();
