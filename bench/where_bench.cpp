@@ -1,7 +1,10 @@
-// The cost of the live location query against the fake game process: one
-// attach (process search, module files, layout learning) and one /api/where
-// answer while attached (memory reads and the JSON text), beside the same walk
-// over in-process fake memory, which shows what the system calls cost.
+// The cost of the live location query against the fake game process, whose
+// module files have the size and export count of the game's own (24 MB and
+// 40,000 names each): one attach with the layout learned from the files
+// (cold) and with the layout kept for unchanged files (warm, as after a
+// failed read), and one /api/where answer while attached (memory reads and
+// the JSON text), beside the same walk over in-process fake memory, which
+// shows what the system calls cost.
 //
 //   build/bench/where_bench [requests]
 #include <fcntl.h>
@@ -51,7 +54,7 @@ struct FakeGame {
     if (pid == 0) {
       dup2(toGame[0], 0);
       dup2(fromGame[1], 1);
-      execl(FAKE_GAME, FAKE_GAME, dir.c_str(), nullptr);
+      execl(FAKE_GAME, FAKE_GAME, dir.c_str(), "--big", nullptr);
       _exit(127);
     }
     close(toGame[0]);
@@ -99,15 +102,25 @@ int main(int argc, char** argv) {
     };
     Log log;
 
-    const int attaches = 200;
+    // Cold: the game module's file is touched before each attach, so its layout is learned anew.
+    const int cold = 10, warm = 200;
+    auto gameDll = dir / "Game.dll";
     auto t = Clock::now();
-    for (int i = 0; i < attaches; i++)
+    for (int i = 0; i < cold; i++) {
+      std::filesystem::last_write_time(gameDll, std::filesystem::last_write_time(gameDll) + std::chrono::seconds(1));
       if (!attachGD(platform::findGame, log).ok()) return 1;
-    std::printf("attach, pid given:        %8.1f us\n", microsSince(t, attaches));
+    }
+    std::printf("attach, cold (24 MB modules parsed):  %8.1f us   goal: once per game start\n", microsSince(t, cold));
+    t = Clock::now();
+    for (int i = 0; i < warm; i++)
+      if (!attachGD(platform::findGame, log).ok()) return 1;
+    std::printf("attach, warm (layout kept):           %8.1f us   goal: < 5000 us, paid on each re-attach\n",
+                microsSince(t, warm));
     unsetenv("CK_GAME_PID");
     t = Clock::now();
-    for (int i = 0; i < attaches; i++) attachGD(platform::findGame, log);
-    std::printf("attach, searching /proc:  %8.1f us (the first \"Grim Dawn.exe\" found)\n", microsSince(t, attaches));
+    for (int i = 0; i < warm; i++) attachGD(platform::findGame, log);
+    std::printf("attach, warm, searching /proc:        %8.1f us (the first \"Grim Dawn.exe\" found)\n",
+                microsSince(t, warm));
     setenv("CK_GAME_PID", std::to_string(game.pid).c_str(), 1);
 
     LiveLocation location(log, counted);
@@ -117,7 +130,7 @@ int main(int argc, char** argv) {
     std::size_t bytes = 0;
     for (int i = 0; i < requests; i++) bytes += whereJSON(location.whereNow()).size();
     double perRequest = microsSince(t, requests);
-    std::printf("request while attached:   %8.1f us, %.1f reads (%d requests)\n", perRequest,
+    std::printf("request while attached:               %8.1f us, %.1f reads (%d requests)\n", perRequest,
                 double(reads) / requests, requests);
     std::printf("answer: %s\n", first.c_str());
     if (bytes == 0) return 1;
@@ -138,7 +151,7 @@ int main(int argc, char** argv) {
     read(fake, w, trail);
     bytes += whereJSON(w).size();
   }
-  std::printf("same walk, fake memory:   %8.1f us\n", microsSince(t, requests));
+  std::printf("same walk, fake memory:               %8.1f us\n", microsSince(t, requests));
   if (bytes == 0) return 1;
   std::filesystem::remove_all(dir.parent_path());
   return 0;

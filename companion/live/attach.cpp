@@ -1,7 +1,7 @@
 #include "live/attach.h"
 
 #include "core/text.h"
-#include "live/learn_layout.h"
+#include "live/layout_cache.h"
 
 Result<gdProc> attachGD(const GameFinder& find, Log& log) {
   using R = Result<gdProc>;
@@ -9,7 +9,7 @@ Result<gdProc> attachGD(const GameFinder& find, Log& log) {
   if (!found.ok()) return R::fail(found.err);
   FoundGame& g = found.value;
   if (g.game == 0 || g.engine == 0) return R::fail("Grim Dawn is still starting");
-  auto lay = learnLayout(g.gamePath, g.enginePath, g.game, g.engine);
+  auto lay = learnLayoutCached(g.gamePath, g.enginePath, g.game, g.engine);
   if (!lay.ok()) return R::fail(lay.err);
   log.line(format("live location: attached to Grim Dawn (pid %u), layout %s", g.pid, layoutText(lay.value).c_str()));
   return {gdProc{g.pid, std::move(g.memory), g.game, g.engine, lay.value}, ""};

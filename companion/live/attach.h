@@ -1,6 +1,6 @@
 #pragma once
 // Attaching to the running game: find it, open it for reading, learn the
-// layout of its objects from its module files. Nothing is kept between calls.
+// layout of its objects from its module files (kept while the files are unchanged).
 #include <functional>
 
 #include "core/log.h"

@@ -1,43 +1,11 @@
 // /api/where of the real companion against the fake game process (Linux):
 // the game's states, the debug form, and the game going away.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import { request, root, startCompanion } from './harness.mjs';
-
-const fakeGame = process.env.CK_FAKE_GAME || path.join(root, 'build/tests/ck_fake_game');
-
-// Starts the fake game in a folder named like the game's; it answers each
-// command with one line. The companion is pointed at this one process only
-// (CK_GAME_PID), since other tests may run fake games at the same time.
-async function startFakeGame() {
-  const dir = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'ck-game-')), 'Grim Dawn');
-  fs.mkdirSync(dir);
-  const proc = spawn(fakeGame, [dir], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => proc.on('exit', resolve));
-  const lines = readline.createInterface({ input: proc.stdout })[Symbol.asyncIterator]();
-  const next = async () => (await lines.next()).value;
-  assert.equal(await next(), `ready ${proc.pid}`);
-  return {
-    pid: proc.pid,
-    async set(state) {
-      proc.stdin.write(`${state}\n`);
-      assert.equal(await next(), `ok ${state}`);
-    },
-    async exit() {
-      proc.stdin.end('exit\n');
-      await exited;
-    },
-    stop() {
-      if (proc.exitCode === null) proc.kill('SIGKILL');
-      fs.rmSync(path.dirname(dir), { recursive: true, force: true });
-    },
-  };
-}
+import { startFakeGame } from './fake-game.mjs';
+import { put, request, startCompanion, tempHome } from './harness.mjs';
 
 async function where(query = '', method = 'GET') {
   const r = await request(`/api/where${query}`, { method });
@@ -79,6 +47,9 @@ describe('/api/where with the game running', () => {
       assert.equal(await where(), body, state);
     }
     assert.equal(await where('', 'POST'), playing);
+    await t.game.set('at Levels/Region0A002.lvl 10.5 2 -3');
+    assert.equal(await where(), '{"ok":true,"region":"Levels/Region0A002.lvl","pos":[10.5,2,-3]}\n');
+    await t.game.set('at levels/world001.map 1234.5 -17.25 0.1');
     assert.match(t.c.log(), new RegExp(`live location: attached to Grim Dawn \\(pid ${t.game.pid}\\), layout \\{gameEngine:\\d+ `));
   });
 
@@ -90,6 +61,14 @@ describe('/api/where with the game running', () => {
     assert.match(d.trail.at(-1), /^player=[0-9a-f]+ err=<nil>$/);
     assert.equal(`${JSON.stringify(d.where)}\n`, playing);
     assert.equal(await where('?debug='), playing);
+  });
+
+  test('a module file deleted while the game runs is still the module', async () => {
+    fs.rmSync(path.join(t.game.dir, 'Game.dll'));
+    await t.game.set('unreadable');  // the failed read makes the companion attach again
+    assert.equal(await where(), answer('pointer not readable'));
+    await t.game.set('playing');
+    assert.equal(await where(), playing);
   });
 
   test('an unreadable graph, then the game exits', async () => {
@@ -110,4 +89,22 @@ describe('/api/where when the game exits mid-session', () => {
     await t.game.exit();
     assert.equal(await where(), answer('Grim Dawn is not running'));
   });
+});
+
+// Yama's ptrace_scope refuses the read (made certain here by CK_READ_ERRNO,
+// since the test may run with the right to trace anything): the answer names
+// the setting, which the page turns into what to do.
+test('a read refused with EPERM names kernel.yama.ptrace_scope', async () => {
+  const game = await startFakeGame();
+  const home = tempHome();
+  const scope = put(path.join(home, 'ptrace_scope'), '1\n');
+  const c = await startCompanion({ home, env: { CK_GAME_PID: String(game.pid), CK_READ_ERRNO: '1', CK_PTRACE_SCOPE_FILE: scope } });
+  try {
+    assert.equal(await where(), answer("couldn't open Grim Dawn: operation not permitted (kernel.yama.ptrace_scope is 1)"));
+    fs.writeFileSync(scope, 'x');  // unreadable as a value: the plain system text
+    assert.equal(await where(), answer("couldn't open Grim Dawn: operation not permitted"));
+  } finally {
+    await c.stop();
+    game.stop();
+  }
 });

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "live/layout_cache.h"
 #include "live/learn_layout.h"
 #include "live/modules.h"
 #include "live/pe_writer.h"
@@ -66,6 +67,15 @@ TEST(LearnLayout, EachStepFailsWithItsLabel) {
       {"main player", [](GameModules& m) { m.game.exports.erase(gdExport::kMainPlayer); }},
       {"player manager",
        [](GameModules& m) { patch(m.game.fn(gdExport::kMainPlayer), {0x48, 0x8B, 0x89}, {0x48, 0x8B, 0x88}); }},
+      // The only load of the player manager begins six bytes before the window's
+      // end: its displacement would lie past the window, so it doesn't count.
+      {"player manager",
+       [](GameModules& m) {
+         Bytes& f = m.game.fn(gdExport::kMainPlayer);
+         patch(f, {0x48, 0x8B, 0x89}, {0x48, 0x8B, 0x88});
+         f.resize(90, 0x90);
+         f.insert(f.end(), {0x48, 0x8B, 0x89});
+       }},
       {"player getter", [](GameModules& m) { patch(m.game.fn(gdExport::kMainPlayer), {0xFF, 0x50}, {0xFF, 0x51}); }},
       {"player id", [](GameModules& m) { patch(m.game.fn(gdExport::kMainPlayer), {0x83, 0x78}, {0x83, 0x79}); }},
       {"object lookup", [](GameModules& m) { patch(m.game.fn(gdExport::kMainPlayer), {0xFF, 0x15}, {0xFF, 0x14}); }},
@@ -163,5 +173,21 @@ TEST(LearnLayout, FilesOnDisk) {
   // The game module's error comes first.
   EXPECT_EQ(learnLayout(shortFile, (dir / "missing.dll").string(), 1, 1).err, "not a PE file");
   EXPECT_EQ(learnLayout(game, (dir / "missing.dll").string(), 1, 1).err.rfind("open " + (dir / "missing.dll").string() + ": ", 0), 0u);
+
+  // Kept while both files keep their path, size and modification time; each
+  // process's own load addresses are added to the kept layout.
+  auto expected = [](std::uint64_t g, std::uint64_t e) { return layoutText(expectedLayout(sampleLayout(), g, e)); };
+  EXPECT_EQ(layoutOf(learnLayoutCached(game, engine, kGameBase, kEngineBase)), expected(kGameBase, kEngineBase));
+  auto stamp = fs::last_write_time(game);
+  Bytes damaged = m.game.write();
+  patch(damaged, {0x48, 0x8B, 0x89}, {0x48, 0x8B, 0x88});  // the player manager's load, gone
+  writeFile("game.dll", damaged);
+  fs::last_write_time(game, stamp);
+  EXPECT_EQ(layoutOf(learnLayoutCached(game, engine, 0x10000, 0x20000)), expected(0x10000, 0x20000));
+  fs::last_write_time(game, stamp + std::chrono::seconds(2));
+  EXPECT_EQ(layoutOf(learnLayoutCached(game, engine, kGameBase, kEngineBase)), kUnsupported + "player manager)");
+  // A failure is not kept: the mended file is learned at once.
+  writeFile("game.dll", m.game.write());
+  EXPECT_EQ(layoutOf(learnLayoutCached(game, engine, kGameBase, kEngineBase)), expected(kGameBase, kEngineBase));
   fs::remove_all(dir);
 }

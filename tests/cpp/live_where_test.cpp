@@ -159,15 +159,26 @@ TEST(WhereNow, ClimbsAtMostEightParents) {
 }
 
 TEST(Lookup, BucketWalk) {
-  FakeGame g;
+  // One more object, in a bucket after the player's: the list runs on past the player's run.
+  WorldSpec spec;
+  auto bucket = [&](std::uint32_t i) { return idHash(i) & spec.mask; };
+  std::uint32_t later = 1;
+  while (bucket(later) <= bucket(spec.playerId)) later++;
+  spec.others = {later};
+  FakeGame g(spec);
   gdProc p{kPid, std::make_unique<FakeMemory>(g.space), kGameBase, kEngineBase,
            expectedLayout(sampleLayout(), kGameBase, kEngineBase)};
   Trail t;
   std::uint32_t id = g.world->spec.playerId;
   EXPECT_EQ(lookup(p, id, t).value, g.world->entities[0]);
-  // The bucket's run ends before a node of the same key further down the list.
-  g.space.put32(g.world->nodes[2] + 16, id + 1);
-  EXPECT_EQ(lookup(p, id + 1, t).err, "not found");
+  std::uint64_t laterNode = g.world->nodes.back();
+  ASSERT_TRUE(lookup(p, later, t).ok());
+
+  // A key of the player's bucket on a node of the later run is never reached:
+  // the walk stops at the node after the bucket's last.
+  std::uint32_t stranger = idsInBucketOf(id, spec.mask, spec.sameBucket + 1).back();
+  g.space.put32(laterNode + 16, stranger);
+  EXPECT_EQ(lookup(p, stranger, t).err, "not found");
 
   // A node list that loops on itself is walked 4,096 times at most.
   g.space.put64(g.world->nodes[0], g.world->nodes[0]);

@@ -3,11 +3,12 @@
 // (written into the folder it is given) at offset 0, as Wine maps a DLL's
 // header page, and holds the game's object graph in its own memory.
 //
-// It starts with only Game.dll loaded ("ready <pid>" on standard output) and
+// With --big, both files have the size and the export count of the game's
+// own. It starts with only Game.dll loaded ("ready <pid>" on standard output) and
 // then follows one command per line on standard input, answering each with
 // "ok <command>": menu, nochar, loading, playing, unreadable (the player
-// manager's virtual table pointer leads nowhere), exit. The first state
-// command loads Engine.DLL. It ends at "exit", at the end of its input and
+// manager's virtual table pointer leads nowhere), "at REGION X Y Z" (the
+// player moves there), exit. The first state command loads Engine.DLL. It ends at "exit", at the end of its input and
 // when its parent ends.
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -63,21 +65,30 @@ void writeFile(const std::string& path, const Bytes& b) {
   if (!f) fail(path);
 }
 
-// The whole file, private and writable so the root pointers in .data can be set.
+// The whole file, private and writable so the root pointers in .data can be
+// set; below it, as Wine does at times, the same file a second time as
+// shared read-only data.
 std::uint64_t mapModule(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) fail(path);
-  void* p = mmap(nullptr, std::size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-  if (p == MAP_FAILED) fail("mmap " + path);
+  std::size_t len = (std::size_t(st.st_size) + 0xFFF) & ~std::size_t(0xFFF);
+  void* room = mmap(nullptr, 2 * len + 0x1000, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) fail("mmap " + path);
+  auto* data = static_cast<std::uint8_t*>(room);
+  auto* image = data + len + 0x1000;
+  if (mmap(data, std::size_t(st.st_size), PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED ||
+      mmap(image, std::size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED)
+    fail("mmap " + path);
   close(fd);
-  return reinterpret_cast<std::uint64_t>(p);
+  return reinterpret_cast<std::uint64_t>(image);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fake_game FOLDER\n");
+  bool big = argc == 3 && std::strcmp(argv[2], "--big") == 0;
+  if (argc != 2 && !big) {
+    std::fprintf(stderr, "usage: fake_game FOLDER [--big]\n");
     return 2;
   }
   // The companion also knows the game by its command line's first argument.
@@ -94,6 +105,10 @@ int main(int argc, char** argv) {
   std::string dir = argv[1];
   gdLayout offsets = sampleLayout();
   GameModules modules = makeModules(offsets);
+  if (big) {  // the size of the game's own modules, for the benchmark
+    modules.game.pad(24 << 20, 40000);
+    modules.engine.pad(24 << 20, 40000);
+  }
   writeFile(dir + "/Game.dll", modules.game.write());
   writeFile(dir + "/Engine.DLL", modules.engine.write());
   std::uint64_t gameBase = mapModule(dir + "/Game.dll");
@@ -108,6 +123,13 @@ int main(int argc, char** argv) {
                                                    {"unreadable", GameState::unreadable}};
   for (std::string cmd; std::getline(std::cin, cmd);) {
     if (cmd == "exit") break;
+    char region[512];
+    std::array<float, 3> pos;
+    if (world && std::sscanf(cmd.c_str(), "at %511s %f %f %f", region, &pos[0], &pos[1], &pos[2]) == 4) {
+      world->moveTo(region, pos);
+      std::cout << "ok " << cmd << std::endl;
+      continue;
+    }
     auto state = states.find(cmd);
     if (state == states.end()) {
       std::cout << "unknown " << cmd << std::endl;

@@ -1,6 +1,7 @@
 #include "live/modules.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "live/learn_layout.h"
@@ -18,7 +19,21 @@ void append32(Bytes& b, std::uint32_t v) { put(b, b.size(), v, 4); }
 Bytes ModuleImage::write() const {
   Bytes textRaw(kTextSize, 0xCC);  // int3 between functions
   for (const auto& [rva, code] : text) std::copy(code.begin(), code.end(), textRaw.begin() + (rva - kText));
-  return writePE({{kText, textRaw, 0}, {kData, Bytes(kDataRaw), kDataSize}}, kExports, exports);
+  if (filler == 0) return writePE({{kText, textRaw, 0}, {kData, Bytes(kDataRaw), kDataSize}}, kExports, exports);
+  constexpr std::uint32_t kFiller = kData + kDataSize;
+  Bytes fill(filler);
+  for (std::size_t i = 0; i < fill.size(); i++) fill[i] = std::uint8_t(i * 2654435761u >> 24);  // not all zeros
+  std::uint32_t exportsAt = (kFiller + filler + 0xFFF) & ~0xFFFu;
+  return writePE({{kText, textRaw, 0}, {kData, Bytes(kDataRaw), kDataSize}, {kFiller, fill, 0}}, exportsAt, exports);
+}
+
+void ModuleImage::pad(std::uint32_t bytes, std::uint32_t count) {
+  filler = bytes;
+  char name[64];
+  for (std::uint32_t i = 0; i < count; i++) {
+    std::snprintf(name, sizeof name, "?Method%05u@Filler%03u@GAME@@QEAAXXZ", i, i % 997);
+    exports[name] = kText + (i * 16) % kTextSize;
+  }
 }
 
 Bytes accessorCode(std::uint32_t fnRva, std::uint32_t varRva) {

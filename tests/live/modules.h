@@ -14,7 +14,8 @@ namespace testpe {
 
 // One module: code placed in .text by RVA, named exports, and a small .data
 // section for the two root pointers. Sections: .text at 0x1000, exports at
-// 0x2000, .data last at 0x3000 (0x10 bytes in the file, a page in memory).
+// 0x2000, .data last at 0x3000 (0x10 bytes in the file, a page in memory);
+// a padded module has a filler section after .data and its exports last.
 struct ModuleImage {
   static constexpr std::uint32_t kText = 0x1000, kTextSize = 0x1000;
   static constexpr std::uint32_t kExports = 0x2000;
@@ -22,8 +23,12 @@ struct ModuleImage {
 
   std::map<std::uint32_t, Bytes> text;
   std::map<std::string, std::uint32_t> exports;
+  std::uint32_t filler = 0;  // bytes of a further section after .data, the exports after it
 
   Bytes write() const;
+  // Grows the module to a real one's size: `bytes` more of it, and `count`
+  // more exported names (pointing into .text).
+  void pad(std::uint32_t bytes, std::uint32_t count);
   // The code of an exported function.
   Bytes& fn(const std::string& name) { return text.at(exports.at(name)); }
 };

@@ -1,5 +1,7 @@
 #include "live/pe_writer.h"
 
+#include <algorithm>
+
 namespace testpe {
 
 void put(Bytes& b, std::size_t off, std::uint64_t v, int width) {
@@ -51,6 +53,10 @@ Bytes writePE(const std::vector<Section>& sections, std::uint32_t exportRva,
   put(f, kNtOffset + 24 + 108, 16, 4);               // NumberOfRvaAndSizes
   put(f, kNtOffset + 136, exportRva, 4);             // export directory
   put(f, kNtOffset + 140, all.back().raw.size(), 4);
+  std::uint32_t imageEnd = kHeaderSize;
+  for (const Section& s : all)
+    imageEnd = std::max(imageEnd, s.rva + std::max<std::uint32_t>(s.virtualSize, std::uint32_t(s.raw.size())));
+  put(f, kNtOffset + 24 + 56, (imageEnd + 0xFFF) & ~0xFFFu, 4);  // SizeOfImage
   std::size_t table = kNtOffset + 24 + kOptionalHeaderSize;
   for (std::size_t i = 0; i < all.size(); i++) {
     const Section& s = all[i];

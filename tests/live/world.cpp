@@ -32,7 +32,6 @@ World::World(Arena& a, const gdLayout& l, WorldSpec s) : arena(a), lay(l), spec(
   arena.put32(playerMgr + kGetterResult + lay.playerIDOff, spec.playerId);
 
   region = arena.alloc(lay.nameOff + 32);
-  putString(region + lay.nameOff, spec.region);
   // Built from the outermost entity inwards; kept with the player first.
   for (int i = 0; i <= spec.parents; i++) {
     entities.insert(entities.begin(), arena.alloc(std::max(lay.coordsOff + 20, lay.parentOff + 8)));
@@ -40,14 +39,22 @@ World::World(Arena& a, const gdLayout& l, WorldSpec s) : arena(a), lay(l), spec(
   }
   // Only the entity the reader stops at carries the chosen position.
   for (std::size_t i = 0; i < entities.size(); i++) {
-    bool read = i == std::size_t(std::min(spec.parents, 8));
     for (int k = 0; k < 3; k++) {
-      float f = read ? spec.pos[std::size_t(k)] : -float(i + 1);
+      float f = -float(i + 1);
       arena.write(entities[i] + lay.coordsOff + 8 + 4 * std::uint64_t(k), &f, 4);
     }
   }
+  moveTo(spec.region, spec.pos);
   buildMap();
   set(GameState::playing);
+}
+
+void World::moveTo(const std::string& name, std::array<float, 3> pos) {
+  spec.region = name;
+  spec.pos = pos;
+  putString(region + lay.nameOff, name);
+  std::uint64_t holder = entities[std::size_t(std::min(spec.parents, kMaxParents))];
+  arena.write(holder + lay.coordsOff + 8, pos.data(), 12);
 }
 
 void World::putString(std::uint64_t addr, const std::string& text) {
@@ -72,6 +79,7 @@ void World::buildMap() {
   for (std::uint32_t other : idsInBucketOf(spec.playerId, spec.mask, spec.sameBucket))
     byBucket[idHash(other) & spec.mask].push_back({other, arena.alloc(16)});
   byBucket[idHash(spec.playerId) & spec.mask].push_back({spec.playerId, entities.front()});
+  for (std::uint32_t other : spec.others) byBucket[idHash(other) & spec.mask].push_back({other, arena.alloc(16)});
   std::uint64_t prev = endNode;
   for (std::uint64_t b = 0; b <= spec.mask; b++) {
     std::uint64_t first = endNode, last = endNode;

@@ -36,6 +36,7 @@ struct WorldSpec {
   int parents = 1;          // entities the player rides on; the outermost holds the coordinates
   int sameBucket = 2;       // other objects in the player's bucket, listed before it
   std::uint64_t mask = 15;  // the bucket mask (buckets - 1)
+  std::vector<std::uint32_t> others;  // more objects, each in the bucket its id hashes to
   Bytes getter;             // the player getter's code; empty: lea rax, [rcx + 0x60]; ret
 };
 
@@ -44,6 +45,8 @@ class World {
   // l holds the two root pointers' addresses (writable through the arena).
   World(Arena& arena, const gdLayout& l, WorldSpec spec = {});
   void set(GameState s);
+  // The player walks into another region or to another position.
+  void moveTo(const std::string& region, std::array<float, 3> pos);
 
   // A string object at addr holding text (in place below 16 bytes).
   void putString(std::uint64_t addr, const std::string& text);

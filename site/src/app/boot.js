@@ -2,7 +2,7 @@
 // on "#live" is the live window and runs only the live view.
 if (location.hash === '#live') {
   document.documentElement.classList.add('livewin');
-  if (APP) LivePlay.start();
+  LivePlay.start();
 } else if (APP) {
   AppMode.start();
 } else {

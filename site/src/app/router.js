@@ -13,7 +13,7 @@ function route() {
   if (live) {
     for (const id of ['#trackerView', '#fallenView', '#charbar', '#hallLink', '#backLink']) $(id).hidden = true;
     document.title = TITLES.live;
-    if (APP) setTimeout(() => LivePlay.start());
+    setTimeout(() => LivePlay.start());
     return;
   }
   $('#trackerView').hidden = fallen;

@@ -1,0 +1,149 @@
+// The live view's pure parts: reading the map service's scripts as data,
+// the map geometry, the game's level table and fog-of-war files, and where
+// a fog read places the character.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { loadScripts } from './load-readers.mjs';
+import { encodeFow, encodeWorldMap } from '../encoders/world.mjs';
+import { LEVELS, mapServiceFiles, toGlobal } from '../e2e/live-world.mjs';
+
+const L = loadScripts('readers', ['app/live-mapdata.js', 'app/live-world.js', 'app/live-locate.js']);
+const plain = (v) => JSON.parse(JSON.stringify(v));
+
+function worldData() {
+  const f = mapServiceFiles();
+  const data = L.scriptValues(f.data, ['maps', 'mapAreas', 'mapAreaShapes', 'mapObjects', 'mapTransitions']);
+  return L.buildMapData(data, L.scriptValues(f.en, ['m_l10n_texts']).m_l10n_texts.en);
+}
+const levels = Object.fromEntries(Object.values(LEVELS).map((l) => [l.file, [l.x, l.z]]));
+
+test('the scripts are read as data, never run: only assigned JSON values count', () => {
+  const text = 'window.maps = {"a":{"names":["x"]}}; var mapAreas = [1, "]", {"b": "}"}];\n'
+    + 'window.mapObjects = alert(1); mapTransitions={"t":1} ; xmaps = {"no": 1};';
+  assert.deepEqual(plain(L.scriptValues(text, ['maps', 'mapAreas', 'mapObjects', 'mapTransitions', 'missing'])),
+    { maps: { a: { names: ['x'] } }, mapAreas: [1, ']', { b: '}' }], mapTransitions: { t: 1 } });
+  assert.deepEqual(plain(L.scriptValues('m_l10n_texts.en = {"k": "v"}', ['m_l10n_texts.en'])), { 'm_l10n_texts.en': { k: 'v' } });
+});
+
+test('map data: names, objects with their areas, caves, secret passages and cave entrances', () => {
+  const md = worldData();
+  assert.equal(md.maps.a200.name, 'Cavern of the Damned');
+  const foggy = md.areas.a1001;
+  assert.deepEqual(plain(foggy.objs.map((o) => [o.t, o.n, o.k])), [
+    ['shrine', 'tagShrine', ''], ['boss', 'Grave Warden', 'Hero'], ['boss', 'Grave Warden', 'Hero'],
+    ['boss', "Mogdrogen's Bane", 'Nemesis'], ['oneshot', 'Ancient Chest', 'Large chest'], ['lore', 'A Torn Journal', ''],
+    ['npc', 'Old Hargate', ''],
+  ]);
+  assert.deepEqual(plain(foggy.objs[4].d), [3]);
+  assert.equal(foggy.objs[6].prof, 'Merchant');
+  assert.equal(md.index.o504, undefined);  // its area is unknown
+  assert.deepEqual(plain(foggy.caves), [{ map: 'a200', id: 't1', n: 'Cavern of the Damned', hidden: false }]);
+  const burr = md.areas.a1002;
+  assert.deepEqual(plain(burr.objs.at(-1)), { t: 'secret', id: 't3', n: 'Crumbling Wall' });
+  assert.deepEqual(plain(burr.caves), [{ map: 'a200', id: 't3', n: 'Cavern of the Damned', hidden: true }]);
+  // The cave opens onto the overworld at its first incoming transition there.
+  const [gx, gy] = toGlobal(0, 0);
+  assert.deepEqual(plain(md.entrance.a200), [gx + 60, gy + 60]);
+});
+
+test('entrances are found through other underground maps, at most 8 steps away', () => {
+  const chain = (n) => {
+    const maps = { a79: { names: [], x: 0, y: 0, sizeX: 100, sizeY: 100 } };
+    const trans = { t0: { mapId: 'a79', x: 5, y: 6, to: ['u1'] } };
+    for (let i = 1; i <= n; i++) {
+      maps['m' + i] = { names: [], x: 1000 * i, y: 0, sizeX: 10, sizeY: 10 };
+      trans['u' + i] = { mapId: 'm' + i, x: 1, y: 1, to: i > 1 ? ['d' + (i - 1)] : ['t0'] };
+      trans['d' + i] = { mapId: 'm' + i, x: 2, y: 2, to: ['u' + (i + 1)] };
+    }
+    return L.buildMapData({ maps, mapTransitions: trans }, {});
+  };
+  const md = chain(9);
+  assert.deepEqual(plain(md.entrance.m1), [5, 6]);
+  assert.deepEqual(plain(md.entrance.m8), [5, 6]);
+  assert.equal(md.entrance.m9, undefined);
+});
+
+test('the area at a point: overworld outlines, underground maps, and the nearest outline vertex', () => {
+  const md = worldData();
+  const [fx, fy] = toGlobal(0, 0);
+  assert.equal(L.areaAt(md, fx, fy, false).id, 'a1001');
+  assert.equal(L.areaAt(md, fx + 500, fy, false), null);
+  assert.equal(L.areaAt(md, fx, fy, true), null);  // no underground map there
+  const [cx, cy] = toGlobal(4000, 4000);
+  assert.equal(L.areaAt(md, cx, cy, true).id, 'a2001');
+  assert.equal(L.areaAt(md, cx - 990, cy - 990, true).id, 'a2001');  // outside its outline, nearest
+  // Even-odd over rings: a hole is outside.
+  const ring = (r) => [[-r, -r], [r, -r], [r, r], [-r, r]];
+  assert.equal(L.buildMapData({ maps: { a79: { x: 0, y: 0 } }, mapAreas: { a: { mapId: 'a79' } },
+    mapAreaShapes: { a: { polygon: [ring(10), ring(5)] } } }, {}).areaList[0].poly.length, 2);
+});
+
+test('coordinates: a level point at the centre maps to the level position; fog columns run against x', () => {
+  assert.deepEqual(plain(L.levelToGlobal(0, 0)), [18991.585, 19175.595]);
+  const first = L.cellCentre(100, 50, 0);
+  const second = L.cellCentre(100, 50, 1);
+  const below = L.cellCentre(100, 50, 18);
+  assert.deepEqual(plain(first), plain(L.levelToGlobal(100 + 32 - 64 / 36, 50 - 32 + 64 / 36)));
+  assert.ok(second[0] < first[0] && below[1] > first[1]);
+  assert.ok(L.isUnderground('levels/undergrounds/x.lvl') && L.isUnderground('levels/regionug_a.lvl') && !L.isUnderground('levels/region0a001.lvl'));
+});
+
+test('the level table is read part by part, only as far as needed', async () => {
+  const lv = [{ file: 'Levels/Region0A001.lvl', x: -5, z: 7 }, { file: 'levels/x.lvl', x: 1, z: 2 }];
+  const bytes = encodeWorldMap({ levels: lv, before: 3 });
+  const parts = (size, extra = new Uint8Array(0)) => {
+    const all = new Uint8Array([...bytes, ...extra]);
+    const list = [];
+    for (let i = 0; i < all.length; i += size) list.push(all.subarray(i, i + size));
+    let asked = 0;
+    return { more: async () => (asked < list.length ? list[asked++] : null), asked: () => asked, count: list.length };
+  };
+  const p = parts(16, new Uint8Array(4096));
+  assert.deepEqual(plain(await L.readLevelTable(p.more)), { 'levels/region0a001.lvl': [-5, 7], 'levels/x.lvl': [1, 2] });
+  assert.ok(p.asked() < p.count, 'stops reading after the table');
+  const once = (b) => {
+    let given = false;
+    return async () => (given ? null : ((given = true), b));
+  };
+  await assert.rejects(L.readLevelTable(once(bytes.subarray(0, bytes.length - 20))), /world map ended early/);
+  const noTable = encodeWorldMap({ levels: [], before: 2 }).subarray(0, 8 + 2 * 11);
+  await assert.rejects(L.readLevelTable(once(noTable)), /no level table in the world map/);
+  assert.equal(L.normRegion({ 'levels/region0a001.lvl': [0, 0] }, 'Region0A001.lvl'), 'levels/region0a001.lvl');
+  assert.equal(L.normRegion({ 'levels/a/region0a001.lvl': [0, 0] }, 'Levels\\B\\Region0A001'), 'levels/a/region0a001.lvl');
+  assert.equal(L.normRegion({ 'levels/a.lvl': [0, 0] }, 'nothing'), '');
+});
+
+test('map.fow: a stream that stops short decodes leniently; damaged files fail with a reason', () => {
+  const cells = Array.from({ length: 324 }, (_, i) => (i % 7 === 0 ? 1 : 0));
+  const regions = L.parseFow(encodeFow({ regions: [{ name: 'Levels\\Region0A001.lvl', cells }, { name: 'levels/empty.lvl', cells: null }] }));
+  assert.deepEqual(plain(regions.map((r) => [r.name, r.cells && r.cells.length])), [['levels/region0a001.lvl', 324], ['levels/empty.lvl', null]]);
+  assert.deepEqual([...regions[0].cells], cells);
+  assert.throws(() => L.parseFow(Uint8Array.from([1, 2])), /too short/);
+  assert.throws(() => L.parseFow(Uint8Array.from([0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0])), /stated size makes no sense/);
+  // Offsets past what was produced end the decoding instead of failing.
+  assert.deepEqual([...L.lz4loose(Uint8Array.from([0x40, 1, 2, 3, 4, 9, 0]), 20)], [1, 2, 3, 4]);
+  assert.deepEqual([...L.lz4loose(Uint8Array.from([0x1f, 7, 1, 0, 255, 255]), 12)], new Array(12).fill(7));
+});
+
+test('a fog read places the character where cells were newly uncovered', () => {
+  const md = worldData();
+  const cells = (list) => Uint8Array.from({ length: 324 }, (_, i) => (list.includes(i) ? 1 : 0));
+  const read = (front, rest) => [{ name: 'levels/unknown.lvl', cells: cells([3]) }, { name: LEVELS[front].file, cells: cells([0, 1]) }, ...rest];
+  const regionCells = {};
+  // A fresh character: the first region with an explored cell and a known level.
+  let r = L.locate(md, levels, read('burrwitch', []), null, regionCells);
+  assert.equal(r.area, 'a1002');
+  // Nothing new, same first region: no answer, the view keeps its area.
+  let prev = r.read;
+  r = L.locate(md, levels, read('burrwitch', []), prev, regionCells);
+  assert.equal(r.area, '');
+  // New cells of another level outvote the first region.
+  prev = r.read;
+  r = L.locate(md, levels, read('burrwitch', [{ name: LEVELS.foggy.file, cells: cells([5, 6]) }]), prev, regionCells);
+  assert.equal(r.area, 'a1001');
+  // A live region's area by its explored cells, else for an underground level the smallest map's largest area.
+  const cache = {};
+  assert.equal(L.areaForRegion(md, levels, LEVELS.foggy.file, regionCells, cache), 'a1001');
+  assert.equal(L.areaForRegion(md, levels, LEVELS.cave.file, regionCells, cache), 'a2001');
+  assert.equal(L.areaForRegion(md, levels, 'levels/unknown.lvl', regionCells, cache), '');
+});
