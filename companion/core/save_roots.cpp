@@ -93,8 +93,8 @@ std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chose
     size_t n = 1 + std::count_if(roots.begin(), roots.end(), [&](const Root& r) {
                  return r.ID == c.id || r.ID.rfind(c.id + ":", 0) == 0;
                });
-    std::string id = n == 1 ? c.id : format("%s:%zu", c.id.c_str(), n);
-    std::string label = n == 1 ? c.label : format("%s %zu", c.label.c_str(), n);
+    std::string id = n == 1 ? c.id : c.id + ":" + std::to_string(n);
+    std::string label = n == 1 ? c.label : c.label + " " + std::to_string(n);
     roots.push_back(describeRoot(id, label, c.path, saveSkip));
   }
 
