@@ -28,7 +28,7 @@ Json entJson(const ent& e) {
 }  // namespace
 
 void apiLs(App& app, const Req& req, Res& res) {
-  auto dir = resolve(app, req.get_param_value("root"), req.get_param_value("p"));
+  auto dir = resolveRequest(app, req, res);
   if (!dir.ok()) return writeError(res, 404, dir.err);
 
   std::vector<ent> list;

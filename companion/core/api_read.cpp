@@ -34,7 +34,7 @@ void apiRead(App& app, const Req& req, Res& res) {
   // these replies a second time (and error replies too).
   const_cast<Req&>(req).ranges.clear();
 
-  auto path = resolve(app, req.get_param_value("root"), req.get_param_value("p"));
+  auto path = resolveRequest(app, req, res);
   if (!path.ok() || !std::regex_search(path.value, app.patterns.readable)) return writeError(res, 403, "not allowed");
   auto opened = ReadOnlyFile::open(path.value);
   if (!opened.ok()) return writeError(res, 404, opened.err);

@@ -31,7 +31,7 @@ Result<std::string> resolveUnder(const std::string& base, const std::string& rel
   return {joined, ""};
 }
 
-Result<std::string> resolve(App& app, const std::string& root, const std::string& rel) {
+Result<std::string> resolve(App& app, const std::string& root, const std::string& rel, std::string* saveRootId) {
   std::string base;
   if (root == "game") {
     GameDir g = gameDir(app.config);
@@ -41,8 +41,16 @@ Result<std::string> resolve(App& app, const std::string& root, const std::string
     auto active = activeRoot(saveRoots(app.patterns.saveSkip), app.config);
     if (!active) return Result<std::string>::fail("no Grim Dawn save folder found");
     base = active->Path;
+    if (saveRootId) *saveRootId = active->ID;
   } else {
     return Result<std::string>::fail("unknown root");
   }
   return resolveUnder(base, rel, kNativeStyle);
+}
+
+Result<std::string> resolveRequest(App& app, const Req& req, Res& res) {
+  std::string saveRootId;
+  auto path = resolve(app, req.get_param_value("root"), req.get_param_value("p"), &saveRootId);
+  if (!saveRootId.empty()) setHeader(res, "X-Save-Root", saveRootId);
+  return path;
 }

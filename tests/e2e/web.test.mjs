@@ -44,7 +44,7 @@ test('a static host runs the page in web mode and keeps a new character across r
   assert.deepEqual(page.errors, []);
 });
 
-test('stored states that are broken or not a record start the page empty and stay until the next save', async () => {
+test('stored states that are broken or not a record start the page empty and stay where they were', async () => {
   const page = await newPage(browser);
   await page.goto(host.url);
   for (const bad of ['{not json', '[1,2]', 'null', '"text"', '{"chars":"x","diff":"elite"}']) {

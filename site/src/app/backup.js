@@ -23,7 +23,7 @@ function restoreBackup() {
   S.chars = b.chars;
   if (b.exp && typeof b.exp === 'object') S.exp = b.exp;
   const first = S.chars.find((c) => c.status !== 'fallen') || S.chars[0];
-  S.active = first?.id ?? null;
+  chooseChar(first);
   save();
   render();
   $('#backupModal').classList.remove('open');

@@ -20,21 +20,34 @@ function blank() {
 
 let S = blank();
 
-// The companion's copy first, else this browser's; a text that doesn't parse
-// starts the page empty and stays where it is until the next save.
+// A stored text as a state record; throws a plain message when it isn't one.
+function parseState(text) {
+  const stored = JSON.parse(text);
+  if (!stored || typeof stored !== 'object' || Array.isArray(stored)) throw new Error('not a tracker record');
+  if ('chars' in stored && !Array.isArray(stored.chars)) throw new Error('its character list is not a list');
+  return { ...blank(), ...stored };
+}
+
+// The companion's copy first, else this browser's. A text that doesn't parse
+// starts the page empty; it is put aside (`keepUnreadable`) before anything
+// can overwrite it.
 function load() {
+  S = blank();
+  let text = null;
   try {
-    let text = null;
     if (APP) {
       const r = appXhr('/api/state');
       if (r && r.status === 200 && r.responseText) text = r.responseText;
     }
     if (!text) text = localStorage.getItem(STORE_KEY);
-    const stored = text ? JSON.parse(text) : null;
-    S = stored && typeof stored === 'object' && !Array.isArray(stored) ? { ...blank(), ...stored } : blank();
-    if (!Array.isArray(S.chars)) S.chars = [];
   } catch {
-    S = blank();
+    return;  // storage refused: nothing to read
+  }
+  if (!text) return;
+  try {
+    S = parseState(text);
+  } catch (e) {
+    keepUnreadable(text, e.message);
   }
 }
 
