@@ -88,3 +88,12 @@ export function withWebHost() {
   });
   return env;
 }
+
+// Windows as the page sees it, whatever runs the tests: the platform the
+// browser reports.
+export function asWindows(page) {
+  return page.addInitScript(() => {
+    Object.defineProperty(Navigator.prototype, 'platform', { get: () => 'Win32' });
+    Object.defineProperty(Navigator.prototype, 'userAgentData', { get: () => ({ platform: 'Windows' }) });
+  });
+}

@@ -3,19 +3,13 @@
 // reach while synced, and "Mark as fallen" for a character tracked by hand.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { newPage, withWebHost } from './browser.mjs';
+import { asWindows, newPage, withWebHost } from './browser.mjs';
 import { installFakeFolder, putFile } from './fake-folder.mjs';
 import { encodeSave } from './saves.mjs';
 
 const web = withWebHost();
 
 const text = (page, sel) => page.locator(sel).innerText();
-
-// Windows as the page sees it: the platform the browser reports.
-const asWindows = (page) => page.addInitScript(() => {
-  Object.defineProperty(Navigator.prototype, 'platform', { get: () => 'Win32' });
-  Object.defineProperty(Navigator.prototype, 'userAgentData', { get: () => ({ platform: 'Windows' }) });
-});
 
 test('the wizard names the save folders of the player\'s system', async () => {
   for (const [system, setup, documents, cloud, copied] of [

@@ -39,7 +39,7 @@ function charCardHTML(c) {
   if (!c.link && !fallen) actions += `<button class="btn small ghost" type="button" data-fall="${esc(c.id)}">† Mark as fallen</button>`;
   if (actions) actions = `<div class="char-actions">${actions}</div>`;
   return `<div class="sign">${sign}</div><div class="char-info">
-    <div class="char-name"><h2>${esc(c.name)}</h2>${badge}${synced}</div>
+    <div class="char-name"><h2${[...String(c.name ?? '')].length > 14 ? ' class="long"' : ''}>${esc(c.name)}</h2>${badge}${synced}</div>
     <div class="char-line">Level ${esc(level)}${showCls ? ' · ' + esc(c.cls) : ''}</div>
     ${mastChips(c.snap?.masteries, false)}${actions}</div>`;
 }

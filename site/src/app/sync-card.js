@@ -1,5 +1,7 @@
 // The sync card on the tracker view: its one-line summary and its fold.
 
+const SMALL_SCREEN = matchMedia('(max-width: 560px)');
+
 // Folds the sync card to one line, or unfolds it; true when expanded.
 function setSyncMin(min) {
   $('#syncCard').classList.toggle('min', min);
@@ -31,8 +33,9 @@ function syncSummary() {
     : synced ? `✓ ${n} character${n === 1 ? '' : 's'}${gear ? ' · gear ready' : ''}` : 'not synced';
   // Without a character the card tells what the saves are doing.
   if (!cur()) renderCard(null);
-  // The first time everything is ready the card folds itself, unless the user chose.
-  if (synced && gear && !S.syncMinSet && !$('#wizModal').classList.contains('open')) {
+  // The first time everything is ready the card folds itself, unless the user
+  // chose; on a small screen once the saves are in, so that the shrine list shows.
+  if (synced && (gear || SMALL_SCREEN.matches) && !S.syncMinSet && !$('#wizModal').classList.contains('open')) {
     S.syncMin = true;
     S.syncMinSet = true;
     setSyncMin(true);

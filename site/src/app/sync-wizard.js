@@ -20,6 +20,8 @@ const statusWatch = new MutationObserver(wizUpdate);
 for (const id of ['#syncStatus', '#gameStatus']) {
   statusWatch.observe($(id), { childList: true, characterData: true, subtree: true });
 }
+// Closing the wizard may be the moment the sync card folds itself.
+statusWatch.observe($('#wizModal'), { attributes: true, attributeFilter: ['class'] });
 
 function openWizard() {
   $('#steamSteps').hidden = S.saveSource !== 'steam';
