@@ -97,6 +97,7 @@ test('the app says where progress is kept, and Backup moves into Sync options', 
   assert.match(foot, /Progress is saved on this PC by the app, with a backup each day\./);
   assert.doesNotMatch(foot, /browser only/);
   assert.equal(await page.isVisible('#backupBtn'), false);
+  if (await page.isHidden('#syncSetup')) await page.click('#syncMin');  // folded by the narrow view before
   await page.click('#syncSetup');
   assert.match(await text(page, '#appPanel'), /saved on this PC, with a backup each day/);
   await page.click('#wzBackup');
