@@ -1,11 +1,12 @@
-/* global STEAM_PATH */
+/* global APP, STEAM_PATH */
 /* exported ON_LINUX, steamUserdata */
-// The player's system, for the wording of folder paths: Linux players run the
-// game under Proton, whose folders differ from Windows'. The root element
-// carries `linux` there, and the page's Windows texts give way to Linux ones.
+// The player's system, for the wording of folder paths in web mode: Linux
+// players run the game under Proton, whose folders differ from Windows'. The
+// root element carries `linux` there, and the wizard's Windows texts give way
+// to Linux ones. (The app's panel has the companion's own paths.)
 const ON_LINUX = /linux/i.test(navigator.userAgentData?.platform || navigator.platform || '')
   && !/android/i.test(navigator.userAgent);
-if (ON_LINUX) document.documentElement.classList.add('linux');
+if (ON_LINUX && !APP) document.documentElement.classList.add('linux');
 
 // Where Steam keeps every account's data: copied for the folder window.
 function steamUserdata() {
