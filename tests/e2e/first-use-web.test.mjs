@@ -1,9 +1,11 @@
 // A new player's first minutes in web mode, on the plain web host: where the
 // wizard says the saves are (Linux under Proton, or Windows), Backup kept in
-// reach while synced, and "Mark as fallen" for a character tracked by hand.
+// reach while synced; and "Mark as fallen" for a character tracked by hand,
+// there and in the app window.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { asWindows, newPage, withWebHost } from './browser.mjs';
+import { startCompanion } from '../companion/harness.mjs';
+import { APP_URL, asWindows, newPage, withWebHost } from './browser.mjs';
 import { installFakeFolder, putFile } from './fake-folder.mjs';
 import { encodeSave } from './saves.mjs';
 
@@ -51,9 +53,20 @@ test('in web mode Backup stays in reach while saves are synced, as the footer sa
 });
 
 test('a character tracked by hand can be marked fallen, and the mark undone until the page closes', async () => {
+  for (const mode of ['web', 'app']) {
+    const companion = mode === 'app' ? await startCompanion() : null;
+    try {
+      await markAndUndo(mode === 'app' ? APP_URL : web.host.url);
+    } finally {
+      await companion?.stop();
+    }
+  }
+});
+
+async function markAndUndo(url) {
   const page = await newPage(web.browser);
   await page.addInitScript(() => { delete window.showDirectoryPicker; });  // a browser that can't sync live
-  await page.goto(web.host.url);
+  await page.goto(url);
   await page.evaluate(() => {
     const made = (name, more) => Object.assign(newChar(name, 'Warder', 37), more);
     made('Synced', { link: 'main/_Synced', hc: true });
@@ -98,4 +111,4 @@ test('a character tracked by hand can be marked fallen, and the mark undone unti
   assert.equal(await page.locator('#lockedNote [data-unfall]').count(), 0);
   assert.deepEqual(page.errors, []);
   await page.context().close();
-});
+}

@@ -57,18 +57,20 @@ test('while the first scan runs the page says so, then opens on the character pl
   await page.context().close();
 });
 
-test('at 400 px the tabs and the name fit, and the shrine list starts on the first screen', async () => {
-  const page = await newPage(browser, { width: 400, height: 800 });
-  await page.goto(APP_URL);
-  await live(page);
-  const box = (sel) => page.locator(sel).first().boundingBox();
-  const [tabs, main, name, row] = [await box('#tabs'), await box('#trackerView'), await box('#charCard h2'), await box('#list .row')];
-  assert.ok(tabs.x + tabs.width <= main.x + main.width, `tabs end at ${tabs.x + tabs.width}, the column at ${main.x + main.width}`);
-  const lineHeight = await page.$eval('#charCard h2', (h) => parseFloat(getComputedStyle(h).lineHeight));
-  assert.ok(name.height < 1.5 * lineHeight, `${LONG} on one line (${name.height} px)`);
-  assert.ok(row.y < 800, `the first shrine at ${row.y} px`);
-  assert.deepEqual(await page.evaluate(() => document.documentElement.scrollWidth), 400, 'nothing sticks out sideways');
-  await page.context().close();
+test('the tabs and a long name fit, wide and at 400 px, where the shrine list starts on the first screen', async () => {
+  for (const [width, height] of [[400, 800], [1440, 900]]) {
+    const page = await newPage(browser, { width, height });
+    await page.goto(APP_URL);
+    await live(page);
+    const box = (sel) => page.locator(sel).first().boundingBox();
+    const [tabs, main, name, row] = [await box('#tabs'), await box('#trackerView'), await box('#charCard h2'), await box('#list .row')];
+    assert.ok(tabs.x + tabs.width <= main.x + main.width, `${width}: tabs end at ${tabs.x + tabs.width}, the column at ${main.x + main.width}`);
+    const lineHeight = await page.$eval('#charCard h2', (h) => parseFloat(getComputedStyle(h).lineHeight));
+    assert.ok(name.height < 1.5 * lineHeight, `${width}: ${LONG} on one line (${name.height} px)`);
+    assert.ok(row.y < height, `${width}: the first shrine at ${row.y} px`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width, 'nothing sticks out sideways');
+    await page.context().close();
+  }
 });
 
 test('each character keeps its own tab; the player\'s pick outlives a reload', async () => {

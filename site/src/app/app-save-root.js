@@ -1,4 +1,4 @@
-/* global APP, Sync, appDirHandle, appFetch, drawAppPanel */
+/* global APP: writable, Sync, appDirHandle, appFetch, drawAppPanel */
 /* exported saveRootHandle */
 // The companion's save folder as sync reads it. "Automatic" follows the
 // folder played last, so the companion may move to another folder between

@@ -1,5 +1,5 @@
 /* global S, $, save, render, toast */
-/* exported fellByHand, openFall */
+/* exported fellByHand */
 // "Mark as fallen" for a character tracked by hand (sync lays synced ones in
 // the Hall itself): the level and date of death and, if known, the killer.
 // The mark can be undone until the page closes.

@@ -1,5 +1,5 @@
 /* global S, DIFFS */
-/* exported tabFor, showChar, chooseChar, followNewest */
+/* exported showChar, chooseChar, followNewest */
 // Which character the tracker shows, and on which difficulty. Until the
 // player picks one, sync shows the character whose save was written last;
 // each character keeps its own difficulty tab.

@@ -1,5 +1,5 @@
 /* global APP, STEAM_PATH */
-/* exported ON_LINUX, steamUserdata */
+/* exported steamUserdata */
 // The player's system, for the wording of folder paths in web mode: Linux
 // players run the game under Proton, whose folders differ from Windows'. The
 // root element carries `linux` there, and the wizard's Windows texts give way
