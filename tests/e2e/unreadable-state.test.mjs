@@ -55,6 +55,16 @@ test('companion mode: a broken tracker.json is kept aside before the first save 
     await meet(page, APP_URL, bad);
     assert.deepEqual(page.errors, []);
     await page.context().close();
+
+    // With this browser's own copy at hand, the page starts from it instead.
+    put(path.join(dataDir(home), 'tracker.json'), bad);
+    const second = await newPage(web.browser);
+    await second.addInitScript((k) => localStorage.getItem(k)
+      || localStorage.setItem(k, JSON.stringify({ chars: [{ id: 'b', name: 'Local Bea', status: 'alive', level: 3 }], active: 'b' })), KEY);
+    await second.goto(APP_URL);
+    assert.match(await second.textContent('#stateNote'), /so the tracker started from this browser's own copy\./);
+    assert.equal(await second.textContent('#charCard h2'), 'Local Bea');
+    await second.context().close();
   } finally {
     await companion.stop();
     fs.rmSync(home, { recursive: true, force: true });

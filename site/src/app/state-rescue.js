@@ -1,4 +1,4 @@
-/* global STORE_KEY, $, esc */
+/* global S, STORE_KEY, $, esc */
 /* exported keepUnreadable, showUnreadable */
 // A stored state that doesn't parse would be overwritten by the next save,
 // and in web mode it is the only copy. So it is put aside under a key of its
@@ -30,7 +30,8 @@ function showUnreadable() {
   const kept = unreadable.key
     ? 'It is kept aside in this browser, so nothing overwrites it.'
     : 'This browser has no room to keep it aside: download it before you change anything.';
-  note.innerHTML = `<p><b>Your saved progress couldn't be read</b> (${esc(unreadable.error)}), so the tracker started empty. ${kept}</p>
+  const started = S.chars.length ? "from this browser's own copy" : 'empty';
+  note.innerHTML = `<p><b>Your saved progress couldn't be read</b> (${esc(unreadable.error)}), so the tracker started ${started}. ${kept}</p>
     <div class="state-note-actions"><button class="btn small red" id="stateDownload" type="button">Download the unreadable copy</button>
     <button class="btn small ghost" id="stateDismiss" type="button">Dismiss</button></div>`;
 }

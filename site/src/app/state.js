@@ -28,26 +28,32 @@ function parseState(text) {
   return { ...blank(), ...stored };
 }
 
-// The companion's copy first, else this browser's. A text that doesn't parse
-// starts the page empty; it is put aside (`keepUnreadable`) before anything
-// can overwrite it.
+// The stored texts, the companion's copy first, then this browser's.
+function storedTexts() {
+  const texts = [];
+  if (APP) {
+    const r = appXhr('/api/state');
+    if (r && r.status === 200 && r.responseText) texts.push(r.responseText);
+  }
+  try {
+    const local = localStorage.getItem(STORE_KEY);
+    if (local) texts.push(local);
+  } catch {}  // storage refused: nothing to read there
+  return texts;
+}
+
+// The first stored text that parses. One that doesn't is put aside
+// (`keepUnreadable`) before anything can overwrite it, and the next copy is
+// tried; with none left the page starts empty.
 function load() {
   S = blank();
-  let text = null;
-  try {
-    if (APP) {
-      const r = appXhr('/api/state');
-      if (r && r.status === 200 && r.responseText) text = r.responseText;
+  for (const text of storedTexts()) {
+    try {
+      S = parseState(text);
+      return;
+    } catch (e) {
+      keepUnreadable(text, e.message);
     }
-    if (!text) text = localStorage.getItem(STORE_KEY);
-  } catch {
-    return;  // storage refused: nothing to read
-  }
-  if (!text) return;
-  try {
-    S = parseState(text);
-  } catch (e) {
-    keepUnreadable(text, e.message);
   }
 }
 
