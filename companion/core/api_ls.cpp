@@ -28,7 +28,7 @@ Json entJson(const ent& e) {
 }  // namespace
 
 void apiLs(App& app, const Req& req, Res& res) {
-  auto dir = locate(app, req.get_param_value("root"), req.get_param_value("p"));
+  auto dir = locateRequest(app, req, res);
   if (!dir.ok()) return writeError(res, 404, dir.err);
   const std::string& path = dir.value.path;
 

@@ -28,7 +28,8 @@ void sendBody(Res& res, const std::shared_ptr<FileBody>& body, const std::string
 }  // namespace
 
 void apiRead(App& app, const Req& req, Res& res) {
-  auto path = readablePath(app, req.get_param_value("root"), req.get_param_value("p"));
+  auto located = locateRequest(app, req, res);
+  auto path = located.ok() ? readablePath(app, located.value.path) : Result<std::string>::fail("not allowed");
   if (!path.ok()) return writeError(res, 403, path.err);
   auto opened = ReadOnlyFile::open(path.value);
   if (!opened.ok()) return writeError(res, 404, opened.err);

@@ -3,6 +3,7 @@
 #include "core/handlers.h"
 #include "core/read_only_file.h"
 #include "core/readable.h"
+#include "core/resolve.h"
 
 namespace {
 // More than any save folder holds; a bound on the work one request can ask for.
@@ -34,6 +35,9 @@ void apiStat(App& app, const Req& req, Res& res) {
   for (const auto& p : *paths)
     if (!p.is_string()) return writeError(res, 400, "bad request");
 
+  // Like /api/read, a reply about the saves names the folder in use.
+  if (auto saves = locate(app, root->get<std::string>(), ""); saves.ok() && !saves.value.saveRoot.empty())
+    setHeader(res, "X-Save-Root", saves.value.saveRoot);
   Json out = Json::array();
   for (const auto& p : *paths) out.push_back(stampOf(app, root->get<std::string>(), p.get<std::string>()));
   writeJSON(res, out);

@@ -60,18 +60,19 @@ T found(Cached<T>& c, Lookup how) {
   return c.fresh();
 }
 
-Result<std::string> rootFolder(App& app, const std::string& root, Lookup how) {
+// The root's folder; for "saves" also the ID of the save folder in use.
+Result<Located> rootFolder(App& app, const std::string& root, Lookup how) {
   if (root == "game") {
     GameDir g = found(app.gameFound, how);
-    if (!g.found) return Result<std::string>::fail("Grim Dawn install not found");
-    return {g.path, ""};
+    if (!g.found) return Result<Located>::fail("Grim Dawn install not found");
+    return {{g.path, g.path, ""}, ""};
   }
   if (root == "saves") {
     auto active = activeRoot(found(app.saveRootsFound, how), app.config);
-    if (!active) return Result<std::string>::fail("no Grim Dawn save folder found");
-    return {active->Path, ""};
+    if (!active) return Result<Located>::fail("no Grim Dawn save folder found");
+    return {{active->Path, active->Path, active->ID}, ""};
   }
-  return Result<std::string>::fail("unknown root");
+  return Result<Located>::fail("unknown root");
 }
 
 // One try; `retry` says how to look again when the kept roots may be out of
@@ -83,19 +84,20 @@ Result<Located> locateWith(App& app, const std::string& root, const std::string&
     if (base.err != "unknown root") retry = Lookup::Fresh;
     return Result<Located>::fail(base.err);
   }
-  auto joined = resolveUnder(base.value, rel, kNativeStyle);
+  const std::string& id = base.value.saveRoot;
+  auto joined = resolveUnder(base.value.path, rel, kNativeStyle);
   if (!joined.ok()) return Result<Located>::fail(joined.err);
-  std::string realBase = realPath(base.value);
+  std::string realBase = realPath(base.value.path);
   if (realBase.empty()) {
     retry = Lookup::Fresh;
-    return {{joined.value, base.value}, ""};  // the root itself is gone: opening it says so
+    return {{joined.value, base.value.path, id}, ""};  // the root itself is gone: opening it says so
   }
   // The text stays inside; links must too, and the file-kind check must see
   // what a link leads to, not its name.
   std::string real = realPath(joined.value);
   if (!real.empty()) {
     if (!within(realBase, real, kNativeStyle)) return Result<Located>::fail("bad path");
-    return {{real, realBase}, ""};
+    return {{real, realBase, id}, ""};
   }
   retry = Lookup::AfterMiss;
   // Not there: the nearest folder above that is must lie inside, so that a
@@ -107,7 +109,7 @@ Result<Located> locateWith(App& app, const std::string& root, const std::string&
     }
     if (up == up.parent_path()) break;
   }
-  return {{joined.value, realBase}, ""};
+  return {{joined.value, realBase, id}, ""};
 }
 }  // namespace
 
@@ -122,4 +124,17 @@ Result<Located> locate(App& app, const std::string& root, const std::string& rel
 Result<std::string> resolve(App& app, const std::string& root, const std::string& rel) {
   auto r = locate(app, root, rel);
   return {r.value.path, r.err};
+}
+
+Result<Located> locateRequest(App& app, const Req& req, Res& res) {
+  auto r = locate(app, req.get_param_value("root"), req.get_param_value("p"));
+  if (!r.value.saveRoot.empty()) setHeader(res, "X-Save-Root", r.value.saveRoot);
+  return r;
+}
+
+Result<std::string> resolveRequest(App& app, const Req& req, Res& res) {
+  std::string saveRootId;
+  auto path = resolve(app, req.get_param_value("root"), req.get_param_value("p"), &saveRootId);
+  if (!saveRootId.empty()) setHeader(res, "X-Save-Root", saveRootId);
+  return path;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/path_clean.h"
+#include "core/reply.h"
 #include "core/result.h"
 
 struct App;
@@ -11,6 +12,7 @@ struct App;
 struct Located {
   std::string path;  // the real path (links followed) when it exists, else the joined path
   std::string root;  // the root folder's real path
+  std::string saveRoot;  // for "saves": the ID of the save folder in use
 };
 
 // Errors: "unknown root", "Grim Dawn install not found",
@@ -20,6 +22,11 @@ Result<Located> locate(App& app, const std::string& root, const std::string& rel
 
 // The path alone.
 Result<std::string> resolve(App& app, const std::string& root, const std::string& rel);
+
+// `locate` of a request's "root" and "p". A reply about the saves names the
+// folder in use in "X-Save-Root", so that the page sees when the companion
+// has moved to another save folder (even in a 404).
+Result<Located> locateRequest(App& app, const Req& req, Res& res);
 
 // The lexical part: `rel` uses "/" or "\"; ".." anywhere (a climb, or two dots
 // inside a name) or a NUL byte is "bad path"; an absolute or drive path

@@ -47,6 +47,7 @@ describe('file listing and reading', () => {
       { dir: false, mtime: T2, size: 11, name: 'player.gdc' },
     ]);
     assert.equal((await ls('saves', 'main\\_Newest')).body, r.body);
+    assert.equal(r.headers['x-save-root'], 'steam:111', 'the save folder in use is named');
     assert.deepEqual(JSON.parse((await ls('saves', '')).body), [{ dir: true, name: 'main' }]);
     assert.deepEqual(JSON.parse((await ls('saves', 'main/_Newest/levels_world001.map')).body), []);
   });
@@ -73,6 +74,9 @@ describe('file listing and reading', () => {
     }
     const missing = await read('saves', 'main/_Gone/player.gdc');
     assert.equal(missing.status, 404);
+    assert.equal(missing.headers['x-save-root'], 'steam:111', 'a miss names the folder it looked in');
+    assert.equal(r.headers['x-save-root'], 'steam:111');
+    assert.equal((await read('game', 'map.fow')).headers['x-save-root'], undefined);
     assert.match(missing.body.toString(), /^open .*_Gone.player\.gdc: no such file or directory\n$/);
     fs.mkdirSync(path.join(save, 'folder.gdc'));
     assert.equal((await read('saves', 'folder.gdc')).status, 404);

@@ -3,6 +3,7 @@
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 import { root } from '../companion/harness.mjs';
 
@@ -71,4 +72,28 @@ export async function pausedClock(page, url) {
   await page.clock.install({ time: new Date('2030-01-01T00:00:00Z') });
   await page.goto(url);
   await page.clock.pauseAt(new Date('2030-01-01T00:01:00Z'));
+}
+
+// A browser and the static web host for a test file's tests: started before
+// them, closed after; read `browser` and `host` once the tests run.
+export function withWebHost() {
+  const env = {};
+  before(async () => {
+    env.host = await staticHost();
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.host?.close();
+  });
+  return env;
+}
+
+// Windows as the page sees it, whatever runs the tests: the platform the
+// browser reports.
+export function asWindows(page) {
+  return page.addInitScript(() => {
+    Object.defineProperty(Navigator.prototype, 'platform', { get: () => 'Win32' });
+    Object.defineProperty(Navigator.prototype, 'userAgentData', { get: () => ({ platform: 'Windows' }) });
+  });
 }

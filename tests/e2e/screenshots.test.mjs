@@ -1,11 +1,14 @@
 // Screenshots of the tracker, the Hall and the live view, in web and
-// companion mode, narrow and wide, into screenshots/ for review of the look.
+// companion mode, narrow and wide, into screenshots/ for review of the look;
+// and of the first view after a real sync of six saves in both modes.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { root, startCompanion } from '../companion/harness.mjs';
+import { root, startCompanion, tempHome } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage, staticHost } from './browser.mjs';
+import { installFakeFolder, putFile } from './fake-folder.mjs';
+import { encodeSave, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
 
 const out = path.join(root, 'screenshots');
 const empty = () => ({ normal: {}, elite: {}, ultimate: {} });
@@ -33,7 +36,7 @@ after(async () => {
   await host?.close();
 });
 
-const sizes = { narrow: [390, 844], wide: [1440, 920] };
+const sizes = { narrow: [400, 800], wide: [1440, 900] };
 const routes = { tracker: '', hall: '#fallen', live: '#live' };
 
 for (const mode of ['web', 'app']) {
@@ -54,3 +57,55 @@ for (const mode of ['web', 'app']) {
     }
   });
 }
+
+// Five hardcore characters and one softcore, as a player brings them: the
+// last one written is a level 84 Witch Hunter last seen on Ultimate.
+const NORMAL = [1515, 7546, 1517, 673, 687, 701, 1153, 1297, 1927, 2089, 90834, 91304, 7401, 1852, 1202, 12268, 91897, 6998, 91486, 83089];
+const FIRST_SAVES = [
+  ['_Alpha', { name: 'Alpha', level: 2 }],
+  ['_Soft', { name: 'Softie', hardcore: false, level: 14 }],
+  ['_Kessa', { name: 'Kessa', level: 52, masteries: ['05', '09'], shrines: { normal: NORMAL.slice(0, 12) }, deaths: 1, killedBy: 'tagEnemyZombieA01' }],
+  ['_Tam', { name: 'Brother Tam', level: 37, masteries: ['02'], shrines: { normal: NORMAL.slice(0, 9) } }],
+  ['_TESTVANILLAFEMALE', { name: 'TESTVANILLAFEMALE', level: 28, masteries: ['07'], shrines: { normal: NORMAL.slice(0, 5) } }],
+  ['_Ravenna', { name: 'Ravenna', level: 84, masteries: ['04', '03'], lastDifficulty: 2, devotion: 55,
+    shrines: { normal: NORMAL, elite: NORMAL.slice(0, 14), ultimate: NORMAL.slice(0, 6) } }],
+];
+
+async function shootFirstView(page, mode) {
+  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
+  await page.evaluate(() => document.fonts.ready);
+  const size = page.viewportSize().width < 600 ? 'narrow' : 'wide';
+  await page.screenshot({ path: path.join(out, `first-${mode}-${size}.png`) });
+}
+
+test('the first view after sync, in both modes', async () => {
+  const home = tempHome();
+  const cloud = steamCloudSaves(home);
+  for (const [folder, save] of FIRST_SAVES) writeSave(cloud, folder, save);
+  await companion.stop();
+  companion = await startCompanion({ home, env: saveEnv(home) });
+  try {
+    for (const [width, height] of Object.values(sizes)) {
+      const app = await newPage(browser, { width, height });
+      await app.goto(APP_URL);
+      await shootFirstView(app, 'app');
+      assert.deepEqual(app.errors, []);
+      await app.context().close();
+
+      const web = await newPage(browser, { width, height });
+      await installFakeFolder(web);
+      await web.goto(host.url);
+      let t = Date.UTC(2026, 0, 1);
+      for (const [folder, save] of FIRST_SAVES) await putFile(web, `main/${folder}/player.gdc`, encodeSave(save), t += 60000);
+      await web.click('#syncSetup');
+      await web.click('#syncConnect');
+      await web.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'));
+      await web.keyboard.press('Escape');
+      await shootFirstView(web, 'web');
+      assert.deepEqual(web.errors, []);
+      await web.context().close();
+    }
+  } finally {
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+});

@@ -30,7 +30,7 @@ test('the companion is detected on 127.0.0.1:47819 only', async () => {
 
   await page.goto('http://localhost:47819/');
   assert.equal(await page.evaluate(() => APP), null);
-  assert.equal(await page.evaluate(() => document.documentElement.className), '');
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('app')), false);
   assert.deepEqual(await shown(page, ['liveBtn', 'appReload']), []);
   assert.equal(await page.locator('.cookie-warn').isVisible(), true);
   assert.deepEqual(page.errors, []);

@@ -48,7 +48,7 @@ after(async () => {
 test('the characters of the followed save folder appear at the first check', async () => {
   await openPage();
   assert.deepEqual(await chars(), [{ name: 'Ann', level: 12, status: 'alive', link: 'main/_Ann', normal: 2 }]);
-  assert.match(await page.textContent('#syncStatus'), /^Live · watching 2 save files \(1 hardcore\) · checked /);
+  assert.match(await page.textContent('#syncStatus'), /^Live · watching 2 save files \(1 hardcore\) in Steam Cloud saves · checked /);
   assert.equal(await page.getAttribute('#syncDot', 'class'), 'dot live');
   assert.equal(await page.textContent('#syncSum'), '✓ 1 character');
   assert.equal(await page.textContent('#syncAll'), 'Sync now');

@@ -117,7 +117,7 @@ test('a hand-made character tracked through all three difficulties', async () =>
   assert.deepEqual(await texts(page, '#list .act .count'), ['9/9', '7/7', '9/9', '7/7', '3/3', '3/3', '11/11', '6/6']);
   assert.equal(await text(page, '#tabs [data-diff=normal]'), 'Normal55/55');
   assert.equal(await text(page, '#dpVal'), '55 / 55');
-  assert.equal(await text(page, '#dpSub'), 'Devotion cap reached');
+  assert.equal(await text(page, '#dpSub'), 'At the cap: no character holds more than 55');
   assert.deepEqual(await shop(page), { 'No items left': '', '⚔ Combat cleanses': '0 left' });
 
   // Elite and Ultimate: campaign points count beyond the cap, the total doesn't.
@@ -161,9 +161,13 @@ test('devotion with hand-kept Crucible points; the bonus never drops below 0', a
   await page.click('#bonusMinus');
   assert.equal(await text(page, '#bonusVal'), '1');
   assert.equal(await text(page, '#crucVal'), '1');
-  assert.equal(await text(page, '#crucSub'), 'Bought with tributes · set in Options');
+  assert.equal(await text(page, '#crucSub'), 'Bought with tributes · counted by hand under Crucible points');
   assert.equal(await text(page, '#dpVal'), '4 / 55');
-  assert.equal(await text(page, '#dpSub'), 'Campaign + Crucible · 51 to the cap');
+  assert.equal(await text(page, '#dpSub'), 'Campaign + Crucible · 51 to the cap of 55');
+  assert.equal(await text(page, '.summary .stat .sub'), 'Restorations over all three difficulties');
+  // The sub-line's link leads to the counter it names.
+  await page.click('#bonusJump');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'bonusPlus');
   assert.equal((await state(page)).chars[0].bonus, 1);
   await close(page);
 });

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { tempHome, waitFor } from '../companion/harness.mjs';
-import { launch, newPage, staticHost } from './browser.mjs';
+import { asWindows, launch, newPage, staticHost } from './browser.mjs';
 import { installFakeFolder, putFile } from './fake-folder.mjs';
 import { encodeSave, writeSave } from './saves.mjs';
 
@@ -35,6 +35,7 @@ before(async () => {
   host = await staticHost();
   browser = await launch();
   page = await newPage(browser);
+  await asWindows(page);  // the Steam folder under Program Files
   await installFakeFolder(page);
   await page.goto(host.url);
 });

@@ -23,7 +23,7 @@ test('a static host runs the page in web mode and keeps a new character across r
   page.on('request', (r) => new URL(r.url()).pathname.startsWith('/api/') && api.push(r.url()));
   await page.goto(host.url);
   assert.equal(await page.evaluate(() => APP), null);
-  assert.equal(await page.evaluate(() => document.documentElement.className), '');
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('app')), false);
   assert.equal(await page.locator('#liveBtn').isVisible(), false);
   assert.equal(await page.getAttribute('#favicon', 'href'), 'assets/logo.webp');
   assert.equal(await page.getAttribute('footer a', 'href'), 'https://www.grimtools.com/checklist/shrines/normal');
@@ -44,7 +44,7 @@ test('a static host runs the page in web mode and keeps a new character across r
   assert.deepEqual(page.errors, []);
 });
 
-test('stored states that are broken or not a record start the page empty and stay until the next save', async () => {
+test('stored states that are broken or not a record start the page empty and stay where they were', async () => {
   const page = await newPage(browser);
   await page.goto(host.url);
   for (const bad of ['{not json', '[1,2]', 'null', '"text"', '{"chars":"x","diff":"elite"}']) {

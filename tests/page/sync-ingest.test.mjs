@@ -10,7 +10,7 @@ const MOD = 1767225600000;
 
 function page() {
   const calls = { toasts: [], copies: [], errors: [], gear: [] };
-  const app = loadScripts('readers', ['app/catalogue.js', 'app/state.js', 'app/sync-folder.js', 'app/sync-ingest.js'], {
+  const app = loadScripts('readers', ['app/catalogue.js', 'app/state.js', 'app/char-pick.js', 'app/sync-folder.js', 'app/sync-ingest.js'], {
     APP: null,
     addEventListener() {},
     localStorage: { setItem() {} },
@@ -151,6 +151,23 @@ test('a new save takes the selection unless a living synced character holds it',
     const was = S.active;
     ingest('main/_Bob', { ...ann, name: 'Bob' });
     assert.equal(S.active === was, keeps, what);
+  }
+});
+
+test('until the player picks, the character whose save was written last shows, on the difficulty it was last played', () => {
+  const older = { ...ann, name: 'Old', lastDifficulty: 0 };
+  const newer = { ...ann, name: 'New', lastDifficulty: 66 };  // flag bits above the difficulty: Ultimate
+  for (const [what, run, active, diff] of [
+    ['newest read last', (ingest) => { ingest('main/_Old', older, MOD); ingest('main/_New', newer, MOD + 1); }, 'New', 'ultimate'],
+    ['newest read first', (ingest) => { ingest('main/_New', newer, MOD + 1); ingest('main/_Old', older, MOD); }, 'New', 'ultimate'],
+    ['a living one before a newer grave', (ingest) => { ingest('main/_Old', older, MOD); ingest('main/_New', { ...newer, deaths: 1 }, MOD + 1); }, 'Old', 'normal'],
+    ['the older one played again', (ingest) => { ingest('main/_Old', older, MOD); ingest('main/_New', newer, MOD + 1); ingest('main/_Old', { ...older, lastDifficulty: 1 }, MOD + 2); }, 'Old', 'elite'],
+    ['a tab the player chose stays', (ingest, S) => { ingest('main/_New', newer, MOD + 1); S.chars[0].diff = 'normal'; ingest('main/_New', newer, MOD + 2); }, 'New', 'normal'],
+    ['the player\'s pick stays', (ingest, S, app) => { ingest('main/_Old', older, MOD); app.chooseChar(S.chars[0]); ingest('main/_New', newer, MOD + 1); }, 'Old', 'normal'],
+  ]) {
+    const { S, ingest, app } = page();
+    run(ingest, S, app);
+    assert.deepEqual([S.chars.find((c) => c.id === S.active).name, S.diff], [active, diff], what);
   }
 });
 

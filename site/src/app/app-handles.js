@@ -14,38 +14,59 @@ function appQuery(root, path) {
   return `root=${encodeURIComponent(root)}&p=${path.split('/').map(encodeURIComponent).join('/')}`;
 }
 
-function appFileHandle(root, path, name) {
+// `watch` (save folders only) is shared by every handle of one save folder:
+// { id, moved, onMove }. Once a reply comes from another folder than `id`
+// (the companion follows the folder played last), the handles stop asking
+// and `onMove` is told the new folder's id, once.
+function watchRoot(watch, r) {
+  const id = r && r.headers.get('X-Save-Root');
+  if (watch && id) {
+    if (!watch.id) watch.id = id;
+    if (id !== watch.id && !watch.moved) {
+      watch.moved = true;
+      watch.onMove(id);
+    }
+  }
+  if (watch && watch.moved) throw new Error('the companion moved to another save folder');
+}
+
+async function appAsk(url, watch, init) {
+  watchRoot(watch, null);
+  const r = await appFetch(url, init);
+  watchRoot(watch, r);
+  if (!r.ok) throw await replyError(r);
+  return r;
+}
+
+function appFileHandle(root, path, name, watch) {
   return {
     kind: 'file',
     name,
     path,  // under the root, for `stamps`
     async getFile() {
-      const r = await appFetch('/api/read?' + appQuery(root, path));
-      if (!r.ok) throw await replyError(r);
+      const r = await appAsk('/api/read?' + appQuery(root, path), watch);
       const mtime = Number(r.headers.get('X-Mtime'));
       return new File([await r.arrayBuffer()], name, { lastModified: mtime || Date.now() });
     },
   };
 }
 
-function appDirHandle(root, path = '') {
+function appDirHandle(root, path = '', watch = null) {
   return {
     kind: 'directory',
     name: path ? path.slice(path.lastIndexOf('/') + 1) : root,
     async *entries() {
-      const r = await appFetch('/api/ls?' + appQuery(root, path));
-      if (!r.ok) throw await replyError(r);
+      const r = await appAsk('/api/ls?' + appQuery(root, path), watch);
       for (const e of await r.json()) {
         const p = path ? path + '/' + e.name : e.name;
-        yield [e.name, e.dir ? appDirHandle(root, p) : appFileHandle(root, p, e.name)];
+        yield [e.name, e.dir ? appDirHandle(root, p, watch) : appFileHandle(root, p, e.name, watch)];
       }
     },
     // The modification times of many of this root's files in one request
     // (null for one that can't be read now), so that a check moves no file
     // that hasn't changed. The browser's handles have no such call.
     async stamps(files) {
-      const r = await appFetch('/api/stat', { method: 'POST', body: JSON.stringify({ root, p: files.map((f) => f.path) }) });
-      if (!r.ok) throw await replyError(r);
+      const r = await appAsk('/api/stat', watch, { method: 'POST', body: JSON.stringify({ root, p: files.map((f) => f.path) }) });
       return (await r.json()).map((s) => (s ? s.mtime : null));
     },
     queryPermission: async () => 'granted',

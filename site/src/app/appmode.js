@@ -23,7 +23,7 @@ const AppMode = {
       setStatus('sync', 'No Grim Dawn saves found on this PC yet. Play a character, then click Sync Grim Dawn.', 'warn');
       return;
     }
-    Sync.startWith(appDirHandle('saves'));
+    Sync.startWith(saveRootHandle());
   },
 
   async startGear() {

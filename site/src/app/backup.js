@@ -23,7 +23,8 @@ function restoreBackup() {
   S.chars = b.chars;
   if (b.exp && typeof b.exp === 'object') S.exp = b.exp;
   const first = S.chars.find((c) => c.status !== 'fallen') || S.chars[0];
-  S.active = first?.id ?? null;
+  S.active = first?.id ?? null;  // the view settings, the tab among them, stay as they were
+  delete S.autoActive;
   save();
   render();
   $('#backupModal').classList.remove('open');

@@ -17,28 +17,37 @@ function charOptions(c) {
 
 function charCardHTML(c) {
   if (!c) {
-    return `<div class="sign">+</div><div class="char-info"><div class="char-name"><h2>No character</h2></div>
-      <div class="char-line">Create one to start tracking.</div></div>`;
+    const [sign, name, line] = savesReading() ? ['…', 'Looking for characters', 'Reading your save folder…']
+      : savesSynced() ? ['+', 'No character', 'No hardcore character in your saves yet. Play one and it shows here.']
+        : ['+', 'No character', 'Create one to start tracking.'];
+    return `<div class="sign">${sign}</div><div class="char-info"><div class="char-name"><h2>${name}</h2></div>
+      <div class="char-line">${line}</div></div>`;
   }
   const fallen = c.status === 'fallen';
   const sign = c.hc ? SKULL : esc((String(c.name || '')[0] || '?').toUpperCase());
   const level = fallen && c.deathLevel ? c.deathLevel : c.level;
   const badge = fallen ? '<span class="badge fallen">Fallen</span>' : '<span class="badge alive">Alive</span>';
+  // A one-mastery class is named by its chip already.
+  const showCls = c.cls && !(c.snap?.masteries || []).some((m) => m.name === c.cls);
   const synced = c.link ? '<span class="tag synced" title="Updated from your save files">SYNCED</span>' : '';
   let actions = '';
   if (c.snap) {
-    actions = `<div class="char-actions"><button class="btn small" type="button" data-stats="${esc(c.id)}">View stats</button>${
-      c.snap.gear ? `<button class="btn small" type="button" data-gear="${esc(c.id)}">View gear</button>` : ''}</div>`;
+    actions = `<button class="btn small" type="button" data-stats="${esc(c.id)}">View stats</button>${
+      c.snap.gear ? `<button class="btn small" type="button" data-gear="${esc(c.id)}">View gear</button>` : ''}`;
   }
+  // Sync lays a synced character in the Hall itself; one tracked by hand is marked.
+  if (!c.link && !fallen) actions += `<button class="btn small ghost" type="button" data-fall="${esc(c.id)}">† Mark as fallen</button>`;
+  if (actions) actions = `<div class="char-actions">${actions}</div>`;
   return `<div class="sign">${sign}</div><div class="char-info">
-    <div class="char-name"><h2>${esc(c.name)}</h2>${badge}${synced}</div>
-    <div class="char-line">Level ${esc(level)}${c.cls ? ' · ' + esc(c.cls) : ''}</div>
+    <div class="char-name"><h2${[...String(c.name ?? '')].length > 14 ? ' class="long"' : ''}>${esc(c.name)}</h2>${badge}${synced}</div>
+    <div class="char-line">Level ${esc(level)}${showCls ? ' · ' + esc(c.cls) : ''}</div>
     ${mastChips(c.snap?.masteries, false)}${actions}</div>`;
 }
 
 function lockedHTML(c) {
   if (c?.status !== 'fallen') return '';
   const epitaph = c.cause ? ` (“${esc(c.cause)}”)` : '';
+  const undo = fellByHand.has(c.id) ? ` · <button class="linkish" type="button" data-unfall="${esc(c.id)}">Undo “Mark as fallen”</button>` : '';
   return `<b>† ${esc(c.name)} has fallen</b>${epitaph}. This checklist is read-only.
-    <a href="#fallen">See the Hall of the Fallen</a>`;
+    <a href="#fallen">See the Hall of the Fallen</a>${undo}`;
 }

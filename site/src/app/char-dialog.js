@@ -24,7 +24,8 @@ $('#charForm').addEventListener('submit', (e) => {
     Object.assign(c, { name, cls, level: Number.isNaN(n) ? c.level : n });
     save();
   } else if (!editing) {
-    newChar(name, cls, $('#fLevel').value);
+    chooseChar(newChar(name, cls, $('#fLevel').value));
+    save();
   }
   $('#charModal').classList.remove('open');
   render();

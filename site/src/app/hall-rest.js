@@ -26,7 +26,7 @@ function layToRest() {
   S.chars.splice(i, 1);
   if (S.active === c.id) {
     const next = S.chars.find((x) => x && x.status !== 'fallen') || S.chars[0];
-    S.active = next ? next.id : null;
+    showChar(next);
   }
   save();
   render();

@@ -3,6 +3,7 @@
 loadFonts();
 applyAddresses();
 load();
+showUnreadable();
 cleanState();
 $('#syncLayout').value = S.syncLayout || '';
 setSyncMin(!!S.syncMin);

@@ -20,21 +20,40 @@ function blank() {
 
 let S = blank();
 
-// The companion's copy first, else this browser's; a text that doesn't parse
-// starts the page empty and stays where it is until the next save.
-function load() {
+// A stored text as a state record; throws a plain message when it isn't one.
+function parseState(text) {
+  const stored = JSON.parse(text);
+  if (!stored || typeof stored !== 'object' || Array.isArray(stored)) throw new Error('not a tracker record');
+  if ('chars' in stored && !Array.isArray(stored.chars)) throw new Error('its character list is not a list');
+  return { ...blank(), ...stored };
+}
+
+// The stored texts, the companion's copy first, then this browser's.
+function storedTexts() {
+  const texts = [];
+  if (APP) {
+    const r = appXhr('/api/state');
+    if (r && r.status === 200 && r.responseText) texts.push(r.responseText);
+  }
   try {
-    let text = null;
-    if (APP) {
-      const r = appXhr('/api/state');
-      if (r && r.status === 200 && r.responseText) text = r.responseText;
+    const local = localStorage.getItem(STORE_KEY);
+    if (local) texts.push(local);
+  } catch {}  // storage refused: nothing to read there
+  return texts;
+}
+
+// The first stored text that parses. One that doesn't is put aside
+// (`keepUnreadable`) before anything can overwrite it, and the next copy is
+// tried; with none left the page starts empty.
+function load() {
+  S = blank();
+  for (const text of storedTexts()) {
+    try {
+      S = parseState(text);
+      return;
+    } catch (e) {
+      keepUnreadable(text, e.message);
     }
-    if (!text) text = localStorage.getItem(STORE_KEY);
-    const stored = text ? JSON.parse(text) : null;
-    S = stored && typeof stored === 'object' && !Array.isArray(stored) ? { ...blank(), ...stored } : blank();
-    if (!Array.isArray(S.chars)) S.chars = [];
-  } catch {
-    S = blank();
   }
 }
 

@@ -1,5 +1,7 @@
 // The sync card on the tracker view: its one-line summary and its fold.
 
+const SMALL_SCREEN = matchMedia('(max-width: 560px)');
+
 // Folds the sync card to one line, or unfolds it; true when expanded.
 function setSyncMin(min) {
   $('#syncCard').classList.toggle('min', min);
@@ -10,9 +12,15 @@ function setSyncMin(min) {
   return !min;
 }
 
+// Whether the first read of a save folder is under way.
+function savesReading() {
+  return $('#syncStatus').textContent.startsWith(READING);
+}
+
 // Whether the characters' status says the saves are synced. Its first words
 // ("Read", "Showing", "Live") are fixed for this reason.
 function savesSynced() {
+  if (savesReading()) return false;
   return $('#syncDot').classList.contains('live') || /^(Read|Showing|Live)/.test($('#syncStatus').textContent);
 }
 
@@ -21,9 +29,13 @@ function syncSummary() {
   const gear = Game.ready;
   document.body.classList.toggle('synced', synced);
   const n = S.chars.filter((c) => c && c.link && c.status !== 'fallen').length;
-  $('#syncSum').textContent = synced ? `✓ ${n} character${n === 1 ? '' : 's'}${gear ? ' · gear ready' : ''}` : 'not synced';
-  // The first time everything is ready the card folds itself, unless the user chose.
-  if (synced && gear && !S.syncMinSet && !$('#wizModal').classList.contains('open')) {
+  $('#syncSum').textContent = savesReading() ? 'reading your saves…'
+    : synced ? `✓ ${n} character${n === 1 ? '' : 's'}${gear ? ' · gear ready' : ''}` : 'not synced';
+  // Without a character the card tells what the saves are doing.
+  if (!cur()) renderCard(null);
+  // The first time everything is ready the card folds itself, unless the user
+  // chose; on a small screen once the saves are in, so that the shrine list shows.
+  if (synced && (gear || SMALL_SCREEN.matches) && !S.syncMinSet && !$('#wizModal').classList.contains('open')) {
     S.syncMin = true;
     S.syncMinSet = true;
     setSyncMin(true);

@@ -54,12 +54,13 @@ function refreshGrave(c, gd) {
 }
 
 // The character a save's folder belongs to, creating it when there is none.
-// A new character takes the selection unless a living synced one holds it.
+// A new character takes the selection unless a living synced one holds it
+// (until the player picks one, `followNewest` decides instead).
 function charFor(key, gd) {
   const was = cur();
   const c = newChar(gd.name, '', gd.level);
   c.link = key;
-  if (was && was.status !== 'fallen' && was.link) S.active = was.id;
+  if (was && was.status !== 'fallen' && was.link) showChar(was);
   return c;
 }
 
@@ -80,6 +81,7 @@ function ingest(folder, buf, mod) {
   if (!Sync.replaying) keepCopy(key, buf, mod);
   reportRead(key, gd, res);
   if (!gd.hardcore) return true;
+  const follow = !cur() || !!S.autoActive;
 
   const dead = ((gd.stats && gd.stats.deaths) || 0) > 0;
   let c = S.chars.find((x) => x && x.link === key);
@@ -104,6 +106,7 @@ function ingest(folder, buf, mod) {
     Object.assign(c, { status: 'fallen', diedAt: Date.now(), deathLevel: c.level, cause: c.cause || '' });
     toast(`† ${c.name} has fallen`);
   }
+  if (follow) followNewest();
   save();
   return true;
 }

@@ -20,6 +20,8 @@ const statusWatch = new MutationObserver(wizUpdate);
 for (const id of ['#syncStatus', '#gameStatus']) {
   statusWatch.observe($(id), { childList: true, characterData: true, subtree: true });
 }
+// Closing the wizard may be the moment the sync card folds itself.
+statusWatch.observe($('#wizModal'), { attributes: true, attributeFilter: ['class'] });
 
 function openWizard() {
   $('#steamSteps').hidden = S.saveSource !== 'steam';
@@ -30,7 +32,7 @@ function openWizard() {
 // Browsers block live access to the Steam folder under Program Files: the
 // user pastes its path into the upload's folder window instead.
 function steamUpload() {
-  copyText(STEAM_PATH);
+  copyText(steamUserdata());
   $('#syncOnce').click();
 }
 
@@ -45,8 +47,8 @@ $('#syncSteam').addEventListener('click', async () => {
   S.saveSource = 'steam';
   save();
   $('#steamSteps').hidden = false;
-  $('#steamPath').textContent = STEAM_PATH;
-  copyText(STEAM_PATH);
+  $('#steamPath').textContent = steamUserdata();
+  copyText(steamUserdata());
   if (!Sync.canLive) return $('#syncOnce').click();
   $('#steamFallback').hidden = true;
   if ((await Sync.connect('steam')) === 'ok') {

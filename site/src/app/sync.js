@@ -6,6 +6,7 @@ const POLL_MS = 4000;
 const RESCAN_MS = 30000;
 const NO_FILES = 'No character files in that folder. Pick the save folder, or choose “Saves in Steam Cloud” in Sync Grim Dawn.';
 const LIVE_NEEDS = 'Live sync needs Chrome or Edge';
+const READING = 'Reading save folder…';
 
 const Sync = {
   dir: null,           // the directory handle in use; null when not live
@@ -97,10 +98,12 @@ const Sync = {
         changed++;
       }
     }
+    if (this.dir !== dir) return;  // sync moved on meanwhile
     const n = this.files.size;
     const hc = [...syncReport.values()].filter((r) => r.hc).length;
     const at = new Date().toLocaleTimeString();
-    setStatus('sync', `Live · watching ${n} save file${n > 1 ? 's' : ''} (${hc} hardcore) · checked ${esc(at)}`, 'live');
+    const where = dir.label ? ` in ${esc(dir.label)}` : '';
+    setStatus('sync', `Live · watching ${n} save file${n > 1 ? 's' : ''} (${hc} hardcore)${where} · checked ${esc(at)}`, 'live');
     if (changed) render();
     renderDetails();
   },
@@ -122,7 +125,7 @@ const Sync = {
     this.scanned = 0;
     clearInterval(this.timer);
     this.buttons('live');
-    setStatus('sync', 'Reading save folder…', 'live');
+    setStatus('sync', READING, 'live');
     this.again = false;
     if (this.busy) await this.running;  // a check of the previous folder gives up at its next step
     await this.tick(true);

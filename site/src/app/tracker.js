@@ -9,10 +9,11 @@ function renderDevotion(c) {
   $('#campBar').style.width = barWidth(d.camp);
   $('#crucVal').textContent = d.cruc;
   $('#crucBar').style.width = barWidth(d.cruc);
-  $('#crucSub').textContent = `Bought with tributes · ${d.fromSave ? 'from your save' : 'set in Options'}`;
+  $('#crucSub').innerHTML = d.fromSave ? 'Bought with tributes · from your save'
+    : 'Bought with tributes · counted by hand under <button class="linkish" type="button" id="bonusJump">Crucible points</button>';
   $('#dpVal').innerHTML = `${d.total}<small> / ${CAP}</small>`;
   $('#dpBar').style.width = barWidth(d.total);
-  $('#dpSub').textContent = d.total === CAP ? 'Devotion cap reached' : `Campaign + Crucible · ${CAP - d.total} to the cap`;
+  $('#dpSub').textContent = d.total === CAP ? `At the cap: no character holds more than ${CAP}` : `Campaign + Crucible · ${CAP - d.total} to the cap of ${CAP}`;
   $('#bonusVal').textContent = c?.bonus || 0;
   const locked = !c || c.status === 'fallen';
   $('#bonusMinus').disabled = locked || !c.bonus;
@@ -27,13 +28,17 @@ function renderTabs(c) {
   }).join('');
 }
 
+function renderCard(c) {
+  const card = $('#charCard');
+  card.className = 'card char-card' + (!c ? ' empty' : c.status === 'fallen' ? ' dead' : '');
+  card.innerHTML = charCardHTML(c);
+}
+
 function render() {
   const c = cur();
   $('#charSel').innerHTML = charOptions(c);
   $('#editChar').disabled = !c;
-  const card = $('#charCard');
-  card.className = 'card char-card' + (!c ? ' empty' : c.status === 'fallen' ? ' dead' : '');
-  card.innerHTML = charCardHTML(c);
+  renderCard(c);
   $('#lockedNote').innerHTML = lockedHTML(c);
   renderDevotion(c);
   renderTabs(c);
@@ -58,6 +63,8 @@ document.addEventListener('click', (e) => {
   const tab = e.target.closest('#tabs [data-diff]');
   if (!tab) return;
   S.diff = tab.dataset.diff;
+  const c = cur();
+  if (c) c.diff = S.diff;
   save();
   render();
 });
@@ -76,9 +83,15 @@ for (const box of document.querySelectorAll('[data-exp]')) {
   });
 }
 $('#bonusPlus').addEventListener('click', () => stepBonus(1));
+// The Crucible card's sub-line points at the hand counter in the side panel.
+$('#crucSub').addEventListener('click', (e) => {
+  if (!e.target.closest('#bonusJump')) return;
+  $('#bonusRow').scrollIntoView({ behavior: 'smooth', block: 'center' });
+  $('#bonusPlus').focus({ preventScroll: true });
+});
 $('#bonusMinus').addEventListener('click', () => stepBonus(-1));
 $('#charSel').addEventListener('change', (e) => {
-  S.active = e.target.value;
+  chooseChar(S.chars.find((c) => c && c.id === e.target.value));
   save();
   render();
 });
