@@ -2,6 +2,7 @@
 #include "core/game_dir.h"
 #include "core/handlers.h"
 #include "core/save_roots.h"
+#include "platform/platform.h"
 
 Json infoRecord(App& app) {
   std::vector<Root> roots = saveRoots(app.patterns.saveSkip);
@@ -15,6 +16,7 @@ Json infoRecord(App& app) {
   info["autostart"] = false;
   info["dataDir"] = app.dataDir;
   info["game"] = {{"custom", !cfg.GameDir.empty()}, {"found", game.found}, {"path", game.path}};
+  info["os"] = platform::osName();
   info["roots"] = Json::array();
   for (const auto& r : roots) info["roots"].push_back(rootJson(r));
   info["saveRoot"] = cfg.SaveRoot;

@@ -1,3 +1,5 @@
+/* global lz4Block, openArzFile, openArcFile, GameText, dbKey, describeItem, statLines */
+/* exported GDDB */
 // GDDB: the game's databases and English texts, read from the install folder's
 // files in ranges. The opened game stacks the databases (expansions override the
 // base game) and holds every text tag in one map.
@@ -58,9 +60,11 @@ const GDDB = (() => {
       return hit;
     }
 
+    const text = (tag) => (tag && texts.has(tag) ? GameText.genderize(GameText.clean(texts.get(tag))) : '');
     return {
       record,
-      text: (tag) => (tag && texts.has(tag) ? GameText.genderize(GameText.clean(texts.get(tag))) : ''),
+      text,
+      describe: (item) => describeItem(record, text, item),
       dbs: dbs.map((db) => db.name + ' (' + db.count.toLocaleString('en-US') + ' records)'),
       textCount: texts.size,
     };
@@ -71,6 +75,7 @@ const GDDB = (() => {
     openArz: openArzFile,
     openArc: openArcFile,
     openGame,
+    statLines,
     decodeText: GameText.decode,
     clean: GameText.clean,
     genderize: GameText.genderize,
