@@ -2,7 +2,7 @@
 // describing one character's 12 items transfer from the companion and cost,
 // read by ranges through the page's own handle, next to reading the same
 // files whole. The install is generated in a temporary folder, shaped like
-// the real one (a database of 100,000 records and over 100 MB, a text
+// the real one (a database of 100,000 records and about 170 MB, a text
 // archive of 60,000 entries), and served by the real companion.
 // Run: tests/isolated.sh node bench/gear-bench.mjs   (the companion's port is fixed)
 import fs from 'node:fs';
@@ -13,7 +13,7 @@ import { encodeArz, float } from '../tests/encoders/arz.mjs';
 import { encodeArc } from '../tests/encoders/arc.mjs';
 
 const RECORDS = 100000;
-const FIELDS = 110;
+const FIELDS = 170;
 const TAGS = 60000;
 const ITEMS = 12;
 const GOALS = { ratio: 10, openMs: 1000 };

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { root, startCompanion, tempHome, request } from '../companion/harness.mjs';
+import { root, startCompanion, tempHome, request, waitFor } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
@@ -31,6 +31,11 @@ const perDifficulty = [{ greatestMonster: 'tagBossLoghorrean', greatestMonsterLe
 
 const gameStatus = () => page.textContent('#gameStatus');
 const toastSays = (text) => page.waitForFunction((t) => $('#toast').textContent === t, text);
+// The folded sync card hides "Sync options": unfold it first, as a player would.
+async function openPanel() {
+  if (await page.evaluate(() => $('#syncCard').classList.contains('min'))) await page.click('#syncMin');
+  await page.click('#syncSetup');
+}
 const connected = (n) => page.waitForFunction((t) => $('#gameStatus').textContent.startsWith(t), `Connected · ${n}`);
 
 before(async () => {
@@ -123,7 +128,7 @@ test('the build link is checked, stored and shown on the grave', async () => {
   await toastSays('Build link saved');
   assert.equal(await page.getAttribute('.grave a.g-btn', 'href'), 'https://www.grimtools.com/calc/ZbQq1xN2');
   assert.equal(await page.textContent('.grave a.g-btn'), 'View build ↗');
-  assert.equal((await request('/api/state')).body.includes('"buildUrl":"https://www.grimtools.com/calc/ZbQq1xN2"'), true);
+  await waitFor(async () => (await request('/api/state')).body.includes('"buildUrl":"https://www.grimtools.com/calc/ZbQq1xN2"'));
 
   await page.click('.grave .g-edit');
   assert.equal(await page.inputValue('#buildUrl'), 'https://www.grimtools.com/calc/ZbQq1xN2');
@@ -138,7 +143,7 @@ test('the game folder changed in the app panel: the gear data line follows it', 
     records: { ...GEAR.records, 'records/items/ring.dbr': { ...GEAR.records['records/items/ring.dbr'], itemNameTag: 'tagLoop' } },
     texts: { ...GEAR.texts, tagLoop: 'Loop' },
   });
-  await page.click('#syncSetup');
+  await openPanel();
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), await gameStatus());
   assert.doesNotMatch(await page.getAttribute('#appGameIn', 'placeholder'), /\\/);
   await page.fill('#appGameIn', other);
@@ -160,7 +165,7 @@ test('a damaged database gives a clear message and the tracker keeps working', a
   const broken = path.join(home, 'Games', 'Broken');
   fs.mkdirSync(path.join(broken, 'database'), { recursive: true });
   fs.writeFileSync(path.join(broken, 'database', 'database.arz'), Buffer.alloc(4096, 7));
-  await page.click('#syncSetup');
+  await openPanel();
   await page.fill('#appGameIn', broken);
   await page.click('#appGameSet');
   await page.waitForFunction(() => $('#gameStatus').textContent.startsWith("Couldn't"));
@@ -176,7 +181,7 @@ test('a damaged database gives a clear message and the tracker keeps working', a
   assert.match(await page.textContent('#gearBody'), /Loop/, 'the names looked up before stay');
   await page.keyboard.press('Escape');
 
-  await page.click('#syncSetup');
+  await openPanel();
   await page.click('#appGameAuto');
   await connected(1);
   assert.deepEqual(page.errors, []);
