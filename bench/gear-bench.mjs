@@ -26,19 +26,24 @@ const mb = (n) => (n / 1048576).toFixed(1) + ' MB';
 function install(dir) {
   const fieldNames = Array.from({ length: 3000 }, (_, i) => `field${i}Name${'x'.repeat(i % 20)}`);
   const values = Array.from({ length: 60000 }, (_, i) => `records/some/value/path_${i}_${'v'.repeat(i % 40)}.dbr`);
-  const records = [];
-  for (let i = 0; i < RECORDS - 6 * ITEMS; i++) {
+  // Filler records draw their fields from a pool, so that building stays quick.
+  const pool = Array.from({ length: 2000 }, () => {
     const fields = {};
     for (let f = 0; f < FIELDS; f++) {
       const kind = rand(10);
       fields[fieldNames[rand(fieldNames.length)]] = kind < 2 ? values[rand(values.length)] : kind < 4 ? float(rand(1e6) / 7) : rand(2e9);
     }
-    records.push({ name: `records/items/group${i % 97}/item_${i}.dbr`, fields });
+    return fields;
+  });
+  const records = [];
+  for (let i = 0; i < RECORDS - 6 * ITEMS; i++) {
+    records.push({ name: `records/items/group${i % 97}/item_${i}_${rand(1e9)}.dbr`, fields: pool[i % pool.length] });
   }
+  // Each item's records sit together, the items spread over the database.
   const items = [];
   for (let i = 0; i < ITEMS; i++) {
     const p = `records/items/gear/item${i}`;
-    records.push(
+    records.splice(Math.floor((i + 0.5) * records.length / ITEMS), 0,
       { name: `${p}.dbr`, fields: { Class: 'ArmorProtective_Head', itemNameTag: `tagItem${i}`, itemClassification: 'Rare', itemLevel: 60,
         levelRequirement: 55, defensiveProtection: 400 + i, characterStrength: 12, offensiveFireMin: 10, offensiveFireMax: 20,
         itemSkillName: `${p}_skill.dbr`, itemSkillLevel: 2 } },
@@ -76,7 +81,9 @@ try {
   let transferred = 0;
   let requests = 0;
   const appFetch = async (p, opts = {}) => {
-    const r = await fetch('http://127.0.0.1:47819' + p, { ...opts, headers: { 'X-CK': '1', ...(opts.body ? { 'Content-Type': 'application/json' } : {}), ...opts.headers } });
+    const ask = () => fetch('http://127.0.0.1:47819' + p, { ...opts, headers: { 'X-CK': '1', ...(opts.body ? { 'Content-Type': 'application/json' } : {}), ...opts.headers } });
+    // A kept-alive connection that the server closed meanwhile is asked again, as browsers do.
+    const r = await ask().catch(ask);
     const buf = await r.arrayBuffer();
     transferred += buf.byteLength;
     requests++;
@@ -86,11 +93,12 @@ try {
   if (!set.ok) throw new Error(await set.text());
   const page = loadScripts('readers', ['app/app-handles.js', 'app/game-files.js'], { appFetch, File, fetch });
 
-
   // Companion mode: ranges through the page's handle.
+  const cpu0 = process.cpuUsage();
   t0 = performance.now();
   const game = await page.GDDB.openGame(await page.collectGameFiles(page.appDirHandle('game')));
   const openMs = performance.now() - t0;
+  const openCpuMs = process.cpuUsage(cpu0).user / 1000;
   const openBytes = transferred;
   const openRequests = requests;
   t0 = performance.now();
@@ -99,13 +107,19 @@ try {
   const rangedBytes = transferred;
   if (described.some((d) => !d.known || !/^Fiery Helm \d+ of Life$/.test(d.name))) throw new Error('an item was not described');
 
-  // The same files read whole, then opened from memory.
+  const ratio = total / rangedBytes;
+  console.log(`companion mode, by ranges: open ${openMs.toFixed(0)} ms wall, ${openCpuMs.toFixed(0)} ms cpu of the page's side ` +
+    `(${mb(openBytes)} in ${openRequests} requests), ` +
+    `describe ${ITEMS} items ${describeMs.toFixed(0)} ms; ${mb(rangedBytes)} transferred in all`);
+
+  // The same files read whole (in 8 MB pieces: one reply of 170 MB outlasts
+  // the server's write time-out on a loaded machine), then opened from memory.
   transferred = 0;
   t0 = performance.now();
   const whole = [];
-  for (const rel of ['database/database.arz', 'resources/Text_EN.arc']) {
-    const r = await appFetch('/api/read?root=game&p=' + rel);
-    const u8 = new Uint8Array(await r.arrayBuffer());
+  for (const [i, rel] of ['database/database.arz', 'resources/Text_EN.arc'].entries()) {
+    const u8 = new Uint8Array(sizes[i]);
+    for (let at = 0; at < u8.length; at += 8 << 20) u8.set(await page.appRange('game', rel, at, Math.min(8 << 20, u8.length - at)), at);
     whole.push({ path: rel, file: { name: path.basename(rel), size: u8.length, slice: (a, b) => ({ arrayBuffer: async () => u8.slice(a, b).buffer }) } });
   }
   const wholeGame = await page.GDDB.openGame(whole);
@@ -113,10 +127,6 @@ try {
   t0 = performance.now();
   await Promise.all(items.map((it) => wholeGame.describe(it)));
   const wholeDescribeMs = performance.now() - t0;
-
-  const ratio = total / rangedBytes;
-  console.log(`companion mode, by ranges: open ${openMs.toFixed(0)} ms (${mb(openBytes)} in ${openRequests} requests), ` +
-    `describe ${ITEMS} items ${describeMs.toFixed(0)} ms; ${mb(rangedBytes)} transferred in all`);
   console.log(`read whole: open ${wholeOpenMs.toFixed(0)} ms, describe ${ITEMS} items ${wholeDescribeMs.toFixed(0)} ms; ${mb(transferred)} transferred`);
   console.log(`bytes: ${ratio.toFixed(1)}x fewer than the files' ${mb(total)} (goal >= ${GOALS.ratio}x: ${ratio >= GOALS.ratio ? 'met' : 'MISSED'}); ` +
     `open ${openMs.toFixed(0)} ms (goal < ${GOALS.openMs} ms: ${openMs < GOALS.openMs ? 'met' : 'MISSED'})`);

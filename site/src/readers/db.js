@@ -30,15 +30,17 @@ const GDDB = (() => {
     const textFiles = pick(ours, 'resources', (n) => n === 'text_en.arc');
     if (!dbFiles.length) throw new Error('No game database found. Pick your Grim Dawn install folder (the one with Grim Dawn.exe).');
 
-    const dbs = [];
-    for (const f of dbFiles) dbs.push(await openArzFile(f.file));
-    const texts = new Map();
-    for (const f of textFiles) {
+    // Every file and text entry is read at once; the texts then go into the map in rank order.
+    const textsOf = async (f) => {
       const arc = await openArcFile(f.file);
-      for (const e of arc.entries) {
-        if (e.name.toLowerCase().endsWith('.txt')) GameText.addEntries(GameText.decode(await arc.read(e)), texts);
-      }
-    }
+      return Promise.all(arc.entries.filter((e) => e.name.toLowerCase().endsWith('.txt')).map((e) => arc.read(e)));
+    };
+    const [dbs, archives] = await Promise.all([
+      Promise.all(dbFiles.map((f) => openArzFile(f.file))),
+      Promise.all(textFiles.map(textsOf)),
+    ]);
+    const texts = new Map();
+    for (const entries of archives) for (const u8 of entries) GameText.addEntries(GameText.decode(u8), texts);
 
     // Lookups in flight or done, misses included; a failed read is forgotten.
     const cache = new Map();
