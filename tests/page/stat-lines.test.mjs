@@ -15,6 +15,7 @@ const CASES = [
   // fixed first lines
   [{ defensiveProtection: 120 }, ['120 Armor']],
   [{ defensiveBlock: 450, defensiveBlockChance: 28, blockRecoveryTime: float(0.8) }, ['28% Chance to Block 450 Damage', '0.8 Second Shield Recovery']],
+  [{ defensiveBlockChance: 5 }, ['+5% Shield Block Chance']],
   // damage ranges, chances and crowd control (rule b)
   [{ offensiveFireMin: 10, offensiveFireMax: 15 }, ['10-15 Fire Damage']],
   [{ offensiveFireMax: 15, offensiveFireMin: 15 }, ['15 Fire Damage']],

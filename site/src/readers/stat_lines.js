@@ -58,9 +58,10 @@ function statLines(rec) {
   if (v('defensiveProtection')) out.push(num(v('defensiveProtection')) + ' Armor');
   if (v('defensiveBlock')) {
     out.push(num(v('defensiveBlockChance')) + '% Chance to Block ' + num(v('defensiveBlock')) + ' Damage');
+    mark('defensiveBlock', 'defensiveBlockChance');
   }
   if (v('blockRecoveryTime')) out.push(num(v('blockRecoveryTime')) + ' Second Shield Recovery');
-  mark('defensiveProtection', 'defensiveBlock', 'defensiveBlockChance', 'blockRecoveryTime');
+  mark('defensiveProtection', 'blockRecoveryTime');
 
   for (const [name, raw] of Object.entries(rec)) {
     // Texts are links to other records (skills, races, pets), never a stat of their own.
