@@ -1,5 +1,4 @@
 /* global $, S, ADDR, PATHS, save, render, toast, copyText */
-/* exported buildSavePath, buildLink */
 // The build dialog: how to import a character's save into the Grimtools
 // calculator, and the build link that comes back, stored on the character.
 let buildId = null;

@@ -1,5 +1,5 @@
 /* global $, esc, S, APP, ADDR, PATHS, Game, hasGearNames, openWizard */
-/* exported showGear, gearUploaded */
+/* exported gearUploaded */
 // The gear dialog: a character's equipment as a paper doll, each item in its
 // rarity's colour with the stat lines read from the game files.
 const SLOT_NAMES = ['Head', 'Amulet', 'Chest', 'Legs', 'Feet', 'Hands', 'Ring', 'Ring', 'Belt', 'Shoulders', 'Medal', 'Relic'];
