@@ -153,6 +153,7 @@ test('the game folder changed in the app panel: the gear data line follows it', 
   await page.waitForFunction(() => S.chars.find((c) => c.name === 'Ann').gearNames.equipment[7].name === 'Loop');
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), await gameStatus());
   assert.equal(await page.getAttribute('#appPanel [data-dot-of="game"]', 'class'), 'dot live');
+  await page.screenshot({ path: path.join(shots, 'gear-app-panel.png') });
 
   await page.fill('#appGameIn', path.join(home, 'nowhere'));
   await page.click('#appGameSet');
