@@ -8,8 +8,10 @@
 #include "core/text.h"
 
 namespace {
-constexpr const char* kNotAnInstall =
-    "That folder doesn't look like a Grim Dawn install (no database\\database.arz inside).";
+// The path in the system's own form: Linux players see no backslashes.
+std::string notAnInstall() {
+  return "That folder doesn't look like a Grim Dawn install (no " + joinFs("database", "database.arz") + " inside).";
+}
 constexpr const char* kNoFolder = "That folder doesn't exist.";
 constexpr const char* kNoCharacters = "That folder holds no Grim Dawn characters (no player.gdc inside).";
 
@@ -79,7 +81,7 @@ void apiConfig(App& app, const Req& req, Res& res) {
     if (change.saveRoot) cfg.SaveRoot = change.saveRoot->get<std::string>();
     if (change.gameDir) {
       std::string dir = gameFolderFrom(change.gameDir->get<std::string>());
-      if (!dir.empty() && !isGameDir(dir)) return writeError(res, 400, kNotAnInstall);
+      if (!dir.empty() && !isGameDir(dir)) return writeError(res, 400, notAnInstall());
       cfg.GameDir = dir;
     }
     if (change.saveDir) {

@@ -1,5 +1,6 @@
 #include "core/app.h"
 #include "core/handlers.h"
+#include "platform/platform.h"
 
 Json infoRecord(App& app) {
   // Looked for afresh: the page asks rarely, and wants to see what is there now.
@@ -14,6 +15,7 @@ Json infoRecord(App& app) {
   info["autostart"] = false;
   info["dataDir"] = app.dataDir;
   info["game"] = {{"custom", !cfg.GameDir.empty()}, {"found", game.found}, {"path", game.path}};
+  info["os"] = platform::osName();
   info["roots"] = Json::array();
   for (const auto& r : roots) info["roots"].push_back(rootJson(r));
   info["saveDir"] = cfg.SaveDir;

@@ -27,6 +27,9 @@ namespace platform {
 // Windows; $XDG_DATA_HOME, else $HOME/.local/share on Linux.
 Result<std::string> appDataBase();
 
+// The system's name as the page shows paths for it: "windows" or "linux".
+const char* osName();
+
 // A message box (flags as MessageBoxW's); without a display, standard error.
 void msgBox(const std::string& title, const std::string& text, unsigned flags);
 

@@ -128,7 +128,7 @@ describe('settings', () => {
 
     // Not an install: refused and not written, but the save root of the same request holds.
     r = await config({ saveRoot: 'steam:7', gameDir: path.join(home, 'elsewhere') });
-    assert.deepEqual([r.status, r.body], [400, "That folder doesn't look like a Grim Dawn install (no database\\database.arz inside).\n"]);
+    assert.deepEqual([r.status, r.body], [400, "That folder doesn't look like a Grim Dawn install (no database/database.arz inside).\n"]);
     const i = JSON.parse((await request('/api/info')).body);
     assert.deepEqual([i.saveRoot, i.game.path], ['steam:7', install]);
     assert.ok(!fs.readFileSync(configFile, 'utf8').includes('steam:7'));

@@ -48,7 +48,7 @@ test('with no saves and no game the panel and both status lines say so', async (
 test('the game folder is set from a pasted path, refused with the companion\'s reason, and found again', async () => {
   await page.fill('#appGameIn', home);
   await page.click('#appGameSet');
-  await toastSays("That folder doesn't look like a Grim Dawn install (no database\\database.arz inside).");
+  await toastSays("That folder doesn't look like a Grim Dawn install (no database/database.arz inside).");
   assert.equal(await page.inputValue('#appGameIn'), home, 'a refused path stays in the field');
 
   await page.fill('#appGameIn', `  ${path.join(install, 'Grim Dawn.exe')}  `);

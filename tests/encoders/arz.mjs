@@ -18,9 +18,14 @@ export function encodeArz({ records }) {
   const chunks = [new Uint8Array(24)];
   let at = 24;
   const table = [];
+  // Records that share one fields object share their bytes (big generated databases).
+  const done = new Map();
   for (const r of records) {
-    const data = recordBytes(r.fields, sid);
-    const packed = lz4Compress(data);
+    if (!done.has(r.fields)) {
+      const data = recordBytes(r.fields, sid);
+      done.set(r.fields, { data, packed: lz4Compress(data) });
+    }
+    const { data, packed } = done.get(r.fields);
     table.push({ name: sid(r.name), type: r.type || '', off: at - 24, csize: packed.length, dsize: data.length });
     chunks.push(packed);
     at += packed.length;

@@ -48,6 +48,8 @@ void msgBox(const std::string& title, const std::string& text, unsigned flags) {
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
 }
 
+const char* osName() { return "linux"; }
+
 void exclusiveListenSocket(socket_t sock) {
   // SO_REUSEADDR lets a restart take the port while old connections linger in
   // TIME_WAIT; SO_REUSEPORT is left off so a second copy can never share it.

@@ -20,6 +20,8 @@ void msgBox(const std::string& title, const std::string& text, unsigned flags) {
   MessageBoxW(nullptr, widen(text).c_str(), widen(title).c_str(), flags);
 }
 
+const char* osName() { return "windows"; }
+
 void exclusiveListenSocket(socket_t sock) {
   // Without this, Windows lets a second program bind the same port.
   BOOL yes = TRUE;

@@ -1,3 +1,5 @@
+/* global appFetch, blockFile */
+/* exported appDirHandle, replyError */
 // Directory and file handles over the companion's roots ("saves", "game"),
 // in the shape of the browser's folder handles, so that sync and the gear
 // data read through the companion unchanged.
@@ -38,11 +40,24 @@ async function appAsk(url, watch, init) {
   return r;
 }
 
-function appFileHandle(root, path, name, watch) {
+// The bytes from `off` on, `len` of them, through a Range request.
+async function appRange(root, path, off, len) {
+  if (!len) return new Uint8Array(0);
+  const r = await appFetch('/api/read?' + appQuery(root, path), { headers: { Range: `bytes=${off}-${off + len - 1}` } });
+  if (!r.ok) throw await replyError(r);
+  const u8 = new Uint8Array(await r.arrayBuffer());
+  if (r.status !== 206 && off) throw new Error(path + ' could not be read in parts');
+  if (u8.length < len) throw new Error(path + ' could not be read whole');
+  return u8.length > len ? u8.subarray(0, len) : u8;
+}
+
+function appFileHandle(root, path, name, size, watch) {
   return {
     kind: 'file',
     name,
     path,  // under the root, for `stamps`
+    // A file read by ranges on demand, never whole: for the big game files.
+    rangeFile: () => blockFile({ name, size, fetchRange: (off, len) => appRange(root, path, off, len) }),
     async getFile() {
       const r = await appAsk('/api/read?' + appQuery(root, path), watch);
       const mtime = Number(r.headers.get('X-Mtime'));
@@ -59,7 +74,7 @@ function appDirHandle(root, path = '', watch = null) {
       const r = await appAsk('/api/ls?' + appQuery(root, path), watch);
       for (const e of await r.json()) {
         const p = path ? path + '/' + e.name : e.name;
-        yield [e.name, e.dir ? appDirHandle(root, p, watch) : appFileHandle(root, p, e.name, watch)];
+        yield [e.name, e.dir ? appDirHandle(root, p, watch) : appFileHandle(root, p, e.name, e.size, watch)];
       }
     },
     // The modification times of many of this root's files in one request

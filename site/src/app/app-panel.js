@@ -1,6 +1,7 @@
 // The app panel in the wizard: which save folder to follow (or one the user
 // picks where nothing was found), the game folder,
 // start with Windows, and the companion's folders in the file manager.
+/* global PATHS, mirrorStatus */
 const APP_PANEL = `
   <div class="ap-head"><h3>Cairnkeeper app</h3><span class="ap-ver" id="appVer"></span></div>
   <div class="ap-grid">
@@ -23,11 +24,13 @@ const APP_PANEL = `
     <button class="btn small" type="button" data-open="game">Open folder</button>
     <div class="ap-wide ap-game">
       <input id="appGameIn" autocomplete="off" spellcheck="false" aria-label="Grim Dawn folder"
-        placeholder="Paste a different Grim Dawn folder, e.g. D:\\Games\\Grim Dawn">
+        placeholder="Paste a different Grim Dawn folder, e.g. ${PATHS.gameDirOther}">
       <button class="btn small" id="appGameSet" type="button">Use this folder</button>
       <button class="btn small ghost" id="appGameAuto" type="button">Find automatically</button>
       <p class="ap-err" id="appGameInErr" role="alert" hidden></p>
     </div>
+    <span class="ap-label">Gear data</span>
+    <div class="ap-wide ap-gear"><span class="dot" data-dot-of="game"></span><span data-status-of="game"></span></div>
   </div>
   <label class="check ap-auto"><input type="checkbox" id="appAuto"> Start Cairnkeeper with Windows</label>
   <div class="ap-data">
@@ -42,7 +45,10 @@ function showPath(el, path, missing) {
 
 function drawAppPanel() {
   const panel = $('#appPanel');
-  if (!panel.firstElementChild) panel.innerHTML = APP_PANEL;
+  if (!panel.firstElementChild) {
+    panel.innerHTML = APP_PANEL;
+    mirrorStatus('game');
+  }
   const roots = APP.roots || [];
   const active = roots.find((r) => r.id === APP.active);
   $('#appVer').textContent = 'v' + APP.version;

@@ -28,6 +28,7 @@ const AppMode = {
 
   async startGear() {
     if (!(APP.game && APP.game.found)) {
+      Game.drop();
       setStatus('game', 'Grim Dawn install not found. Set the game folder in Sync options to see gear names.', 'warn');
       return;
     }

@@ -18,7 +18,8 @@ async function openArzFile(file) {
     throw notDb();
   }
 
-  const st = await readFileRange(file, strAt, strBytes);
+  // Both tables at once: read through the companion, each is a request of its own.
+  const [st, rt] = await Promise.all([readFileRange(file, strAt, strBytes), readFileRange(file, recAt, recBytes)]);
   const sv = new DataView(st.buffer);
   const nStrings = sv.getInt32(0, true);
   if (nStrings < 0 || nStrings > (strBytes - 4) / 4) throw damaged('bad string count');
@@ -38,7 +39,6 @@ async function openArzFile(file) {
     return strings[i];
   };
 
-  const rt = await readFileRange(file, recAt, recBytes);
   const rv = new DataView(rt.buffer);
   const index = new Map();
   for (let i = 0, p = 0; i < count; i++) {

@@ -1,3 +1,5 @@
+/* global lz4Block, openArzFile, openArcFile, GameText, dbKey, describeItem, statLines */
+/* exported GDDB */
 // GDDB: the game's databases and English texts, read from the install folder's
 // files in ranges. The opened game stacks the databases (expansions override the
 // base game) and holds every text tag in one map.
@@ -28,15 +30,17 @@ const GDDB = (() => {
     const textFiles = pick(ours, 'resources', (n) => n === 'text_en.arc');
     if (!dbFiles.length) throw new Error('No game database found. Pick your Grim Dawn install folder (the one with Grim Dawn.exe).');
 
-    const dbs = [];
-    for (const f of dbFiles) dbs.push(await openArzFile(f.file));
-    const texts = new Map();
-    for (const f of textFiles) {
+    // Every file and text entry is read at once; the texts then go into the map in rank order.
+    const textsOf = async (f) => {
       const arc = await openArcFile(f.file);
-      for (const e of arc.entries) {
-        if (e.name.toLowerCase().endsWith('.txt')) GameText.addEntries(GameText.decode(await arc.read(e)), texts);
-      }
-    }
+      return Promise.all(arc.entries.filter((e) => e.name.toLowerCase().endsWith('.txt')).map((e) => arc.read(e)));
+    };
+    const [dbs, archives] = await Promise.all([
+      Promise.all(dbFiles.map((f) => openArzFile(f.file))),
+      Promise.all(textFiles.map(textsOf)),
+    ]);
+    const texts = new Map();
+    for (const entries of archives) for (const u8 of entries) GameText.addEntries(GameText.decode(u8), texts);
 
     // Lookups in flight or done, misses included; a failed read is forgotten.
     const cache = new Map();
@@ -58,9 +62,11 @@ const GDDB = (() => {
       return hit;
     }
 
+    const text = (tag) => (tag && texts.has(tag) ? GameText.genderize(GameText.clean(texts.get(tag))) : '');
     return {
       record,
-      text: (tag) => (tag && texts.has(tag) ? GameText.genderize(GameText.clean(texts.get(tag))) : ''),
+      text,
+      describe: (item) => describeItem(record, text, item),
       dbs: dbs.map((db) => db.name + ' (' + db.count.toLocaleString('en-US') + ' records)'),
       textCount: texts.size,
     };
@@ -71,6 +77,7 @@ const GDDB = (() => {
     openArz: openArzFile,
     openArc: openArcFile,
     openGame,
+    statLines,
     decodeText: GameText.decode,
     clean: GameText.clean,
     genderize: GameText.genderize,
