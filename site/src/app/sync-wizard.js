@@ -1,6 +1,5 @@
 // The "Sync Grim Dawn" dialog (the wizard): step 1 picks the saves, step 2
 // the game folder (the gear data); and the sync card's main button.
-const STEAM_PATH = 'C:\\Program Files (x86)\\Steam\\userdata';
 
 // Redraws what follows from the two status lines; runs whenever either
 // line's text changes, and on opening.
@@ -32,7 +31,7 @@ function openWizard() {
 // Browsers block live access to the Steam folder under Program Files: the
 // user pastes its path into the upload's folder window instead.
 function steamUpload() {
-  copyText(steamUserdata());
+  copyText(PATHS.steamUserdata);
   $('#syncOnce').click();
 }
 
@@ -47,8 +46,8 @@ $('#syncSteam').addEventListener('click', async () => {
   S.saveSource = 'steam';
   save();
   $('#steamSteps').hidden = false;
-  $('#steamPath').textContent = steamUserdata();
-  copyText(steamUserdata());
+  $('#steamPath').textContent = PATHS.steamUserdata;
+  copyText(PATHS.steamUserdata);
   if (!Sync.canLive) return $('#syncOnce').click();
   $('#steamFallback').hidden = true;
   if ((await Sync.connect('steam')) === 'ok') {
