@@ -101,34 +101,55 @@ function pageFirstByte() {
 }
 
 // The page in Chromium until its sync is live; then the requests of `checks`
-// idle checks, counted from one /api/stat (or, without it, one check's round
-// of reads) to the next.
+// idle checks (the 30-s rescan's listings left out). A check is one
+// /api/stat; a build without it reads every save, and its checks are told
+// apart by the pause between them.
 async function idleChecks(browser, checks = 3) {
   const page = await newPage(browser);
+  const started = new Map();
   const seen = [];
+  page.on('request', (req) => started.set(req, Date.now()));
   page.on('requestfinished', async (req) => {
     const u = new URL(req.url());
-    if (!u.pathname.startsWith('/api/')) return;
+    if (!u.pathname.startsWith('/api/') || u.pathname === '/api/ls') return;
     const sizes = await req.sizes().catch(() => null);
-    seen.push({ at: Date.now(), path: u.pathname, down: sizes ? sizes.responseBodySize : 0, up: sizes ? sizes.requestBodySize : 0 });
+    seen.push({ from: started.get(req), to: Date.now(), path: u.pathname,
+      down: sizes ? sizes.responseBodySize : 0, up: sizes ? sizes.requestBodySize : 0 });
   });
-  page.setDefaultTimeout(120000);  // a busy machine
+  // The first check reads and stores every save, which takes minutes with
+  // 300 characters on a busy machine.
+  page.setDefaultTimeout(900000);
   await page.goto(APP_URL);
   await page.waitForFunction(() => /^Live/.test(document.querySelector('#syncStatus').textContent)).catch(async (e) => {
     throw new Error(`sync not live: ${await page.textContent('#syncStatus')} (${e.message})`);
   });
   const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN);
-  const from = Date.now() + 500;
-  await page.waitForTimeout(POLL_MS * checks + 1000);
+  const from = Date.now();
+  const idle = () => seen.filter((s) => s.from >= from);
+  const stats = () => idle().filter((s) => s.path === '/api/stat');
+  await page.waitForTimeout(2 * POLL_MS + 1000);
+  if (stats().length) {
+    while (stats().length < checks) await page.waitForTimeout(500);
+  } else {
+    await page.waitForTimeout(POLL_MS * checks);
+  }
   await page.close();
-  const window = seen.filter((s) => s.at >= from && s.path !== '/api/ls').sort((a, b) => a.at - b.at);
-  // A check begins with its one /api/stat; a build without it reads every
-  // save, and its checks are told apart by the pause between them.
-  let count = window.filter((s) => s.path === '/api/stat').length;
-  if (!count) window.forEach((s, i) => { if (i === 0 || s.at - window[i - 1].at > 1500) count++; });
+  const window = idle().sort((a, b) => a.from - b.from);
+  let count = stats().length;
+  if (!count) window.forEach((s, i) => { if (i === 0 || s.from - window[i - 1].to > 1500) count++; });
   count = Math.max(1, count);
   const sum = (k) => window.reduce((a, s) => a + s[k], 0) / count;
-  return { requests: window.length / count, down: sum('down'), up: sum('up'), paint };
+  const took = stats().length ? median(stats().map((s) => s.to - s.from)) : NaN;
+  return { requests: window.length / count, down: sum('down'), up: sum('up'), paint, took };
+}
+
+// One idle check's figures, against reading every save whole.
+function checkRow(what, idle, paths) {
+  const naive = paths.length * realSaves.reduce((a, b) => a + b.length, 0) / realSaves.length;
+  const moved = idle.down + idle.up;
+  row(what, `${kb(Math.round(idle.down))} down + ${kb(Math.round(idle.up))} up in ${idle.requests.toFixed(1)} requests, ` +
+    `${(naive / Math.max(1, moved)).toFixed(0)}x less than every save whole (${kb(Math.round(naive))})` +
+    (Number.isNaN(idle.took) ? '' : `; /api/stat takes ${ms(idle.took)}`), '>= 50x less than every save whole');
 }
 
 // Ten minutes of the page's polling, replayed back to back: a check every 4
@@ -164,7 +185,10 @@ async function withCompanion(n, fn) {
 }
 
 const rows = [];
-const row = (what, measured, goal) => rows.push([what, measured, goal]);
+const row = (what, measured, goal) => {
+  rows.push([what, measured, goal]);
+  console.log(`  ${what}: ${measured}`);
+};
 
 console.log(`binary: ${binary}`);
 const browser = await launch();
@@ -185,10 +209,8 @@ try {
     conn.close();
 
     const idle = await idleChecks(browser);
-    const naive = h.paths.length * realSaves.reduce((a, b) => a + b.length, 0) / realSaves.length;
     row('page: first paint (Chromium)', ms(idle.paint), '<= 300 ms');
-    row('idle check, 30 characters', `${kb(Math.round(idle.down))} down + ${kb(Math.round(idle.up))} up in ${idle.requests.toFixed(1)} requests ` +
-      `(${(naive / Math.max(1, idle.down + idle.up)).toFixed(0)}x less than reading every save)`, '>= 50x less than every save whole');
+    checkRow('idle check, 30 characters', idle, h.paths);
 
     row('companion RSS after start', `${start.toFixed(1)} MB`, '< 15 MB');
     const replay = await replayPolling(h.paths, POLL_MINUTES);
@@ -196,10 +218,7 @@ try {
   });
 
   await withCompanion(300, async (c, h) => {
-    const idle = await idleChecks(browser);
-    const naive = h.paths.length * realSaves.reduce((a, b) => a + b.length, 0) / realSaves.length;
-    row('idle check, 300 characters', `${kb(Math.round(idle.down))} down + ${kb(Math.round(idle.up))} up in ${idle.requests.toFixed(1)} requests ` +
-      `(${(naive / Math.max(1, idle.down + idle.up)).toFixed(0)}x less than reading every save)`, '>= 50x less than every save whole');
+    checkRow('idle check, 300 characters', await idleChecks(browser), h.paths);
     const conn = keptAlive();
     row('/api/read of one save, 300 characters', ms(await timed(conn, `/api/read?root=saves&p=${encodeURIComponent(h.paths[0])}`, 30)), 'the same as with 1');
     conn.close();
@@ -216,5 +235,6 @@ await withCompanion(1, async () => {
   row('save decode, real saves', `${r.mbps.toFixed(0)} MB/s`, '>= 150 MB/s');
 });
 
+console.log('');
 const w = [0, 1].map((i) => Math.max(...rows.map((r) => r[i].length)));
 for (const [a, b, c] of rows) console.log(`${a.padEnd(w[0])}  ${b.padEnd(w[1])}  goal: ${c}`);
