@@ -44,10 +44,11 @@ export function decodeThroughput(readersScript, seconds = 3) {
   const t0 = Date.now();
   while (Date.now() - t0 < seconds * 1000) {
     const c0 = cpu();
+    const w0 = Date.now();
     let n = 0;
-    while (cpu() - c0 < 0.25) {
-      for (let i = 0; i < 10; i++) round();
-      n += 10;
+    while (Date.now() - w0 < 1000) {
+      round();
+      n++;
     }
     best = Math.max(best, (bytes * n) / 1e6 / (cpu() - c0));
     rounds += n;
@@ -56,6 +57,6 @@ export function decodeThroughput(readersScript, seconds = 3) {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const r = decodeThroughput(sourceReaders(), Number(process.argv[2] || 3));
+  const r = decodeThroughput(sourceReaders(), Number(process.argv[2] || 6));
   console.log(`real saves: ${r.files} files, ${r.bytes} B, ${r.rounds} rounds: ${r.mbps.toFixed(1)} MB/s (goal >= 150)`);
 }
