@@ -108,7 +108,9 @@ async function idleChecks(browser, checks = 3) {
   const page = await newPage(browser);
   const started = new Map();
   const seen = [];
+  let from = Infinity;
   page.on('request', (req) => started.set(req, Date.now()));
+  const statsAsked = () => [...started].filter(([req, at]) => at >= from && new URL(req.url()).pathname === '/api/stat').length;
   page.on('requestfinished', async (req) => {
     const u = new URL(req.url());
     if (!u.pathname.startsWith('/api/') || u.pathname === '/api/ls') return;
@@ -124,11 +126,11 @@ async function idleChecks(browser, checks = 3) {
     throw new Error(`sync not live: ${await page.textContent('#syncStatus')} (${e.message})`);
   });
   const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN);
-  const from = Date.now();
+  from = Date.now();
   const idle = () => seen.filter((s) => s.from >= from);
   const stats = () => idle().filter((s) => s.path === '/api/stat');
   await page.waitForTimeout(2 * POLL_MS + 1000);
-  if (stats().length) {
+  if (statsAsked()) {
     while (stats().length < checks) await page.waitForTimeout(500);
   } else {
     await page.waitForTimeout(POLL_MS * checks);
