@@ -42,9 +42,12 @@ function appDirHandle(root, path = '') {
     },
     // The modification times of many of this root's files in one request
     // (null for one that can't be read now), so that a check moves no file
-    // that hasn't changed. The browser's handles have no such call.
+    // that hasn't changed; null as a whole from a companion older than the
+    // call (a downloaded page may be newer), which then reads every file.
+    // The browser's handles have no such call.
     async stamps(files) {
       const r = await appFetch('/api/stat', { method: 'POST', body: JSON.stringify({ root, p: files.map((f) => f.path) }) });
+      if (r.status === 404) return null;
       if (!r.ok) throw await replyError(r);
       return (await r.json()).map((s) => (s ? s.mtime : null));
     },
