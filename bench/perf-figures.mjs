@@ -17,7 +17,7 @@
 //   (default: CK_BIN, else build/cairnkeeper; Chromium from CK_CHROMIUM, else
 //   /usr/bin/chromium). The script re-runs itself under tests/isolated.sh.
 //   --quick replays 1 minute of polling instead of 10.
-import { spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -25,7 +25,6 @@ import { fileURLToPath } from 'node:url';
 import { binary, put, request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
 import { fixtures } from '../tests/page/load-readers.mjs';
-import { decodeThroughput } from './save-decode.mjs';
 
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');
@@ -129,7 +128,8 @@ async function idleChecks(browser, checks = 3) {
   from = Date.now();
   const idle = () => seen.filter((s) => s.from >= from);
   const stats = () => idle().filter((s) => s.path === '/api/stat');
-  await page.waitForTimeout(2 * POLL_MS + 1000);
+  // With many characters the page may stay busy a while after the first check.
+  for (let t = 0; t < 60000 && !statsAsked(); t += 500) await page.waitForTimeout(500);
   if (statsAsked()) {
     while (stats().length < checks) await page.waitForTimeout(500);
   } else {
@@ -229,12 +229,13 @@ try {
   await browser.close();
 }
 
-// The readers script as the companion serves it, decoded in this process's realm.
-await withCompanion(1, async () => {
+// The readers script as the companion serves it, decoded in a process of its own.
+await withCompanion(1, async (c) => {
   const html = (await request('/')).body;
-  const readers = html.match(/<script>([\s\S]*?)<\/script>/)[1];
-  const r = decodeThroughput(readers, quick ? 3 : 6);
-  row('save decode, real saves', `${r.mbps.toFixed(0)} MB/s`, '>= 150 MB/s');
+  const script = path.join(c.home, 'readers.js');
+  fs.writeFileSync(script, html.match(/<script>([\s\S]*?)<\/script>/)[1]);
+  const out = execFileSync(process.execPath, [path.join(root, 'bench/save-decode.mjs'), quick ? '3' : '6', script], { encoding: 'utf8' });
+  row('save decode, real saves', `${out.match(/([\d.]+) MB\/s/)[1]} MB/s`, '>= 150 MB/s');
 });
 
 console.log('');
