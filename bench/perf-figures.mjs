@@ -1,6 +1,6 @@
 // The companion's and the page's performance figures, each beside its goal,
 // measured on the build it is given, in one run:
-//   - bytes and requests of one idle sync check (no save changed), with 30 and
+//   - bytes (bodies, both ways) and requests of one idle sync check (no save changed), with 30 and
 //     300 characters: the real page in Chromium, its requests counted;
 //   - /api/read of one save with 1 and 300 characters;
 //   - a GET on a kept-alive connection (/api/ping);
@@ -172,7 +172,7 @@ async function replayPolling(paths, minutes) {
     else for (const p of paths) await conn.send(`/api/read?root=saves&p=${encodeURIComponent(p)}`);
   }
   conn.close();
-  return { seconds: (Date.now() - t0) / 1000, hasStat };
+  return { seconds: (Date.now() - t0) / 1000 };
 }
 
 async function withCompanion(n, fn) {
