@@ -1,6 +1,6 @@
 // The companion's and the page's performance figures, each beside its goal,
 // measured on the build it is given, in one run:
-//   - bytes and requests of one idle sync check (no save changed), with 30 and
+//   - bytes (bodies, both ways) and requests of one idle sync check (no save changed), with 30 and
 //     300 characters: the real page in Chromium, its requests counted;
 //   - /api/read of one save with 1 and 300 characters;
 //   - a GET on a kept-alive connection (/api/ping);
@@ -17,7 +17,7 @@
 //   (default: CK_BIN, else build/cairnkeeper; Chromium from CK_CHROMIUM, else
 //   /usr/bin/chromium). The script re-runs itself under tests/isolated.sh.
 //   --quick replays 1 minute of polling instead of 10.
-import { spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -25,7 +25,6 @@ import { fileURLToPath } from 'node:url';
 import { binary, put, request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
 import { fixtures } from '../tests/page/load-readers.mjs';
-import { decodeThroughput } from './save-decode.mjs';
 
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');
@@ -101,34 +100,58 @@ function pageFirstByte() {
 }
 
 // The page in Chromium until its sync is live; then the requests of `checks`
-// idle checks, counted from one /api/stat (or, without it, one check's round
-// of reads) to the next.
+// idle checks (the 30-s rescan's listings left out). A check is one
+// /api/stat; a build without it reads every save, and its checks are told
+// apart by the pause between them.
 async function idleChecks(browser, checks = 3) {
   const page = await newPage(browser);
+  const started = new Map();
   const seen = [];
+  let from = Infinity;
+  page.on('request', (req) => started.set(req, Date.now()));
+  const statsAsked = () => [...started].filter(([req, at]) => at >= from && new URL(req.url()).pathname === '/api/stat').length;
   page.on('requestfinished', async (req) => {
     const u = new URL(req.url());
-    if (!u.pathname.startsWith('/api/')) return;
+    if (!u.pathname.startsWith('/api/') || u.pathname === '/api/ls') return;
     const sizes = await req.sizes().catch(() => null);
-    seen.push({ at: Date.now(), path: u.pathname, down: sizes ? sizes.responseBodySize : 0, up: sizes ? sizes.requestBodySize : 0 });
+    seen.push({ from: started.get(req), to: Date.now(), path: u.pathname,
+      down: sizes ? sizes.responseBodySize : 0, up: sizes ? sizes.requestBodySize : 0 });
   });
-  page.setDefaultTimeout(120000);  // a busy machine
+  // The first check reads and stores every save, which takes minutes with
+  // 300 characters on a busy machine.
+  page.setDefaultTimeout(900000);
   await page.goto(APP_URL);
   await page.waitForFunction(() => /^Live/.test(document.querySelector('#syncStatus').textContent)).catch(async (e) => {
     throw new Error(`sync not live: ${await page.textContent('#syncStatus')} (${e.message})`);
   });
   const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN);
-  const from = Date.now() + 500;
-  await page.waitForTimeout(POLL_MS * checks + 1000);
+  from = Date.now();
+  const idle = () => seen.filter((s) => s.from >= from);
+  const stats = () => idle().filter((s) => s.path === '/api/stat');
+  // With many characters the page may stay busy a while after the first check.
+  for (let t = 0; t < 60000 && !statsAsked(); t += 500) await page.waitForTimeout(500);
+  if (statsAsked()) {
+    while (stats().length < checks) await page.waitForTimeout(500);
+  } else {
+    await page.waitForTimeout(POLL_MS * checks);
+  }
   await page.close();
-  const window = seen.filter((s) => s.at >= from && s.path !== '/api/ls').sort((a, b) => a.at - b.at);
-  // A check begins with its one /api/stat; a build without it reads every
-  // save, and its checks are told apart by the pause between them.
-  let count = window.filter((s) => s.path === '/api/stat').length;
-  if (!count) window.forEach((s, i) => { if (i === 0 || s.at - window[i - 1].at > 1500) count++; });
+  const window = idle().sort((a, b) => a.from - b.from);
+  let count = stats().length;
+  if (!count) window.forEach((s, i) => { if (i === 0 || s.from - window[i - 1].to > 1500) count++; });
   count = Math.max(1, count);
   const sum = (k) => window.reduce((a, s) => a + s[k], 0) / count;
-  return { requests: window.length / count, down: sum('down'), up: sum('up'), paint };
+  const took = stats().length ? median(stats().map((s) => s.to - s.from)) : NaN;
+  return { requests: window.length / count, down: sum('down'), up: sum('up'), paint, took };
+}
+
+// One idle check's figures, against reading every save whole.
+function checkRow(what, idle, paths) {
+  const naive = paths.length * realSaves.reduce((a, b) => a + b.length, 0) / realSaves.length;
+  const moved = idle.down + idle.up;
+  row(what, `${kb(Math.round(idle.down))} down + ${kb(Math.round(idle.up))} up in ${idle.requests.toFixed(1)} requests, ` +
+    `${(naive / Math.max(1, moved)).toFixed(0)}x less than every save whole (${kb(Math.round(naive))})` +
+    (Number.isNaN(idle.took) ? '' : `; /api/stat takes ${ms(idle.took)}`), '>= 50x less than every save whole');
 }
 
 // Ten minutes of the page's polling, replayed back to back: a check every 4
@@ -149,7 +172,7 @@ async function replayPolling(paths, minutes) {
     else for (const p of paths) await conn.send(`/api/read?root=saves&p=${encodeURIComponent(p)}`);
   }
   conn.close();
-  return { seconds: (Date.now() - t0) / 1000, hasStat };
+  return { seconds: (Date.now() - t0) / 1000 };
 }
 
 async function withCompanion(n, fn) {
@@ -164,7 +187,10 @@ async function withCompanion(n, fn) {
 }
 
 const rows = [];
-const row = (what, measured, goal) => rows.push([what, measured, goal]);
+const row = (what, measured, goal) => {
+  rows.push([what, measured, goal]);
+  console.log(`  ${what}: ${measured}`);
+};
 
 console.log(`binary: ${binary}`);
 const browser = await launch();
@@ -185,10 +211,8 @@ try {
     conn.close();
 
     const idle = await idleChecks(browser);
-    const naive = h.paths.length * realSaves.reduce((a, b) => a + b.length, 0) / realSaves.length;
     row('page: first paint (Chromium)', ms(idle.paint), '<= 300 ms');
-    row('idle check, 30 characters', `${kb(Math.round(idle.down))} down + ${kb(Math.round(idle.up))} up in ${idle.requests.toFixed(1)} requests ` +
-      `(${(naive / Math.max(1, idle.down + idle.up)).toFixed(0)}x less than reading every save)`, '>= 50x less than every save whole');
+    checkRow('idle check, 30 characters', idle, h.paths);
 
     row('companion RSS after start', `${start.toFixed(1)} MB`, '< 15 MB');
     const replay = await replayPolling(h.paths, POLL_MINUTES);
@@ -196,10 +220,7 @@ try {
   });
 
   await withCompanion(300, async (c, h) => {
-    const idle = await idleChecks(browser);
-    const naive = h.paths.length * realSaves.reduce((a, b) => a + b.length, 0) / realSaves.length;
-    row('idle check, 300 characters', `${kb(Math.round(idle.down))} down + ${kb(Math.round(idle.up))} up in ${idle.requests.toFixed(1)} requests ` +
-      `(${(naive / Math.max(1, idle.down + idle.up)).toFixed(0)}x less than reading every save)`, '>= 50x less than every save whole');
+    checkRow('idle check, 300 characters', await idleChecks(browser), h.paths);
     const conn = keptAlive();
     row('/api/read of one save, 300 characters', ms(await timed(conn, `/api/read?root=saves&p=${encodeURIComponent(h.paths[0])}`, 30)), 'the same as with 1');
     conn.close();
@@ -208,13 +229,15 @@ try {
   await browser.close();
 }
 
-// The readers script as the companion serves it, decoded in this process's realm.
-await withCompanion(1, async () => {
+// The readers script as the companion serves it, decoded in a process of its own.
+await withCompanion(1, async (c) => {
   const html = (await request('/')).body;
-  const readers = html.match(/<script>([\s\S]*?)<\/script>/)[1];
-  const r = decodeThroughput(readers, quick ? 3 : 6);
-  row('save decode, real saves', `${r.mbps.toFixed(0)} MB/s`, '>= 150 MB/s');
+  const script = path.join(c.home, 'readers.js');
+  fs.writeFileSync(script, html.match(/<script>([\s\S]*?)<\/script>/)[1]);
+  const out = execFileSync(process.execPath, [path.join(root, 'bench/save-decode.mjs'), quick ? '3' : '6', script], { encoding: 'utf8' });
+  row('save decode, real saves', `${out.match(/([\d.]+) MB\/s/)[1]} MB/s`, '>= 150 MB/s');
 });
 
+console.log('');
 const w = [0, 1].map((i) => Math.max(...rows.map((r) => r[i].length)));
 for (const [a, b, c] of rows) console.log(`${a.padEnd(w[0])}  ${b.padEnd(w[1])}  goal: ${c}`);

@@ -2,7 +2,8 @@
 // resolve + snapshot, the readers script run as a classic script in this
 // process's own realm, as a browser runs the page's scripts (the tests' loader
 // uses a sandbox, whose global look-ups cost far more than a page's).
-// Usage: node bench/save-decode.mjs [seconds]   (the readers of site/src)
+// Usage: node bench/save-decode.mjs [seconds] [readers script]
+//   (default: the readers of site/src, in manifest order)
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
@@ -44,10 +45,11 @@ export function decodeThroughput(readersScript, seconds = 3) {
   const t0 = Date.now();
   while (Date.now() - t0 < seconds * 1000) {
     const c0 = cpu();
+    const w0 = Date.now();
     let n = 0;
-    while (cpu() - c0 < 0.25) {
-      for (let i = 0; i < 10; i++) round();
-      n += 10;
+    while (Date.now() - w0 < 1000) {
+      round();
+      n++;
     }
     best = Math.max(best, (bytes * n) / 1e6 / (cpu() - c0));
     rounds += n;
@@ -56,6 +58,7 @@ export function decodeThroughput(readersScript, seconds = 3) {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const r = decodeThroughput(sourceReaders(), Number(process.argv[2] || 3));
+  const script = process.argv[3] ? fs.readFileSync(process.argv[3], 'utf8') : sourceReaders();
+  const r = decodeThroughput(script, Number(process.argv[2] || 6));
   console.log(`real saves: ${r.files} files, ${r.bytes} B, ${r.rounds} rounds: ${r.mbps.toFixed(1)} MB/s (goal >= 150)`);
 }

@@ -7,6 +7,7 @@
 #include "core/handlers.h"
 #include "core/read_only_file.h"
 #include "core/readable.h"
+#include "core/resolve.h"
 #include "core/text.h"
 
 namespace {

@@ -79,9 +79,13 @@ function appDirHandle(root, path = '', watch = null) {
     },
     // The modification times of many of this root's files in one request
     // (null for one that can't be read now), so that a check moves no file
-    // that hasn't changed. The browser's handles have no such call.
+    // that hasn't changed; null as a whole from a companion older than the
+    // call (a downloaded page may be newer), which then reads every file.
+    // The browser's handles have no such call.
     async stamps(files) {
-      const r = await appAsk('/api/stat', watch, { method: 'POST', body: JSON.stringify({ root, p: files.map((f) => f.path) }) });
+      const r = await appAsk('/api/stat', watch, { method: 'POST', body: JSON.stringify({ root, p: files.map((f) => f.path) }) })
+        .catch((e) => { if (e.name === 'NotFoundError') return null; throw e; });
+      if (!r) return null;
       return (await r.json()).map((s) => (s ? s.mtime : null));
     },
     queryPermission: async () => 'granted',

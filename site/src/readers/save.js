@@ -370,14 +370,16 @@ const GDSave = (() => {
     return v === undefined ? undefined : v & 3;
   }
 
+  // A Map over the table's own members: looking a fresh text up among an
+  // object's keys costs several times a Map's look-up.
   function lookupIn(known) {
-    if (known && typeof known.get === 'function') return (t) => known.get(t);
-    const own = Object.prototype.hasOwnProperty;
-    return (t) => (known && own.call(known, t) ? known[t] : undefined);
+    if (known && typeof known.get === 'function') return known;
+    const map = new Map();
+    if (known) for (const t of Object.keys(known)) map.set(t, known[t]);
+    return map;
   }
 
   function resolve(save, known, forceLayout) {
-    const look = lookupIn(known);
     const st = save.stats;
     const counter = st && st.complete ? st.shrinesRestored : undefined;
     // A damaged shrine block must not read as "nothing restored": that would
@@ -391,6 +393,7 @@ const GDSave = (() => {
     let ids = null;
     let best = -1;
     const all = lists.reduce((n, l) => n + l.length, 0);
+    const look = all ? lookupIn(known) : null;
     for (const [name, text] of ENCODINGS) {
       // A later encoding must match strictly more, so none can beat one that matched all.
       if (best === all) break;
@@ -398,7 +401,7 @@ const GDSave = (() => {
       const got = lists.map((list) => {
         const out = new Array(list.length);
         for (let i = 0; i < list.length; i++) {
-          const id = look(text(list[i]));
+          const id = look.get(text(list[i]));
           if (id !== undefined) n++;
           out[i] = id;
         }

@@ -1,0 +1,101 @@
+// What a check moves: through a handle that tells every file's time at once
+// (the companion's) only the saves whose time moved are fetched; without that
+// call (the browser's handles, or a companion older than it) every file is
+// opened and only the changed ones are ingested.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadScripts } from './load-readers.mjs';
+
+const element = () => ({ addEventListener() {}, hidden: false, disabled: false, title: '' });
+
+function page() {
+  const ingested = [];
+  const app = loadScripts('readers', ['app/sync-folder.js', 'app/sync.js'], {
+    $: element,
+    esc: String,
+    setStatus() {},
+    render() {},
+    renderDetails() {},
+    setInterval: () => 0,
+    clearInterval() {},
+    syncReport: new Map(),
+    kv: { del: async () => {} },
+    ingest: (folder) => { ingested.push(folder); return true; },
+  });
+  return { Sync: app.Sync, ingested };
+}
+
+// A save folder main/<name>/player.gdc per entry of `times` (name → mtime);
+// `stamps` is the companion's call, or 'none' for a handle without it, or
+// 'old' for a companion that doesn't know it.
+function folder(times, stamps) {
+  const fetched = [];
+  let asked = 0;
+  const file = (name) => {
+    const path = `main/${name}/player.gdc`;
+    return {
+      kind: 'file',
+      name: 'player.gdc',
+      path,
+      async getFile() {
+        fetched.push(name);
+        return { lastModified: times[name], arrayBuffer: async () => new ArrayBuffer(8) };
+      },
+    };
+  };
+  const dir = (name, children) => ({
+    kind: 'directory',
+    name,
+    async *entries() { yield* children(); },
+  });
+  const root = dir('save', function* () {
+    yield ['main', dir('main', function* () {
+      for (const name of Object.keys(times)) yield [name, dir(name, function* () { yield ['player.gdc', file(name)]; })];
+    })];
+  });
+  if (stamps !== 'none') {
+    root.stamps = async (files) => {
+      asked++;
+      return stamps === 'old' ? null : files.map((f) => times[f.path.split('/')[1]] ?? null);
+    };
+  }
+  return { root, fetched, asked: () => asked };
+}
+
+test('through the companion, an unchanged save is not fetched and a changed one is fetched once', async () => {
+  const { Sync, ingested } = page();
+  const times = { _Ann: 1000, _Bob: 2000 };
+  const f = folder(times, 'stamps');
+  await Sync.startWith(f.root);
+  assert.deepEqual([f.fetched.sort(), ingested.length], [['_Ann', '_Bob'], 2], 'the first check reads everything');
+
+  f.fetched.length = 0;
+  await Sync.tick(false);
+  await Sync.tick(false);
+  assert.deepEqual([f.asked(), f.fetched, ingested.length], [2, [], 2]);
+
+  times._Bob = 3000;
+  await Sync.tick(false);
+  await Sync.tick(false);
+  assert.deepEqual([f.asked(), f.fetched, ingested.length], [4, ['_Bob'], 3]);
+
+  // A save that can't be read just now is not fetched; a forced check reads all.
+  delete times._Ann;
+  await Sync.tick(false);
+  assert.deepEqual(f.fetched, ['_Bob']);
+  times._Ann = 1000;
+  await Sync.refresh();
+  assert.deepEqual([f.asked(), f.fetched.sort()], [5, ['_Ann', '_Bob', '_Bob']]);
+});
+
+test('without the call, every file is opened and only the changed ones are read', async () => {
+  for (const kind of ['none', 'old']) {
+    const { Sync, ingested } = page();
+    const times = { _Ann: 1000, _Bob: 2000 };
+    const f = folder(times, kind);
+    await Sync.startWith(f.root);
+    times._Ann = 1500;
+    await Sync.tick(false);
+    assert.deepEqual([f.fetched.length, ingested], [4, ['main/_Ann', 'main/_Bob', 'main/_Ann']], kind);
+  }
+});
