@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the release programs run on a player's machine as they are:
-# the Linux program needs only glibc (no symbol newer than 2.34), the Windows
+# the Linux program needs only glibc (no symbol newer than 2.34) and the GCC
+# runtime library that comes with it, the Windows
 # one only system DLLs. Usage: check-portable.sh [cairnkeeper] [Cairnkeeper.exe]
 set -uo pipefail
 linux=${1:-}
@@ -10,7 +11,7 @@ status=0
 fail() { echo "check-portable: $*"; status=1; }
 
 if [ -n "$linux" ]; then
-  allowed='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2)$'
+  allowed='^(libgcc_s\.so\.1|libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2)$'
   needed=$(readelf -d "$linux" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   [ -n "$needed" ] || fail "$linux: no dynamic section"
   for lib in $needed; do

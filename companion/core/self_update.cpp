@@ -27,10 +27,10 @@ void removeQuietly(const std::string& path) {
 }
 
 std::string writeProgram(const std::string& path, const std::string& bytes) {
-  {
-    std::ofstream out(toPath(path), std::ios::binary | std::ios::trunc);
-    if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush()) return "write " + path + ": failed";
-  }
+  std::ofstream out(toPath(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.close();
+  if (!out) return "write " + path + ": failed";
   std::error_code ec;
   fs::permissions(toPath(path), fs::perms(0755), ec);
   return ec ? "chmod " + path + ": " + ec.message() : "";

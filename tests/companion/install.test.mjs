@@ -118,7 +118,10 @@ test('a newer download asks the running copy to quit, replaces it and keeps auto
   fs.writeFileSync(autostart, '[Desktop Entry]\nType=Application\nName=Cairnkeeper\nExec=/somewhere/else/cairnkeeper\n');
   const newer = restamp(fs.readFileSync(binary), '1.4.4');
   assert.equal(await run(download('cairnkeeper-new', newer)), 0);
-  await waitFor(async () => (await info()).version === '1.4.4', { timeout: 15000 });
+  // The restamped program's log names its version; /api/info keeps the
+  // compiler's inlined copy of the original text.
+  await waitFor(() => /installed 1\.4\.4 [^]*Cairnkeeper 1\.4\.4 starting[^]*serving on/.test(log()), { timeout: 15000 });
+  await waitFor(serving);
 
   assert.match(log(), /shutting down: asked to quit/);
   assert.ok(fs.readFileSync(bin).equals(newer));

@@ -11,7 +11,9 @@ export function testKey() {
 }
 
 // The program with its version text replaced (same length), standing in for
-// another release of it.
+// another release of it: it compares and logs the new version. Where the
+// compiler copied the short text into the code (the "version" of /api/info)
+// the original stays, so tests tell the new copy by its log and `updatedFrom`.
 export function restamp(program, version, from = '1.4.3') {
   const was = Buffer.from(from + '\0');
   const now = Buffer.from(version + '\0');

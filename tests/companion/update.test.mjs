@@ -54,10 +54,10 @@ test('at start-up the installed copy swaps in a newer signed release and starts 
   site.files['download/cairnkeeper'] = newer;
   try {
     assert.equal(await start(c), 0);
-    await waitFor(async () => (await info()).version === '1.4.4', { timeout: 15000 });
-    assert.equal((await info()).updatedFrom, '1.4.3');
+    await waitFor(async () => (await info()).updatedFrom === '1.4.3', { timeout: 15000 });
     assert.ok(fs.readFileSync(c.bin).equals(newer));
     assert.ok(!fs.existsSync(c.bin + '.new'));
+    assert.match(c.log(), /Cairnkeeper 1\.4\.4 starting/);
     assert.equal((c.log().match(/updating 1\.4\.3 -> 1\.4\.4/g) || []).length, 1, 'the new copy finds nothing newer');
     const req = site.requests.find((r) => r.path === 'download/cairnkeeper');
     assert.equal(req.query.get('v'), '1.4.4');
@@ -75,8 +75,8 @@ test('POST /api/update answers the new version, the old copy stops and the new o
     site.files[MANIFEST] = signed(newer);
     assert.deepEqual(await update(), { app: '1.4.4', site: 'built-in' });
     assert.equal(await exited, 0);
-    await waitFor(async () => (await info()).version === '1.4.4', { timeout: 20000 });
-    assert.equal((await info()).updatedFrom, '1.4.3');
+    await waitFor(async () => (await info()).updatedFrom === '1.4.3', { timeout: 20000 });
+    assert.ok(fs.readFileSync(c.bin).equals(newer));
     assert.match(c.log(), /shutting down: updating to 1\.4\.4/);
   } finally {
     await quit();

@@ -69,7 +69,7 @@ mv "$work/site/offer/version.json" "$work/site/download/version.json"
 answer=$(api -X POST -H 'Content-Length: 0' http://127.0.0.1:47819/api/update)
 [ "$answer" = '{"app":"1.4.4","site":"built-in"}' ] || fail "update answer: $answer"
 wait_until 'api http://127.0.0.1:47819/api/info | grep -q "\"updatedFrom\":\"1.4.3\""' "the new copy reporting updatedFrom"
-api http://127.0.0.1:47819/api/info | grep -q '"version":"1.4.4"' || fail "the new copy is not 1.4.4"
+grep -q 'Cairnkeeper 1.4.4 starting' "$appdata/Cairnkeeper/cairnkeeper.log" || fail "the new copy did not start"
 cmp -s "$work/site/download/Cairnkeeper.exe" "$installed" || fail "installed program not swapped"
 [ -f "$installed.old" ] || fail "no previous program kept as .old"
 

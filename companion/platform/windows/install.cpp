@@ -7,6 +7,7 @@
 #include <objidl.h>
 #include <shlguid.h>
 #include <shlobj.h>
+#include <knownfolders.h>
 
 #include <cstdlib>
 #include <filesystem>
