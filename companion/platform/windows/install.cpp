@@ -81,7 +81,7 @@ std::string makeShortcuts(const std::string& exe) {
   return err;
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 }  // namespace
 
 Result<std::string> executablePath() {
@@ -109,7 +109,7 @@ std::string registerInstall(const std::string& exe, const std::string& version, 
   regSetString(kUninstallKey, "Publisher", kName);
   regSetString(kUninstallKey, "DisplayIcon", exe + ",0");
   regSetString(kUninstallKey, "InstallLocation", parentDir(exe));
-  regSetString(kUninstallKey, "UninstallString", quoted(exe) + " --uninstall");
+  regSetString(kUninstallKey, "UninstallString", inQuotes(exe) + " --uninstall");
   regSetString(kUninstallKey, "URLInfoAbout", siteBase);
   regSetDword(kUninstallKey, "NoModify", 1);
   regSetDword(kUninstallKey, "NoRepair", 1);
@@ -136,12 +136,12 @@ std::string setAutostart(bool on) {
     if (!self.ok()) return self.err;
     exe = self.value;
   }
-  return regSetString(kRunKey, kName, quoted(exe));
+  return regSetString(kRunKey, kName, inQuotes(exe));
 }
 
 void removeInstallLater(const std::string& dataDir) {
-  std::string targets = quoted(parentDir(installedExe()));
-  if (!dataDir.empty()) targets += " " + quoted(dataDir);
+  std::string targets = inQuotes(parentDir(installedExe()));
+  if (!dataDir.empty()) targets += " " + inQuotes(dataDir);
   // The ping gives this process about two seconds to end before its folder goes.
   std::wstring line = widen("cmd.exe /s /c \"ping -n 3 127.0.0.1 >nul & rmdir /s /q " + targets + "\"");
   Hidden h = hidden();
