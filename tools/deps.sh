@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 pkgs=(cmake g++ make pkg-config nlohmann-json3-dev libssl-dev ca-certificates)
 if [ "$what" = test ]; then
   pkgs+=(libgtest-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-         wine wine64 chromium nodejs npm curl iproute2 dpkg-dev clang libclang-rt-14-dev)
+         wine wine64 chromium nodejs npm curl iproute2 dpkg-dev clang libclang-rt-14-dev
+         desktop-file-utils)
 fi
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done

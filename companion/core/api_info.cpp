@@ -1,5 +1,6 @@
 #include "core/app.h"
 #include "core/handlers.h"
+#include "platform/install.h"
 #include "platform/platform.h"
 
 Json infoRecord(App& app) {
@@ -12,7 +13,7 @@ Json infoRecord(App& app) {
   Json info = Json::object();
   if (active) info["active"] = active->ID;
   info["app"] = true;
-  info["autostart"] = false;
+  info["autostart"] = platform::autostartEnabled();
   info["dataDir"] = app.dataDir;
   info["game"] = {{"custom", !cfg.GameDir.empty()}, {"found", game.found}, {"path", game.path}};
   info["os"] = platform::osName();

@@ -69,6 +69,7 @@ struct App {
   Args args;
   std::string siteBase;
   std::string mapBase;  // the map service's page base address
+  std::string releaseKey;  // the public key an update's manifest must be signed with
   std::string dataDir;
   std::string siteDir;
   std::string updatedFrom;

@@ -131,10 +131,3 @@ Result<Located> locateRequest(App& app, const Req& req, Res& res) {
   if (!r.value.saveRoot.empty()) setHeader(res, "X-Save-Root", r.value.saveRoot);
   return r;
 }
-
-Result<std::string> resolveRequest(App& app, const Req& req, Res& res) {
-  std::string saveRootId;
-  auto path = resolve(app, req.get_param_value("root"), req.get_param_value("p"), &saveRootId);
-  if (!saveRootId.empty()) setHeader(res, "X-Save-Root", saveRootId);
-  return path;
-}

@@ -8,8 +8,10 @@
 #include "core/app.h"
 #include "core/app_window.h"
 #include "core/idle.h"
-#include "core/lifecycle.h"
+#include "core/installer.h"
 #include "core/paths.h"
+#include "core/release_key.h"
+#include "core/self_update.h"
 #include "core/server.h"
 #include "core/site_refresh.h"
 #include "core/text.h"
@@ -39,6 +41,7 @@ int runCompanion(const Args& args) {
   // 1. Outside addresses; lastActivity, the quit signal and the patterns start with App.
   app.siteBase = env("CK_SITE").empty() ? kDefaultSiteBase : env("CK_SITE");
   app.mapBase = env("CK_MAP_BASE").empty() ? kDefaultMapBase : env("CK_MAP_BASE");
+  app.releaseKey = env("CK_TEST_RELEASE_KEY").empty() ? kDefaultReleaseKey : env("CK_TEST_RELEASE_KEY");
 
   // 2. Data folder.
   auto base = platform::appDataBase();

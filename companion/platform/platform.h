@@ -30,8 +30,12 @@ Result<std::string> appDataBase();
 // The system's name as the page shows paths for it: "windows" or "linux".
 const char* osName();
 
-// A message box (flags as MessageBoxW's); without a display, standard error.
-void msgBox(const std::string& title, const std::string& text, unsigned flags);
+// A message box (flags as MessageBoxW's: 0x30 warning, 0x40 information, with
+// OK; 0x24 question, 0x34 warning, with Yes and No). Gives the button pressed
+// as MessageBoxW does (6 for Yes). On Linux without a dialog program the text
+// goes to standard error and a question is asked on the terminal, or answered
+// No when there is none.
+int msgBox(const std::string& title, const std::string& text, unsigned flags);
 
 // Options of the listening socket: one listener per port, never shared.
 void exclusiveListenSocket(socket_t sock);

@@ -1,5 +1,6 @@
 // A stand-in for the project's web site: answers the paths in `files` (a map
-// from path to bytes or text; a number is answered as that HTTP status) and
+// from path to bytes or text; a number is answered as that HTTP status, a
+// function answers for itself with (req, res)) and
 // remembers every request.
 import http from 'node:http';
 
@@ -9,6 +10,7 @@ export async function fakeSite(files = {}) {
     const url = new URL(req.url, 'http://x');
     requests.push({ path: url.pathname.slice(1), query: url.searchParams, headers: req.headers });
     const body = files[url.pathname.slice(1)];
+    if (typeof body === 'function') return body(req, res);
     if (body === undefined || typeof body === 'number') {
       res.writeHead(body || 404);
       return res.end();

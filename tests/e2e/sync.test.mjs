@@ -4,6 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import { startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 import { encodeSave, localSaves, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
@@ -155,10 +156,26 @@ test('the panel switches the save folder and follows the companion\'s choice', a
   await page.waitForFunction(() => /^Live · watching 2 save files/.test($('#syncStatus').textContent));
 });
 
-test('the autostart box goes back with a message when the companion refuses', async () => {
+test('the autostart box switches the log-in entry and goes back with a message when the companion refuses', async () => {
+  assert.equal(await page.textContent('#appAutoText'), 'Start Cairnkeeper when I log in');
+  const config = path.join(home, '.config');
+  const entry = path.join(config, 'autostart/cairnkeeper.desktop');
   await page.click('#appAuto');
-  await toastSays("Couldn't change that: 404 page not found");
-  assert.equal(await page.isChecked('#appAuto'), false);
+  await toastSays('Cairnkeeper will open when you log in');
+  assert.ok(fs.existsSync(entry));
+  await page.click('#appAuto');
+  await toastSays("Cairnkeeper won't open when you log in");
+  assert.ok(!fs.existsSync(entry));
+
+  fs.rmSync(config, { recursive: true });
+  fs.writeFileSync(config, '');  // no folder can be made under a file
+  try {
+    await page.click('#appAuto');
+    await page.waitForFunction(() => $('#toast').textContent.startsWith("Couldn't change that: mkdir "));
+    assert.equal(await page.isChecked('#appAuto'), false);
+  } finally {
+    fs.rmSync(config);
+  }
   await page.keyboard.press('Escape');
 });
 

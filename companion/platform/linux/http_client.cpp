@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include "core/url.h"
+#include "platform/linux/ca_bundle.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -14,6 +15,7 @@ Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<st
   std::string base = (u.value.https ? "https://" : "http://") + u.value.host + ":" + std::to_string(u.value.port);
   httplib::Client cli(base);
   cli.enable_server_certificate_verification(true);
+  if (std::string ca = caBundle(); !ca.empty()) cli.set_ca_cert_path(ca);
   cli.set_follow_location(true);
   // One deadline for the whole exchange: the connect gets the whole limit, and
   // every later wait (TLS, headers, body) only what is left of it.

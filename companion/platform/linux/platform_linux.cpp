@@ -21,12 +21,27 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-// Runs a dialog program found on the PATH; false when there is none or it couldn't run.
-bool runDialog(const std::string& prog, const std::vector<std::string>& args) {
+constexpr int kOk = 1, kYes = 6, kNo = 7;
+
+// Runs a dialog program found on the PATH: its exit status, or -1 when there
+// is none or it couldn't run.
+int runDialog(const std::string& prog, const std::vector<std::string>& args) {
   std::string path = findOnPath(prog);
-  if (path.empty()) return false;
+  if (path.empty()) return -1;
   auto pid = spawn(path, args);
-  return pid.ok() && waitExit(pid.value) >= 0;
+  return pid.ok() ? waitExit(pid.value) : -1;
+}
+
+// A question on the terminal; No without one.
+int askOnTerminal(const std::string& title, const std::string& text) {
+  std::fprintf(stderr, "%s: %s [y/N] ", title.c_str(), text.c_str());
+  if (!isatty(STDIN_FILENO)) {
+    std::fprintf(stderr, "\n");
+    return kNo;
+  }
+  char line[64] = "";
+  bool yes = std::fgets(line, sizeof line, stdin) && (line[0] == 'y' || line[0] == 'Y');
+  return yes ? kYes : kNo;
 }
 }  // namespace
 
@@ -38,14 +53,24 @@ Result<std::string> appDataBase() {
   return Result<std::string>::fail("$XDG_DATA_HOME and $HOME are not defined");
 }
 
-void msgBox(const std::string& title, const std::string& text, unsigned flags) {
-  bool warning = (flags & 0x30) == 0x30;
+int msgBox(const std::string& title, const std::string& text, unsigned flags) {
+  bool warning = (flags & 0xF0) == 0x30;
+  bool question = (flags & 0x0F) == 0x04;
   if (!env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty()) {
-    if (runDialog("zenity", {warning ? "--warning" : "--info", "--title=" + title, "--text=" + text, "--no-markup"}))
-      return;
-    if (runDialog("kdialog", {"--title", title, warning ? "--sorry" : "--msgbox", text})) return;
+    std::vector<std::string> zenity{"--title=" + title, "--text=" + text, "--no-markup"};
+    zenity.insert(zenity.begin(), question ? "--question" : warning ? "--warning" : "--info");
+    if (question && warning) zenity.push_back("--icon-name=dialog-warning");
+    int st = runDialog("zenity", zenity);
+    if (st < 0) {
+      const char* kind = question ? (warning ? "--warningyesno" : "--yesno") : warning ? "--sorry" : "--msgbox";
+      st = runDialog("kdialog", {"--title", title, kind, text});
+    }
+    // Both programs exit with 0 for OK and Yes.
+    if (st >= 0) return question ? (st == 0 ? kYes : kNo) : kOk;
   }
+  if (question) return askOnTerminal(title, text);
   std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+  return kOk;
 }
 
 const char* osName() { return "linux"; }

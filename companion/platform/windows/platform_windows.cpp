@@ -16,8 +16,8 @@ Result<std::string> appDataBase() {
   return {narrow(v), ""};
 }
 
-void msgBox(const std::string& title, const std::string& text, unsigned flags) {
-  MessageBoxW(nullptr, widen(text).c_str(), widen(title).c_str(), flags);
+int msgBox(const std::string& title, const std::string& text, unsigned flags) {
+  return MessageBoxW(nullptr, widen(text).c_str(), widen(title).c_str(), flags);
 }
 
 const char* osName() { return "windows"; }

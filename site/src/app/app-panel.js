@@ -32,11 +32,18 @@ const APP_PANEL = `
     <span class="ap-label">Gear data</span>
     <div class="ap-wide ap-gear"><span class="dot" data-dot-of="game"></span><span data-status-of="game"></span></div>
   </div>
-  <label class="check ap-auto"><input type="checkbox" id="appAuto"> Start Cairnkeeper with Windows</label>
+  <label class="check ap-auto"><input type="checkbox" id="appAuto"> <span id="appAutoText"></span></label>
   <div class="ap-data">
     <p>Your progress and Hall of the Fallen are saved on this PC, with a backup each day, so clearing browser data can't erase them.</p>
     <button class="btn small" type="button" data-open="data">Open data folder</button>
   </div>`;
+
+// The start at log-in, named as the companion's system names it.
+const AUTOSTART_TEXTS = {
+  windows: { box: 'Start Cairnkeeper with Windows', on: 'Cairnkeeper will open when Windows starts', off: "Cairnkeeper won't open with Windows" },
+  linux: { box: 'Start Cairnkeeper when I log in', on: 'Cairnkeeper will open when you log in', off: "Cairnkeeper won't open when you log in" },
+};
+const autostartTexts = () => AUTOSTART_TEXTS[APP.os] || AUTOSTART_TEXTS.windows;
 
 function showPath(el, path, missing) {
   el.textContent = path || missing;
@@ -62,6 +69,7 @@ function drawAppPanel() {
   showPath($('#appGamePath'), APP.game && APP.game.found && APP.game.path, 'Not found. Paste your Grim Dawn folder below.');
   $('#appSaveForget').hidden = !APP.saveDir;
   $('#appAuto').checked = !!APP.autostart;
+  $('#appAutoText').textContent = autostartTexts().box;
 }
 
 function postConfig(change) {
@@ -116,7 +124,7 @@ async function setAutostart(box) {
     return toast(`Couldn't change that: ${e.message}`);
   }
   APP.autostart = on;
-  toast(on ? 'Cairnkeeper will open when Windows starts' : "Cairnkeeper won't open with Windows");
+  toast(on ? autostartTexts().on : autostartTexts().off);
 }
 
 $('#appPanel').addEventListener('change', (e) => {

@@ -1,0 +1,23 @@
+# The Linux program handed to players needs nothing beyond glibc 2.34 and the
+# GCC runtime library every glibc system carries (glibc itself loads
+# libgcc_s): OpenSSL and the C++ runtime are linked in, cpp-httplib is compiled
+# in anyway. libgcc stays shared, since its static unwinder would need glibc
+# 2.35. The Windows program is linked -static already. The ordinary build is
+# the release build, so the tests run the very program that ships;
+# tools/release.sh copies it.
+option(CK_PORTABLE "Link OpenSSL and the C++ runtime into the Linux program" ON)
+set(CK_PORTABLE_LINK "")
+set(CK_PORTABLE_SOURCES "")
+if(CK_PORTABLE AND NOT WIN32)
+  set(OPENSSL_USE_STATIC_LIBS TRUE)
+  # A build folder configured before keeps the shared libraries in its cache.
+  foreach(lib OPENSSL_SSL_LIBRARY OPENSSL_CRYPTO_LIBRARY)
+    if(${lib} MATCHES "\\.so")
+      unset(${lib} CACHE)
+    endif()
+  endforeach()
+  set(CK_PORTABLE_LINK -static-libstdc++)
+  # Linked into the program itself (not the core library) so that it is there
+  # before the linked-in C++ runtime asks for the symbol.
+  set(CK_PORTABLE_SOURCES ${CMAKE_SOURCE_DIR}/companion/glibc_compat.cpp)
+endif()

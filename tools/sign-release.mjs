@@ -1,0 +1,44 @@
+#!/usr/bin/env node
+// Signs a release for the companion's self-update. The private key (PEM, an
+// ECDSA P-256 key) is kept outside the repository.
+//
+//   node tools/sign-release.mjs KEY.pem FILE VERSION   prints the manifest
+//   node tools/sign-release.mjs --public KEY.pem       prints the public key
+//                                                      as the companion holds it
+//
+// Make a key once with: openssl ecparam -name prime256v1 -genkey -noout -out KEY.pem
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+// The bytes the release key signs; the companion builds the same text.
+export const signedText = (version, file, sha256) =>
+  `cairnkeeper-release\n${version}\n${file}\n${sha256.toLowerCase()}\n`;
+
+// The public key as an uncompressed point in hexadecimal.
+export function publicKeyHex(key) {
+  const der = crypto.createPublicKey(key).export({ type: 'spki', format: 'der' });
+  return der.subarray(der.length - 65).toString('hex');
+}
+
+// The manifest for `bytes` published under the name `file`.
+export function manifest(key, bytes, file, version) {
+  const sha256 = crypto.createHash('sha256').update(bytes).digest('hex');
+  const sig = crypto.sign('sha256', Buffer.from(signedText(version, file, sha256)), { key, dsaEncoding: 'ieee-p1363' });
+  return { version, file, sha256, sig: sig.toString('hex') };
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  const args = process.argv.slice(2);
+  const readKey = (f) => crypto.createPrivateKey(fs.readFileSync(f));
+  if (args[0] === '--public' && args.length === 2) {
+    console.log(publicKeyHex(readKey(args[1])));
+  } else if (args.length === 3) {
+    const [keyFile, file, version] = args;
+    console.log(JSON.stringify(manifest(readKey(keyFile), fs.readFileSync(file), path.basename(file), version), null, 2));
+  } else {
+    console.error('usage: sign-release.mjs KEY.pem FILE VERSION | --public KEY.pem');
+    process.exit(2);
+  }
+}
