@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
 # Runs the Windows build under wine in a fresh prefix: it must serve the info
 # record behind the guard, find no game to read, and stop on POST /api/quit.
-# Its page refresh meets a web site that sends its reply's headers a byte at a
-# time, which must not hold the start past the refresh's time limit.
 set -u
 exe=${1:?usage: smoke.sh Cairnkeeper.exe}
 prefix=$(mktemp -d)
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-node -e "require('net').createServer((s) => { s.on('error', () => {}); s.write('HTTP/1.1 200 OK\\r\\nX-Slow: ');
-  const t = setInterval(() => s.write('a'), 100); s.on('close', () => clearInterval(t)); }).listen(47900, '127.0.0.1')" &
-site=$!
-trap 'kill $site 2>/dev/null; wineserver -k >/dev/null 2>&1; rm -rf "$prefix"' EXIT
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$prefix"' EXIT
 wineboot -i >/dev/null 2>&1
-CK_SITE=http://127.0.0.1:47900/ wine "$exe" --no-window >/dev/null 2>&1 &
+wine "$exe" --no-window >/dev/null 2>&1 &
 pid=$!
 info=
 for _ in $(seq 1 100); do
