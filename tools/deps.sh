@@ -5,7 +5,7 @@ set -euo pipefail
 what=${1:-build}
 cd "$(dirname "$0")/.."
 
-pkgs=(cmake g++ make pkg-config nlohmann-json3-dev libssl-dev ca-certificates)
+pkgs=(cmake g++ make pkg-config gzip nlohmann-json3-dev libssl-dev ca-certificates)
 if [ "$what" = test ]; then
   pkgs+=(libgtest-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
          wine wine64 chromium nodejs npm curl iproute2 dpkg-dev clang libclang-rt-14-dev

@@ -52,7 +52,7 @@ TEST(Server, AcceptedConnectionsSendWithoutDelay) {
     getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
     clientPort = ntohs(a.sin_port);
   });
-  auto r = cli.Get("/api/ping", {{"Host", "127.0.0.1:47819"}, {"X-CK", "1"}});
+  auto r = cli.Get("/api/ping", httplib::Headers{{"Host", "127.0.0.1:47819"}, {"X-CK", "1"}});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, "ok");
 

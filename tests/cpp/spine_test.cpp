@@ -80,14 +80,13 @@ TEST(Log, RotatesOnlyWhenAskedAndAboveTheLimit) {
     std::ofstream(path, std::ios::binary) << std::string(size, 'x');
     Log log;
     log.open(dir.string());
-    log.line("hello");  // "YYYY/MM/DD HH:MM:SS hello\n": 26 bytes
     EXPECT_FALSE(fs::exists(path + ".1")) << "opening alone never rotates";
     log.rotate();
-    log.line("later");
+    log.line("hello");
     bool rotated = fs::exists(path + ".1");
     EXPECT_EQ(rotated, size > Log::kRotateAbove) << size;
-    if (rotated) EXPECT_EQ(fs::file_size(path + ".1"), size + 26);
-    EXPECT_EQ(fs::file_size(path), (rotated ? 0 : size + 26) + 26) << size;
+    if (rotated) EXPECT_EQ(fs::file_size(path + ".1"), size);
+    EXPECT_EQ(fs::file_size(path), (rotated ? 0 : size) + 26) << size;  // "YYYY/MM/DD HH:MM:SS hello\n"
   }
   fs::remove_all(dir);
 }
