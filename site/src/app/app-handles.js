@@ -1,3 +1,5 @@
+/* global appFetch */
+/* exported appDirHandle, replyError */
 // Directory and file handles over the companion's roots ("saves", "game"),
 // in the shape of the browser's folder handles, so that sync and the gear
 // data read through the companion unchanged.

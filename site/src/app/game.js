@@ -1,3 +1,4 @@
+/* exported Game */
 // Game folder and gear: `Game` reads the game's item data (filled in with
 // the game-folder work). Until then there is no game data, and the calls
 // that sync and the companion panel make do nothing.

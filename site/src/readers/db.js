@@ -1,3 +1,5 @@
+/* global GameText, dbKey, lz4Block, openArcFile, openArzFile */
+/* exported GDDB */
 // GDDB: the game's databases and English texts, read from the install folder's
 // files in ranges. The opened game stacks the databases (expansions override the
 // base game) and holds every text tag in one map.

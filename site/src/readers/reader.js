@@ -1,3 +1,4 @@
+/* exported Reader */
 // The game's file scrambling and the byte reader shared by the character save
 // and the quest progress file. Every value after the first word is XOR-ed with
 // a running key; each consumed raw byte feeds the key, except the words read
