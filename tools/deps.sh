@@ -25,5 +25,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ "$what" = test ]; then
-  [ -d node_modules/playwright-core ] && [ -d node_modules/@fontsource/cinzel ] || npm ci --no-audit --no-fund --silent
+  # Installed again whenever the lock file is newer than the installed packages.
+  [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --silent
 fi

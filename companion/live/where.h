@@ -6,10 +6,10 @@
 
 struct Where {
   bool OK = false;
-  std::string Region;
+  std::string Region{};
   std::array<float, 3> Pos{};  // as the game stores them
-  std::string Error;
-  std::string Detail;
+  std::string Error{};
+  std::string Detail{};
 };
 
 struct WhereDebug {

@@ -70,6 +70,16 @@ export async function startCompanion({ home = tempHome(), args = ['--no-window']
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const exited = new Promise((resolve) => proc.on('exit', (code) => resolve(code)));
+  // A sanitizer build reports its findings on stderr: stopping such a
+  // companion fails the test with the report.
+  let stderr = '';
+  proc.stderr.on('data', (d) => { stderr += d; });
+  const sanitizerReport = async (code) => {
+    // A browser it started may hold stderr open: wait for the end only briefly.
+    await new Promise((r) => { proc.stderr.on('close', r); setTimeout(r, 2000).unref(); if (proc.stderr.closed) r(); });
+    if (/ERROR: \w+Sanitizer|runtime error:/.test(stderr)) throw new Error(`sanitizer report:\n${stderr}`);
+    return code;
+  };
   const c = {
     proc,
     home,
@@ -77,12 +87,12 @@ export async function startCompanion({ home = tempHome(), args = ['--no-window']
     dataDir: dataDir(home),
     log: () => fs.readFileSync(path.join(dataDir(home), 'cairnkeeper.log'), 'utf8'),
     async stop() {
-      if (proc.exitCode !== null) return proc.exitCode;
+      if (proc.exitCode !== null) return sanitizerReport(proc.exitCode);
       await request('/api/quit', { method: 'POST' }).catch(() => {});
       const t = setTimeout(() => proc.kill('SIGKILL'), 5000);
       const code = await exited;
       clearTimeout(t);
-      return code;
+      return sanitizerReport(code);
     },
   };
   if (wait) await waitFor(async () => (await request('/api/ping')).status === 200);

@@ -242,7 +242,9 @@ TEST(WhereJSON, Float32ShortestForm) {
   for (int i = 0; i < 20000; i++) {
     bits = bits * 1664525u + 1013904223u;
     float f = std::bit_cast<float>(bits);
-    if (std::isfinite(f)) EXPECT_EQ(std::strtof(float32Text(f).c_str(), nullptr), f) << float32Text(f);
+    if (std::isfinite(f)) {
+      EXPECT_EQ(std::strtof(float32Text(f).c_str(), nullptr), f) << float32Text(f);
+    }
   }
 }
 

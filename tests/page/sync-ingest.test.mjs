@@ -17,7 +17,7 @@ function page() {
     toast: (m) => calls.toasts.push(m),
     keepCopy: (key) => calls.copies.push(key),
     reportRead() {},
-    reportError: (key, err) => calls.errors.push([key, err]),
+    reportReadError: (key, err) => calls.errors.push([key, err]),
     Game: { resolveChar: (c) => calls.gear.push(c.name) },
     Sync: { replaying: false },
   });

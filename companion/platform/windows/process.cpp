@@ -16,7 +16,10 @@ Hidden hidden() {
 
 std::wstring commandLine(const std::string& program, const std::vector<std::string>& args) {
   std::string line = quoteWindowsArg(program);
-  for (const auto& a : args) line += " " + quoteWindowsArg(a);
+  for (const auto& a : args) {
+    line += ' ';
+    line += quoteWindowsArg(a);
+  }
   return widen(line);
 }
 

@@ -1,3 +1,5 @@
+/* global $, APP:writable, AppMode, appFetch, esc, replyError, toast */
+/* exported drawAppPanel */
 // The app panel in the wizard: which save folder to follow (or one the user
 // picks where nothing was found), the game folder,
 // start with Windows, and the companion's folders in the file manager.

@@ -1,3 +1,4 @@
+/* global $, APP, appFetch, appFlush, toast */
 // The header's reload button: flush the state, let the companion fetch the
 // newest page and, when it is replacing itself with a newer version, wait up
 // to 60 × 500 ms for the new one to answer; then reload whatever happened.

@@ -1,3 +1,5 @@
+/* global $, APP, Game, Sync, appDirHandle, drawAppPanel, setStatus, toast */
+/* exported AppMode */
 // Companion mode: `AppMode` runs save sync and the gear data through the
 // companion's roots, and draws the app panel in the wizard in place of the
 // browser's steps.

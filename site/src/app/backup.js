@@ -1,3 +1,4 @@
+/* global $, S, copyText, render, save, toast */
 // The Backup dialog: the characters and expansion flags as a text to keep,
 // and restoring from such a text.
 function openBackup() {

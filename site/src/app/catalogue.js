@@ -1,3 +1,6 @@
+/* global S */
+/* exported CAP, CAVE_ENTRANCE, DIFFS, EXP_LABEL, F, GROUPS, GROUP_NAMES, SHRINES, UID_TO_SHRINE,
+   available, countDiff, devo, isDone, shrineCount */
 // The devotion shrines of the game and its expansions (as of game version
 // 1.3.1.2), their in-game identifiers, and the rules that turn a character's
 // restored shrines into devotion points. No DOM: node tests load it as is.

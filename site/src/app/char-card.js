@@ -1,3 +1,5 @@
+/* global S, esc, mastChips */
+/* exported charCardHTML, charOptions, lockedHTML */
 // The character bar's selector, the character card and the read-only banner
 // of a fallen character.
 const SKULL = '<img src="assets/skull.webp" alt="Hardcore" title="Hardcore" width="60" height="60">';

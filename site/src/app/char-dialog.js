@@ -1,3 +1,5 @@
+/* global $, cur, newChar, render, save */
+/* exported openChar */
 // The character dialog: a new hardcore character, or the active one edited.
 // A synced character's next read overwrites a hand-edited name, class and level.
 let editing = false;

@@ -1,3 +1,5 @@
+/* global esc */
+/* exported mastChips */
 // Mastery chips: one outlined chip per mastery in the mastery's colour.
 const MCOL = {
   '01': '#b8402e', // Soldier

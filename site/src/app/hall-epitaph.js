@@ -1,7 +1,16 @@
+/* global S, epitaphLine, esc, renderHall, save */
+/* exported epitaphHoldsGraves */
 // Writing a grave's epitaph: one line at a time becomes a text field. Enter
 // or leaving the field keeps the text, Escape drops it; either way once.
 let epitaphId = null;  // the character whose epitaph is being written
 let gravesWaiting = false;  // a redraw of the graves held back by the edit
+
+// True while an epitaph is being written: the Hall then leaves the graves as
+// they are, and the edit's end redraws them.
+function epitaphHoldsGraves() {
+  gravesWaiting = !!epitaphId;
+  return gravesWaiting;
+}
 
 function editEpitaph(id) {
   const line = [...document.querySelectorAll('#graves [data-ep]')].find((el) => el.dataset.ep === id);

@@ -1,3 +1,5 @@
+/* global CAP, devo, esc, mastChips, nameOf */
+/* exported epitaphLine, graveHTML, levelAtDeath */
 // One grave of the Hall of the Fallen: the character carved into a stone.
 const SHOVEL = '<svg viewBox="0 0 24 24" aria-hidden="true"><g transform="rotate(35 12 12)" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"><path d="M9.5 2.5h5M12 2.5v10"/><path d="M7.5 12.5h9v3.8q0 3.6-4.5 5.6-4.5-2-4.5-5.6z" fill="currentColor"/></g></svg>';
 

@@ -1,3 +1,5 @@
+/* global $, DIFFS, S, epitaphHoldsGraves, esc, graveHTML, levelAtDeath, save, shrineCount */
+/* exported renderHall */
 // The Hall of the Fallen (route "#fallen"): four totals, a sort order and
 // one grave per fallen character.
 
@@ -30,8 +32,7 @@ function renderHall() {
   $('#hallSort').value = sort;
   $('#hallStats').innerHTML = hallStats(fallen);
   // An epitaph being written keeps its grave; the edit's end redraws.
-  gravesWaiting = !!epitaphId;
-  if (epitaphId) return;
+  if (epitaphHoldsGraves()) return;
   const key = HALL_SORTS[sort];
   const graves = fallen.slice().sort((a, b) => key(b) - key(a));  // a stable sort: ties keep the order of chars
   $('#graves').innerHTML = graves.length ? graves.map(graveHTML).join('') : '<div class="card">No one has fallen. Yet.</div>';

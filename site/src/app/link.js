@@ -1,3 +1,4 @@
+/* exported APP, appFetch, appXhr */
 // The companion link. Runs first: whether the companion serves this page is
 // decided once, before the state loads, by a synchronous GET /api/info.
 // Every request to the companion carries X-CK, without which it refuses /api/.

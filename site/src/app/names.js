@@ -1,3 +1,4 @@
+/* exported nameOf */
 // Readable names for the game's text tags (monsters in the statistics and
 // the Hall). No DOM: node tests load it as is.
 

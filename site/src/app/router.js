@@ -1,3 +1,5 @@
+/* global $, APP, LivePlay, render */
+/* exported route */
 // Hash routes: "#fallen" the Hall of the Fallen, "#live" the live view,
 // anything else the tracker view.
 const TITLES = {

@@ -1,3 +1,4 @@
+/* exported ADDR, applyAddresses, loadFonts */
 // Outside addresses: the web-font service, the map service's pages, the wiki
 // and the project's web site. Only the paths the views add are fixed.
 const MAP_BASE = 'https://www.grimtools.com';

@@ -1,3 +1,4 @@
+/* exported $, box, copyText, esc, fmt, fmtTime, toast */
 // Small helpers every part of the page uses.
 const $ = (sel) => document.querySelector(sel);
 

@@ -1,3 +1,5 @@
+/* global $, DIFFS, F, S, SHRINES, available, esc, isDone */
+/* exported renderShop */
 // Items still needed: every offering of the shrines not yet restored on the
 // shown difficulty, counted by shrine, and the combat shrines left.
 function shopTally(c, diff) {

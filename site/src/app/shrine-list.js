@@ -1,3 +1,6 @@
+/* global $, EXP_LABEL, F, GROUPS, S, SHRINES, available, cur, esc, isDone, openChar, render,
+   save, toast */
+/* exported masked, renderList */
 // The shrine list of one difficulty: acts as folding panels, one row per
 // shrine with its check, requirement and tags. Secret shrines are masked
 // until "Show secret areas" is on, but the filters still see them whole.

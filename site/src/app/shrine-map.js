@@ -1,3 +1,5 @@
+/* global $, ADDR, CAVE_ENTRANCE, DIFFS, F, GROUP_NAMES, S, SHRINES, esc, masked */
+/* exported renderMap */
 // The map card: the outside world map centred on the picked shrine, or on
 // the world entrance of the cave that holds it. The frame is replaced only
 // when another shrine is picked, so redraws never reload the map.

@@ -1,3 +1,4 @@
+/* global $, S, applyAddresses, cleanState, load, loadFonts, route, setSyncMin */
 // Start-up, once the tables, state, renderers, Sync and Game are defined:
 // addresses and fonts, the state, then the first route.
 loadFonts();

@@ -1,3 +1,5 @@
+/* global APP, appFetch, appXhr */
+/* exported S, appFlush, cleanState, cur, load, newChar, save */
 // The tracker state `S`: kept in local storage at once and, in companion
 // mode, posted to the companion 400 ms after the last change.
 const STORE_KEY = 'qarn-tracker-v1';

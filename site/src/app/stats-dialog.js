@@ -1,3 +1,4 @@
+/* global $, DIFFS, S, box, esc, fmt, fmtTime, mastChips, nameOf */
 // The statistics dialog of a character with a snapshot of its save: class,
 // attributes, the save's statistics and the records of each difficulty.
 // Rows without a value, and boxes without rows, are left out.

@@ -1,3 +1,5 @@
+/* global $ */
+/* exported setStatus */
 // The sync card's two status lines, "sync" (characters) and "game" (gear
 // data): a message as markup (outside text escaped by the caller) and the dot's
 // colour, "live", "warn" or none.

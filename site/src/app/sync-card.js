@@ -1,3 +1,5 @@
+/* global $, Game, S, save */
+/* exported savesSynced, setSyncMin, syncSummary */
 // The sync card on the tracker view: its one-line summary and its fold.
 
 const SMALL_SCREEN = matchMedia('(max-width: 560px)');

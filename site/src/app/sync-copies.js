@@ -1,3 +1,5 @@
+/* global Sync, esc, ingest, kv, render, renderDetails, setStatus */
+/* exported forgetCopies, keepCopy, replay */
 // Save copies: every save read cleanly is kept in the browser store under
 // "save:<folder key>", so that a later visit shows the characters before any
 // folder is connected, and a newer reader can read them again.

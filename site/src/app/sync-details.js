@@ -1,3 +1,5 @@
+/* global $, DIFFS, S, Sync, esc, save */
+/* exported renderDetails, reportRead, reportReadError, syncReport */
 // "Sync details": what the last read of each save gave, by folder key, so
 // that a save that doesn't turn into the expected character can be looked into.
 const syncReport = new Map();
@@ -28,7 +30,7 @@ function reportRead(key, gd, res) {
 }
 
 // A failed read keeps the fields of the last good one.
-function reportError(key, err) {
+function reportReadError(key, err) {
   syncReport.set(key, { ...syncReport.get(key), folder: key, ok: false, at: Date.now(), err });
 }
 

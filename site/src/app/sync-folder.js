@@ -1,3 +1,4 @@
+/* exported folderKey, scanFolder */
 // Finding the character files under a directory handle, and the folder key
 // that ties a save to its character.
 

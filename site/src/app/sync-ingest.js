@@ -1,3 +1,6 @@
+/* global DIFFS, GDSave, Game, S, Sync, UID_TO_SHRINE, cur, folderKey, keepCopy, newChar,
+   reportRead, reportReadError, save, toast */
+/* exported ingest */
 // Ingesting one save: decode it, keep a copy, and write it into the character
 // linked to its folder. Only hardcore saves become characters. Nothing here
 // ever removes a character: a death freezes it as a grave, and only the
@@ -75,7 +78,7 @@ function ingest(folder, buf, mod) {
     gd = GDSave.parse(buf);
     res = GDSave.resolve(gd, UID_TO_SHRINE, S.syncLayout || '');
   } catch (e) {
-    reportError(key, e.message);
+    reportReadError(key, e.message);
     return false;
   }
   if (!Sync.replaying) keepCopy(key, buf, mod);

@@ -1,3 +1,4 @@
+/* exported kv */
 // The browser store: IndexedDB "qarn-sync", one object store "kv". Each call
 // opens the database, runs one transaction and gives the request's result once
 // the transaction completes. A store that hangs (a blocked upgrade, a stuck

@@ -1,3 +1,5 @@
+/* global $, APP, AppMode, Game, S, Sync, copyText, forgetCopies, save, savesSynced, syncSummary,
+   toast */
 // The "Sync Grim Dawn" dialog (the wizard): step 1 picks the saves, step 2
 // the game folder (the gear data); and the sync card's main button.
 

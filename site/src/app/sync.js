@@ -1,3 +1,6 @@
+/* global $, esc, folderKey, ingest, kv, render, renderDetails, replay, reportReadError,
+   scanFolder, setStatus, syncReport */
+/* exported Sync */
 // Save sync: `Sync` follows the game's character files through a directory
 // handle: the browser's folder picker in web mode, the companion's handle in
 // companion mode. It checks the known files every 4 seconds, rescans the
@@ -214,7 +217,7 @@ const Sync = {
       try {
         buf = await f.arrayBuffer();
       } catch (e) {
-        reportError(folderKey(folder), e.message);
+        reportReadError(folderKey(folder), e.message);
         continue;
       }
       if (ingest(folder, buf, f.lastModified)) read++;

@@ -1,3 +1,6 @@
+/* global $, CAP, DIFFS, S, charCardHTML, charOptions, countDiff, cur, devo, lockedHTML,
+   renderHall, renderList, renderMap, renderShop, save */
+/* exported render */
 // The tracker view. `render` redraws it from `S` after every change, one
 // region at a time: the character bar and card, the devotion summary, the
 // tabs and filters, then the list, the shop, the Hall and the map.

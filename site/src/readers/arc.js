@@ -1,3 +1,5 @@
+/* global byteText, fileLabel, lz4Block, readFileRange */
+/* exported openArcFile */
 // The game's archives (.arc, version 3): a 28-byte header, the entries' stored
 // bytes, then a part table, a name table and one 44-byte entry per file. Only
 // the header and the tables are read at open; entries are read when asked.

@@ -1,3 +1,5 @@
+/* global byteText, fileLabel, lz4Block, readFileRange */
+/* exported dbKey, openArzFile */
 // The game's databases (.arz): a 24-byte header, LZ4 records, a string table
 // and a record table. Opening reads the header and the two tables; a record is
 // read and decoded only when asked for.

@@ -1,3 +1,4 @@
+/* exported byteText, fileLabel, readFileRange */
 // Byte ranges of a file object (a browser File or Blob, or anything with `size`
 // and a `slice(start, end)` whose result has `arrayBuffer()`). Big game files
 // are only ever read in ranges, and never past their end.

@@ -1,3 +1,4 @@
+/* exported GameText */
 // The game's text files (the entries of Text_EN.arc): "tag=text" lines, in
 // UTF-16LE (after FF FE) or UTF-8 (with or without its byte-order mark).
 const GameText = {

@@ -1,3 +1,4 @@
+/* exported lz4Block */
 // LZ4 block decoder (no frame header). The output size always comes from the
 // surrounding format, so the whole output is allocated once and every step is
 // checked against both ends.

@@ -1,3 +1,5 @@
+/* global Reader */
+/* exported GDQuest */
 // GDQuest: quest definitions (.qst entries of Quests.arc, plain QST2) and a
 // character's quest progress (quests.gdd, scrambled like the character save).
 const GDQuest = (() => {
@@ -144,7 +146,7 @@ const GDQuest = (() => {
     try {
       return progress(r);
     } catch (e) {
-      if (endOfFile.test(e.message)) throw new Error('unexpected end of quest file');
+      if (endOfFile.test(e.message)) throw new Error('unexpected end of quest file', { cause: e });
       throw e;
     }
   }

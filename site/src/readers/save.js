@@ -1,3 +1,5 @@
+/* global Reader */
+/* exported GDSave */
 // Character save reader (player.gdc): the header and the handful of blocks the
 // tracker needs. Every other block is stepped over byte by byte, so blocks
 // added by later game versions don't break it; a block that makes no sense is
@@ -437,7 +439,7 @@ const GDSave = (() => {
     }
 
     let layout;
-    if (typeof forceLayout === 'string' && LAYOUTS.hasOwnProperty(forceLayout)) {
+    if (typeof forceLayout === 'string' && Object.hasOwn(LAYOUTS, forceLayout)) {
       layout = forceLayout;
     } else {
       layout = LAYOUT_ORDER[0];

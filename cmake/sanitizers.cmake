@@ -1,0 +1,9 @@
+# CK_SANITIZE: a build under AddressSanitizer and UndefinedBehaviorSanitizer
+# that stops at the first finding. It builds the companion and the tests that
+# exercise its native code (unit and black-box HTTP tests), not the fuzzers,
+# the browser tests or the benchmarks.
+option(CK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(CK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
