@@ -34,7 +34,7 @@ export default [
   },
   {
     // Browser tests hand functions to the page, where the page's names are defined.
-    files: ['tests/e2e/*.mjs'],
+    files: ['tests/e2e/*.mjs', 'bench/perf-figures.mjs'],
     rules: { 'no-undef': 'off' },
   },
 ];

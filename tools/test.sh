@@ -21,7 +21,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCK_WINDOWS_EXE="$PWD/build-win/
 cmake --build build -j"$jobs" || die "building"
 
 step "Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCK_SANITIZE=ON >/dev/null || die "configuring the sanitizer build"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCK_SANITIZE=ON -DCK_PORTABLE=OFF >/dev/null || die "configuring the sanitizer build"
 cmake --build build-asan -j"$jobs" || die "building with sanitizers"
 
 status=0 passed=0 failed=0

@@ -6,7 +6,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
+import { startCompanion, tempHome } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 import { localSaves, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
 

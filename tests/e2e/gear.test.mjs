@@ -13,7 +13,7 @@ import { GEAR, writeInstall } from './install.mjs';
 
 const home = tempHome();
 const cloud = steamCloudSaves(home);
-const install = writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), GEAR);
+writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), GEAR);
 const shots = path.join(root, 'screenshots');
 let companion;
 let browser;

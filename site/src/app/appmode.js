@@ -1,4 +1,4 @@
-/* global $, APP, Game, Sync, appDirHandle, drawAppPanel, setStatus, toast */
+/* global $, APP, Game, Sync, appDirHandle, drawAppPanel, setStatus, toast, saveRootHandle */
 /* exported AppMode */
 // Companion mode: `AppMode` runs save sync and the gear data through the
 // companion's roots, and draws the app panel in the wizard in place of the

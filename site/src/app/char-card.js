@@ -1,4 +1,4 @@
-/* global S, esc, mastChips */
+/* global S, esc, mastChips, savesReading, savesSynced, fellByHand */
 /* exported charCardHTML, charOptions, lockedHTML */
 // The character bar's selector, the character card and the read-only banner
 // of a fallen character.

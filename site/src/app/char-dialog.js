@@ -1,4 +1,4 @@
-/* global $, cur, newChar, render, save */
+/* global $, cur, newChar, render, save, chooseChar */
 /* exported openChar */
 // The character dialog: a new hardcore character, or the active one edited.
 // A synced character's next read overwrites a hand-edited name, class and level.

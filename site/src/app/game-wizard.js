@@ -1,4 +1,4 @@
-/* global $, PATHS, Game, toast, copyText, gearUploaded, showDirectoryPicker */
+/* global $, PATHS, Game, toast, copyText, gearUploaded */
 // The wizard's step 2 (web mode): the game folder, picked once by upload and
 // kept in the browser, or followed where it is through the folder picker.
 $('#gamePath').textContent = PATHS.gameDir;

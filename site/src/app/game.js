@@ -1,4 +1,4 @@
-/* global $, esc, setStatus, kv, GDDB, S, save, render, collectGameFiles, keepGameUploads, showDirectoryPicker */
+/* global $, esc, setStatus, kv, GDDB, S, save, render, collectGameFiles, keepGameUploads */
 /* exported Game, hasGearNames */
 // Game folder and gear: `Game` opens the game's item databases and English
 // text and describes each character's gear with them. Web mode: the folder

@@ -1,4 +1,4 @@
-/* global $, S, render, save, toast */
+/* global $, S, render, save, toast, showChar */
 // Laying a grave to rest: it goes for good, and its save folder is listed in
 // `S.removedGraves` so that sync doesn't bring it back.
 let delId = null;  // the character awaiting the confirmation

@@ -1,4 +1,4 @@
-/* global $, APP, LivePlay, render */
+/* global $, LivePlay, render */
 /* exported route */
 // Hash routes: "#fallen" the Hall of the Fallen, "#live" the live view,
 // anything else the tracker view.

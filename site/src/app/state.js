@@ -1,4 +1,4 @@
-/* global APP, appFetch, appXhr */
+/* global APP, appFetch, appXhr, keepUnreadable */
 /* exported S, appFlush, cleanState, cur, load, newChar, save */
 // The tracker state `S`: kept in local storage at once and, in companion
 // mode, posted to the companion 400 ms after the last change.

@@ -1,4 +1,4 @@
-/* global $, Game, S, save */
+/* global $, Game, S, save, READING, cur, renderCard */
 /* exported savesSynced, setSyncMin, syncSummary */
 // The sync card on the tracker view: its one-line summary and its fold.
 

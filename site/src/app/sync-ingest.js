@@ -1,5 +1,4 @@
-/* global DIFFS, GDSave, Game, S, Sync, UID_TO_SHRINE, cur, folderKey, keepCopy, newChar,
-   reportRead, reportReadError, save, toast */
+/* global DIFFS, GDSave, Game, S, Sync, UID_TO_SHRINE, cur, folderKey, keepCopy, newChar, reportRead, reportReadError, save, toast, showChar, followNewest */
 /* exported ingest */
 // Ingesting one save: decode it, keep a copy, and write it into the character
 // linked to its folder. Only hardcore saves become characters. Nothing here

@@ -1,5 +1,4 @@
-/* global $, APP, AppMode, Game, S, Sync, copyText, forgetCopies, save, savesSynced, syncSummary,
-   toast */
+/* global $, APP, AppMode, Game, S, Sync, copyText, forgetCopies, save, savesSynced, syncSummary, toast, PATHS */
 // The "Sync Grim Dawn" dialog (the wizard): step 1 picks the saves, step 2
 // the game folder (the gear data); and the sync card's main button.
 

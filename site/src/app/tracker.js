@@ -1,5 +1,4 @@
-/* global $, CAP, DIFFS, S, charCardHTML, charOptions, countDiff, cur, devo, lockedHTML,
-   renderHall, renderList, renderMap, renderShop, save */
+/* global $, CAP, DIFFS, S, charCardHTML, charOptions, countDiff, cur, devo, lockedHTML, renderHall, renderList, renderMap, renderShop, save, chooseChar */
 /* exported render */
 // The tracker view. `render` redraws it from `S` after every change, one
 // region at a time: the character bar and card, the devotion summary, the
