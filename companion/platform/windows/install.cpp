@@ -141,7 +141,10 @@ std::string setAutostart(bool on) {
 
 void removeInstallLater(const std::string& dataDir) {
   std::string targets = inQuotes(parentDir(installedExe()));
-  if (!dataDir.empty()) targets += " " + inQuotes(dataDir);
+  if (!dataDir.empty()) {
+    targets += ' ';
+    targets += inQuotes(dataDir);
+  }
   // The ping gives this process about two seconds to end before its folder goes.
   std::wstring line = widen("cmd.exe /s /c \"ping -n 3 127.0.0.1 >nul & rmdir /s /q " + targets + "\"");
   Hidden h = hidden();
