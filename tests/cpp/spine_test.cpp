@@ -85,7 +85,9 @@ TEST(Log, RotatesOnlyWhenAskedAndAboveTheLimit) {
     log.line("hello");
     bool rotated = fs::exists(path + ".1");
     EXPECT_EQ(rotated, size > Log::kRotateAbove) << size;
-    if (rotated) EXPECT_EQ(fs::file_size(path + ".1"), size);
+    if (rotated) {
+      EXPECT_EQ(fs::file_size(path + ".1"), size);
+    }
     EXPECT_EQ(fs::file_size(path), (rotated ? 0 : size) + 26) << size;  // "YYYY/MM/DD HH:MM:SS hello\n"
   }
   fs::remove_all(dir);
