@@ -4,6 +4,10 @@
 # the browser tests or the benchmarks.
 option(CK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(CK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  # GCC's flow analysis under the sanitizers' instrumentation reports
+  # uninitialised values inside the standard library (std::regex's
+  # std::function) that the ordinary build doesn't; those stay warnings here.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
+                      -Wno-error=maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
