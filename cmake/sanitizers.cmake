@@ -4,10 +4,9 @@
 # the browser tests or the benchmarks.
 option(CK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(CK_SANITIZE)
-  # GCC's flow analysis under the sanitizers' instrumentation reports
-  # uninitialised values inside the standard library (std::regex's
-  # std::function) that the ordinary build doesn't; those stay warnings here.
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g
-                      -Wno-error=maybe-uninitialized)
+  # GCC's flow analysis under the sanitizers' instrumentation reports things
+  # the ordinary builds don't (uninitialised values inside std::regex, format
+  # lengths): warnings are errors in the ordinary builds, warnings here.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -Wno-error)
   add_link_options(-fsanitize=address,undefined)
 endif()
