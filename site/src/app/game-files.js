@@ -4,7 +4,7 @@
 const GAME_PART = /^(gdx|survivalmode)\d+$/i;
 
 // The companion's files are read by ranges on demand; the browser's whole.
-const gameFile = (h) => (h.rangeFile ? h.rangeFile() : h.getFile());
+const handleFile = (h) => (h.rangeFile ? h.rangeFile() : h.getFile());
 
 async function collectFrom(dir, prefix, out) {
   for await (const [name, h] of dir.entries()) {
@@ -14,7 +14,7 @@ async function collectFrom(dir, prefix, out) {
       for await (const [file, fh] of h.entries()) {
         const f = file.toLowerCase();
         if (fh.kind === 'file' && (lower === 'database' ? f.endsWith('.arz') : f === 'text_en.arc')) {
-          out.push({ path: prefix + name + '/' + file, file: await gameFile(fh) });
+          out.push({ path: prefix + name + '/' + file, file: await handleFile(fh) });
         }
       }
     } else if (GAME_PART.test(name)) {
