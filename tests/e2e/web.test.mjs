@@ -38,7 +38,7 @@ test('a static host runs the page in web mode and keeps a new character across r
   assert.match(stored.active, /^[0-9a-z]{1,8}$/);
 
   await page.goto(host.url + '#live');
-  assert.equal(await page.textContent('#lpArea'), 'Loading…');
+  assert.equal(await page.textContent('#lpArea'), 'Live Play needs the app');
   assert.equal(await page.locator('#liveView').isVisible(), true);
   assert.deepEqual(api, []);
   assert.deepEqual(page.errors, []);
