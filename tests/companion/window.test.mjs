@@ -27,7 +27,7 @@ const argsOf = (bin, name) => waitFor(() => fs.existsSync(path.join(bin, name + 
 
 // A normal start (a window, and a page refresh that fails at once against a closed port).
 const start = (bin, home = tempHome()) =>
-  startCompanion({ home, args: [], env: { PATH: bin, CK_SITE: 'http://127.0.0.1:9/' } });
+  startCompanion({ home, args: ['--no-install'], env: { PATH: bin, CK_SITE: 'http://127.0.0.1:9/' } });
 
 test('the window runs in its own profile and closing it after 4 s stops the companion', async () => {
   const bin = fakeBin(['chromium-browser', 'chromium', 'xdg-open']);
