@@ -49,7 +49,7 @@ test('companion mode: a broken tracker.json is kept aside before the first save 
   const home = tempHome();
   const bad = '{"chars":[{"id":"a","name":"Half a file';
   put(path.join(dataDir(home), 'tracker.json'), bad);
-  const companion = await startCompanion({ home });
+  let companion = await startCompanion({ home });
   try {
     const page = await newPage(web.browser);
     await meet(page, APP_URL, bad);
@@ -57,7 +57,11 @@ test('companion mode: a broken tracker.json is kept aside before the first save 
     await page.context().close();
 
     // With this browser's own copy at hand, the page starts from it instead.
+    // A new companion, so that no save of the closed page lands after the
+    // broken file is put back.
+    await companion.stop();
     put(path.join(dataDir(home), 'tracker.json'), bad);
+    companion = await startCompanion({ home });
     const second = await newPage(web.browser);
     await second.addInitScript((k) => localStorage.getItem(k)
       || localStorage.setItem(k, JSON.stringify({ chars: [{ id: 'b', name: 'Local Bea', status: 'alive', level: 3 }], active: 'b' })), KEY);
