@@ -115,10 +115,12 @@ test('when the companion moves to the other save folder, sync follows it and sto
   await page.waitForFunction(() => /^Live · watching 3 save files \(2 hardcore\) in Steam Cloud saves · checked /.test($('#syncStatus').textContent));
 
   writeSave(localSaves(home), '_Bob', { name: 'Bob', level: 31 }, { mtime: Date.now() });
-  await page.waitForFunction(() => /^Live · watching 1 save file \(1 hardcore\) in Local saves \(Documents\) · checked /.test($('#syncStatus').textContent),
-    null, { timeout: 3 * CHECK_MS });
+  // The companion looks at the save folders again at most 10 s later (it keeps
+  // what it found), then the page's next check sees the move.
+  await page.waitForFunction(() => /^Live · watching 1 save file \(1 hardcore\) in Wine · checked /.test($('#syncStatus').textContent),
+    null, { timeout: 10000 + 3 * CHECK_MS });
   const seen = Date.now();
-  await page.waitForFunction(() => $('#appSaves option[value=""]').textContent === 'Automatic (now: Local saves (Documents))');
+  await page.waitForFunction(() => $('#appSaves option[value=""]').textContent === 'Automatic (now: Wine)');
   assert.equal(await page.evaluate(() => S.chars.find((c) => c.name === 'Bob').level), 31);
   await page.waitForTimeout(CHECK_MS + 1000);
 
