@@ -25,6 +25,16 @@ function fakeBin(names, { blocking = true } = {}) {
 const argsOf = (bin, name) => waitFor(() => fs.existsSync(path.join(bin, name + '.args')) &&
   fs.readFileSync(path.join(bin, name + '.args'), 'utf8').trim().split('\n'));
 
+// What every application window is started with, after the program.
+const windowArgs = (profile) => [
+  '--app=' + URL,
+  '--user-data-dir=' + profile,
+  '--window-size=1440,920',
+  '--no-first-run',
+  '--no-default-browser-check',
+  '--disable-features=msEdgeStartupBoost,msImplicitSignin',
+];
+
 // A normal start (a window, and a page refresh that fails at once against a closed port).
 const start = (bin, home = tempHome()) =>
   startCompanion({ home, args: ['--no-install'], env: { PATH: bin, CK_SITE: 'http://127.0.0.1:9/' } });
@@ -33,14 +43,7 @@ test('the window runs in its own profile and closing it after 4 s stops the comp
   const bin = fakeBin(['chromium-browser', 'chromium', 'xdg-open']);
   const c = await start(bin);
   const profile = path.join(c.dataDir, 'window');
-  assert.deepEqual(await argsOf(bin, 'chromium'), [
-    '--app=' + URL,
-    '--user-data-dir=' + profile,
-    '--window-size=1440,920',
-    '--no-first-run',
-    '--no-default-browser-check',
-    '--disable-features=msEdgeStartupBoost,msImplicitSignin',
-  ]);
+  assert.deepEqual(await argsOf(bin, 'chromium'), windowArgs(profile));
   assert.equal(fs.readFileSync(path.join(profile, 'Local State'), 'utf8'), LOCAL_STATE);
   await new Promise((r) => setTimeout(r, 4200));
   fs.writeFileSync(path.join(bin, 'chromium.close'), '');
@@ -80,15 +83,7 @@ while [ ! -e "${out}.close" ]; do /bin/sleep 0.05; done
   const home = tempHome();
   const c = await start(bin, home);
   const profile = path.join(home, '.var/app/com.brave.Browser/data/Cairnkeeper/window');
-  assert.deepEqual(await argsOf(bin, 'flatpak'), [
-    'run', 'com.brave.Browser',
-    '--app=' + URL,
-    '--user-data-dir=' + profile,
-    '--window-size=1440,920',
-    '--no-first-run',
-    '--no-default-browser-check',
-    '--disable-features=msEdgeStartupBoost,msImplicitSignin',
-  ]);
+  assert.deepEqual(await argsOf(bin, 'flatpak'), ['run', 'com.brave.Browser', ...windowArgs(profile)]);
   assert.deepEqual(fs.readFileSync(`${out}.asked`, 'utf8').trim().split('\n'),
     ['org.chromium.Chromium', 'com.google.Chrome', 'com.microsoft.Edge', 'com.brave.Browser']);
   assert.equal(fs.readFileSync(path.join(profile, 'Local State'), 'utf8'), LOCAL_STATE);

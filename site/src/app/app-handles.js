@@ -1,5 +1,5 @@
 /* global appFetch, blockFile */
-/* exported appDirHandle, replyError */
+/* exported appDirHandle, appRangeFile, replyError */
 // Directory and file handles over the companion's roots ("saves", "game"),
 // in the shape of the browser's folder handles, so that sync and the gear
 // data read through the companion unchanged.
@@ -51,13 +51,18 @@ async function appRange(root, path, off, len) {
   return u8.length > len ? u8.subarray(0, len) : u8;
 }
 
+// A file under a root read by ranges on demand, never whole: for the big game files.
+function appRangeFile(root, path, size) {
+  const name = path.slice(path.lastIndexOf('/') + 1);
+  return blockFile({ name, size, fetchRange: (off, len) => appRange(root, path, off, len) });
+}
+
 function appFileHandle(root, path, name, size, watch) {
   return {
     kind: 'file',
     name,
     path,  // under the root, for `stamps`
-    // A file read by ranges on demand, never whole: for the big game files.
-    rangeFile: () => blockFile({ name, size, fetchRange: (off, len) => appRange(root, path, off, len) }),
+    rangeFile: () => appRangeFile(root, path, size),
     async getFile() {
       const r = await appAsk('/api/read?' + appQuery(root, path), watch);
       const mtime = Number(r.headers.get('X-Mtime'));

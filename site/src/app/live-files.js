@@ -1,5 +1,5 @@
-/* global appFetch, appQuery, openArcFile, readLevelTable, readStore, writeStore */
-/* exported liveList, liveRead, gameFile, findIn, loadLevels, loadMapTexts */
+/* global appFetch, appQuery, appRangeFile, openArcFile, readLevelTable, readStore, writeStore */
+/* exported liveList, liveRead, findIn, loadLevels, loadMapTexts */
 // The live view's reads through the companion: folder listings, save files,
 // ranged reads of the game's archives and the relayed map data.
 
@@ -15,24 +15,6 @@ async function liveRead(path) {
   const r = await appFetch('/api/read?' + appQuery('saves', path));
   if (!r.ok) throw new Error((await r.text()).trim() || "couldn't read " + path);
   return { bytes: new Uint8Array(await r.arrayBuffer()), mtime: Number(r.headers.get('X-Mtime')) || 0 };
-}
-
-// A game file as a file object whose slices are ranged reads.
-function gameFile(path, size) {
-  return {
-    name: path.slice(path.lastIndexOf('/') + 1),
-    size,
-    slice(a, b) {
-      return {
-        async arrayBuffer() {
-          if (b <= a) return new ArrayBuffer(0);  // no range to ask for
-          const r = await appFetch('/api/read?' + appQuery('game', path), { headers: { Range: `bytes=${a}-${b - 1}` } });
-          if (!r.ok) throw new Error("couldn't read " + path);
-          return r.arrayBuffer();
-        },
-      };
-    },
-  };
 }
 
 // The entry of a listing with this name in any case, or undefined; a folder that can't be listed has none.
@@ -59,7 +41,7 @@ async function loadLevels() {
     const cached = readStore(LEVELS_KEY);
     if (cached && cached.sig === sig && cached.lv) return cached.lv;
     try {
-      const arc = await openArcFile(gameFile(path, e.size));
+      const arc = await openArcFile(appRangeFile('game', path, e.size));
       const entry = arc.entries.find((x) => x.name.toLowerCase().endsWith('world001.map'));
       if (!entry) continue;
       let part = 0;

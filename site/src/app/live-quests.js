@@ -1,4 +1,4 @@
-/* global $, esc, GDQuest, GROUP_NAMES, LP, findIn, gameFile, liveList, liveRead, openArcFile, readStore, writeStore, currentAct, liveSection */
+/* global $, esc, GDQuest, GROUP_NAMES, LP, findIn, appRangeFile, liveList, liveRead, openArcFile, readStore, writeStore, currentAct, liveSection */
 /* exported loadQuestDefs, questTick, drawQuests */
 // The character's quests: definitions from the game's Quests.arc archives,
 // progress from the save's quests.gdd beside the followed map.fow.
@@ -62,7 +62,7 @@ async function loadQuestDefs() {
   if (!list) {
     list = [];
     for (const f of found) {
-      const arc = await openArcFile(gameFile(f.path, f.size));
+      const arc = await openArcFile(appRangeFile('game', f.path, f.size));
       const prefix = f.dir === 'resources' ? '' : f.dir.split('/')[0] + '/';
       for (const e of arc.entries) {
         let q;
