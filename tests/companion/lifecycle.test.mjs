@@ -30,7 +30,7 @@ test('--reuse-window waits for a port that frees after 2 s', async () => {
   const blocker = net.createServer().listen(PORT, '127.0.0.1');
   await new Promise((r) => blocker.once('listening', r));
   const home = tempHome();
-  const proc = spawn(binary, ['--reuse-window'], { env: { PATH: process.env.PATH, HOME: home, CK_NO_UPDATE: '1' }, stdio: 'ignore' });
+  const proc = spawn(binary, ['--reuse-window', '--no-install'], { env: { PATH: process.env.PATH, HOME: home, CK_NO_UPDATE: '1' }, stdio: 'ignore' });
   await new Promise((r) => setTimeout(r, 2000));
   assert.equal(proc.exitCode, null, 'still waiting for the port');
   await new Promise((r) => blocker.close(r));
