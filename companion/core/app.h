@@ -16,7 +16,9 @@
 #include "core/save_roots.h"
 #include "live/location.h"
 
-inline constexpr const char* kVersion = "1.4.3";
+// One definition in version.cpp, not a constant the compiler may copy into
+// code: a release is told by these bytes alone (the update tests restamp them).
+extern const char* const kVersion;
 inline constexpr int kPort = 47819;
 
 using Clock = std::chrono::steady_clock;

@@ -21,11 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 constexpr int kYes = 6;
 
-void removeQuietly(const std::string& path) {
-  std::error_code ec;
-  fs::remove(toPath(path), ec);
-}
-
 // The removal dialogue, or its answers on the command line (--yes, and
 // --delete-data to drop the data too) for unattended removal.
 void uninstall(App& app) {
@@ -138,9 +133,10 @@ bool maybeInstall(App& app) {
 
 void apiAutostart(App&, const Req& req, Res& res) {
   if (req.method == "POST") {
-    Json body = Json::parse(req.body.substr(0, 1024), nullptr, false);
-    if (!body.is_object() || !body.contains("on") || !body["on"].is_boolean()) return writeError(res, 400, "bad request");
-    if (std::string err = platform::setAutostart(body["on"].get<bool>()); !err.empty()) return writeError(res, 500, err);
+    auto body = bodyJSON(req);
+    if (!body || !body->is_object() || !body->contains("on") || !(*body)["on"].is_boolean())
+      return writeError(res, 400, "bad request");
+    if (std::string err = platform::setAutostart((*body)["on"].get<bool>()); !err.empty()) return writeError(res, 500, err);
   }
   writeJSON(res, Json{{"on", platform::autostartEnabled()}});
 }

@@ -25,3 +25,8 @@ bool isFile(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(toPath(path), ec);
 }
+
+void removeQuietly(const std::string& path) {
+  std::error_code ec;
+  if (!path.empty()) fs::remove(toPath(path), ec);
+}

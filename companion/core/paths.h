@@ -13,3 +13,5 @@ std::string joinPath(const std::string& dir, const std::string& name);
 std::FILE* openAppend(const std::string& path);
 bool isDir(const std::string& path);
 bool isFile(const std::string& path);
+// Removes a file if it is there; a failure is let go (the file stays as it was).
+void removeQuietly(const std::string& path);

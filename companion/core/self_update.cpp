@@ -21,11 +21,6 @@ namespace {
 constexpr size_t kMaxManifest = 65536;
 constexpr size_t kMaxProgram = 128u << 20;
 
-void removeQuietly(const std::string& path) {
-  std::error_code ec;
-  fs::remove(toPath(path), ec);
-}
-
 std::string writeProgram(const std::string& path, const std::string& bytes) {
   std::ofstream out(toPath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));

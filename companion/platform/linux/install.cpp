@@ -73,11 +73,6 @@ std::string writeFile(const std::string& path, std::string_view bytes) {
   return writeAtomic(path, bytes);
 }
 
-void removeFile(const std::string& path) {
-  std::error_code ec;
-  if (!path.empty()) fs::remove(toPath(path), ec);
-}
-
 std::string_view builtInIcon() {
   for (const auto& f : siteFiles())
     if (f.name == "assets/app-icon.png") return {reinterpret_cast<const char*>(f.data), f.size};
@@ -116,9 +111,9 @@ std::string registerInstall(const std::string& exe, const std::string& version, 
 }
 
 void unregisterInstall() {
-  removeFile(menuEntry());
-  removeFile(iconFile());
-  removeFile(autostartEntry());
+  removeQuietly(menuEntry());
+  removeQuietly(iconFile());
+  removeQuietly(autostartEntry());
 }
 
 bool autostartEnabled() {
@@ -130,7 +125,7 @@ bool autostartEnabled() {
 std::string setAutostart(bool on) {
   std::string path = autostartEntry();
   if (!on) {
-    removeFile(path);
+    removeQuietly(path);
     return "";
   }
   if (path.empty()) return "$XDG_CONFIG_HOME and $HOME are not defined";
@@ -146,7 +141,7 @@ std::string setAutostart(bool on) {
 void removeInstallLater(const std::string& dataDir) {
   // Linux removes a running program's file at once; nothing needs to wait.
   if (std::string exe = installedExe(); !exe.empty())
-    for (const char* suffix : {"", ".new", ".old"}) removeFile(exe + suffix);
+    for (const char* suffix : {"", ".new", ".old"}) removeQuietly(exe + suffix);
   std::error_code ec;
   if (!dataDir.empty()) fs::remove_all(toPath(dataDir), ec);
 }

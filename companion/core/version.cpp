@@ -1,0 +1,3 @@
+#include "core/app.h"
+
+const char* const kVersion = "1.4.3";
