@@ -3,12 +3,16 @@
 # the implementation, its "inline " dropped), so the library compiles once
 # instead of in every unit that includes it. Defines HTTPLIB_SPLIT_DIR.
 #
-# Two local changes are made on the way, each checked to apply exactly once
+# Three local changes are made on the way, each checked to apply exactly once
 # (a new release must be looked at again):
 # - an unparsable Range header is ignored (RFC 9110) instead of answered 416
 #   before any handler, so the request guard sees every request first;
 # - the server's read time-out bounds the whole request as well as each wait,
-#   so a client that trickles its request head a byte at a time is cut off.
+#   so a client that trickles its request head a byte at a time is cut off;
+# - the thread pool starts another worker whenever the queued connections
+#   outnumber the idle workers, not only when none is idle: a browser opens
+#   several kept-alive connections at once, and those past the idle workers
+#   otherwise waited for a busy connection to close.
 set(HTTPLIB_SINGLE ${CMAKE_SOURCE_DIR}/third_party/httplib/httplib.h)
 set(HTTPLIB_SPLIT_DIR ${CMAKE_BINARY_DIR}/httplib)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HTTPLIB_SINGLE} ${CMAKE_CURRENT_LIST_FILE})
@@ -47,6 +51,9 @@ if(NOT EXISTS ${HTTPLIB_SPLIT_DIR}/httplib.cc OR ${HTTPLIB_SINGLE} IS_NEWER_THAN
                           read_timeout_sec * 1000 + read_timeout_usec / 1000,
                           std::chrono::steady_clock::now());
         // process_server_socket_core() only gets here once keep_alive() has")
+  httplib_change(src
+"    if (idle_thread_count_ == 0 &&"
+"    if (jobs_.size() > idle_thread_count_ &&")
   set(patched ${HTTPLIB_SPLIT_DIR}/httplib.single.h)
   file(WRITE ${patched} "${src}")
   set(_border "// ----------------------------------------------------------------------------")

@@ -1,10 +1,12 @@
-// Slow and idle connections: a request head trickling in is cut off at its
+// Busy, slow and idle connections: a browser's burst of kept-alive
+// connections is served whole, a request head trickling in is cut off at its
 // deadline, and while such connections hold the server the page's own kept-
 // alive connection is still answered.
 import assert from 'node:assert/strict';
 import http from 'node:http';
+import net from 'node:net';
 import { after, before, describe, test } from 'node:test';
-import { HOST, rawExchange, startCompanion } from './harness.mjs';
+import { HOST, PORT, rawExchange, startCompanion } from './harness.mjs';
 
 // One byte of a request head every `every` ms, `n` times.
 const trickle = (n, every) => ['G', ...Array.from({ length: n }, () => [every, 'E']).flat()];
@@ -13,6 +15,23 @@ describe('slow connections', () => {
   let c;
   before(async () => { c = await startCompanion(); });
   after(async () => { await c.stop(); });
+
+  test('six kept-alive connections opened at once, as a browser opens them, are all answered', async () => {
+    // Each keeps asking, so none ever lets its worker go.
+    const answers = Array(6).fill(0);
+    const socks = answers.map((_, i) => {
+      const s = net.connect(PORT, '127.0.0.1');
+      s.on('data', (d) => { answers[i] += (d.toString('latin1').match(/^HTTP\/1\.1 200 /gm) || []).length; });
+      return s;
+    });
+    const ask = () => socks.forEach((s) => s.write(`GET /api/ping HTTP/1.1\r\nHost: ${HOST}\r\nX-CK: 1\r\n\r\n`));
+    ask();
+    const timer = setInterval(ask, 200);
+    await new Promise((r) => setTimeout(r, 3000));
+    clearInterval(timer);
+    socks.forEach((s) => s.destroy());
+    assert.ok(answers.every((n) => n >= 5), `answers per connection: ${answers.join(' ')}`);
+  });
 
   test('a request head trickling in is cut off at its deadline', async () => {
     // 60 bytes half a second apart would take 30 s; the head has 10.
