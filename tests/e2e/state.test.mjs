@@ -1,6 +1,6 @@
 // The tracker state in companion mode: saved to local storage at once and to
 // the companion's "tracker.json" 400 ms after the last change; loaded back
-// from the companion first; the Backup dialog.
+// from the newer of the two copies, the companion's on a tie; the Backup dialog.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -113,6 +113,22 @@ test('a post that never reaches the companion goes out with the next flush', asy
   await waitFor(() => stored().chars?.some((c) => c.name === 'Retry'));
   assert.equal(posts.length, 2);
   assert.equal(posts[0], posts[1]);
+});
+
+test('a change whose post was lost as the page went away wins over the companion\'s older copy, and goes to it', async () => {
+  const page = await newPage(browser);
+  await page.goto(APP_URL);
+  await page.evaluate(() => newChar('Late', '', 5));
+  const late = () => stored().chars?.find((c) => c.name === 'Late');
+  await waitFor(() => late());
+  await page.evaluate(() => {
+    cur().level = 6;
+    save();
+    pendingBody = null;  // the post never arrives
+  });
+  await page.reload();
+  assert.equal(await page.evaluate(() => cur().level), 6);
+  await waitFor(() => late().level === 6);
 });
 
 test('backup: the text, copying, a refused restore and a restore of fallen characters', async () => {

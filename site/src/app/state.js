@@ -44,25 +44,34 @@ function storedTexts() {
   return texts;
 }
 
-// The first stored text that parses. One that doesn't is put aside
-// (`keepUnreadable`) before anything can overwrite it, and the next copy is
-// tried; with none left the page starts empty.
+// When a state was last changed; copies from before the stamp count as oldest.
+const savedAt = (state) => Number(state.savedAt) || 0;
+
+// The newest of the stored texts that parse; on a tie the companion's. The
+// companion's copy can be the older one when the page went away before its
+// last change reached it: that change is then sent again. A text that doesn't
+// parse, met before any that does, is put aside (`keepUnreadable`) before
+// anything can overwrite it; with none left the page starts empty.
 function load() {
   S = blank();
+  const found = [];
   for (const text of storedTexts()) {
     try {
-      S = parseState(text);
-      return;
+      found.push(parseState(text));
     } catch (e) {
-      keepUnreadable(text, e.message);
+      if (!found.length) keepUnreadable(text, e.message);
     }
   }
+  if (!found.length) return;
+  S = found.reduce((best, st) => (savedAt(st) > savedAt(best) ? st : best));
+  if (APP && S !== found[0]) save();
 }
 
 let pendingBody = null;
 let postTimer = 0;
 
 function save() {
+  S.savedAt = Date.now();
   const text = JSON.stringify(S);
   try {
     localStorage.setItem(STORE_KEY, text);
