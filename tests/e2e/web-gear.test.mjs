@@ -60,13 +60,14 @@ test('without game data the gear dialog shows file names and loads the game file
 test('the kept files open the game data again after a reload, and forgetting keeps the names', async () => {
   await page.reload();
   await statusIs(/^Ready · saved in this browser [^,]+$/);
-  assert.equal(await page.getAttribute('#syncCard', 'class'), 'card sync min', 'the card folded itself once all was ready');
+  // The card folds itself once the gear is looked up, just after the status says ready.
+  await page.waitForFunction(() => $('#syncCard').className === 'card sync min');
   await page.click('#syncMin');
   await page.click('#syncSetup');
   assert.equal(await page.textContent('#wzGame'), '✓ Ready');
   assert.equal(await page.textContent('#gamePick'), 'Pick game folder again');
   await page.click('#gameStop');
-  assert.equal(await gameStatus(), 'Not loaded. Gear already looked up stays on each grave.');
+  await statusIs(/^Not loaded\. Gear already looked up stays on each grave\.$/);  // once the kept files are gone
   assert.equal(await page.isVisible('#gameStop'), false);
   await page.keyboard.press('Escape');
   await page.click('#charCard [data-gear]');
