@@ -37,8 +37,8 @@ test('a static host runs the page in web mode and keeps a new character across r
   assert.deepEqual(stored.chars.map((c) => [c.name, c.level, c.status, c.bonus]), [['Webbed', 1, 'alive', 0]]);
   assert.match(stored.active, /^[0-9a-z]{1,8}$/);
 
-  await page.goto(host.url + '#live');
-  assert.equal(await page.textContent('#lpArea'), 'Live Play needs the app');
+  await page.goto(host.url + '#live');  // the same page: the live view opens on the hash change
+  await page.waitForFunction(() => $('#lpArea').textContent === 'Live Play needs the app');
   assert.equal(await page.locator('#liveView').isVisible(), true);
   assert.deepEqual(api, []);
   assert.deepEqual(page.errors, []);
