@@ -3,6 +3,7 @@
 // character dialog and the statistics of a synced character.
 import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
+import { isDeepStrictEqual } from 'node:util';
 import { request, startCompanion, waitFor } from '../companion/harness.mjs';
 import { encodeSave } from '../encoders/save-encoder.mjs';
 import { readers } from '../page/load-readers.mjs';
@@ -48,10 +49,14 @@ async function openTracker(state, viewport) {
   return page;
 }
 
-// Sends any pending state before closing, so that it can't land on the next test's.
+// Sends any pending state before closing and waits until the companion holds
+// this page's last state (a post already on its way when the flush is asked
+// for isn't waited for by it), so that none can land on the next test's.
 async function close(page) {
   assert.deepEqual(page.errors, []);
   await page.evaluate(() => appFlush(false));
+  const last = await state(page);
+  await waitFor(async () => isDeepStrictEqual(JSON.parse((await request('/api/state')).body || 'null'), last));
   await page.context().close();
 }
 
