@@ -80,14 +80,27 @@ try {
   // The page's fetch to the companion, counting the bytes of every reply body.
   let transferred = 0;
   let requests = 0;
+  // At most six requests at a time, as a browser keeps to six connections a
+  // host; node's fetch would open one per request, more than the companion
+  // has workers for a page.
+  let active = 0;
+  const waiting = [];
   const appFetch = async (p, opts = {}) => {
-    const ask = () => fetch('http://127.0.0.1:47819' + p, { ...opts, headers: { 'X-CK': '1', ...(opts.body ? { 'Content-Type': 'application/json' } : {}), ...opts.headers } });
-    // A kept-alive connection that the server closed meanwhile is asked again, as browsers do.
-    const r = await ask().catch(ask);
-    const buf = await r.arrayBuffer();
-    transferred += buf.byteLength;
-    requests++;
-    return new Response(buf, { status: r.status, headers: r.headers });
+    if (active < 6) active++;
+    else await new Promise((r) => waiting.push(r));  // handed the slot of a request that ended
+    try {
+      const ask = () => fetch('http://127.0.0.1:47819' + p, { ...opts, headers: { 'X-CK': '1', ...(opts.body ? { 'Content-Type': 'application/json' } : {}), ...opts.headers } });
+      // A kept-alive connection that the server closed meanwhile is asked again, as browsers do.
+      const r = await ask().catch(ask);
+      const buf = await r.arrayBuffer();
+      transferred += buf.byteLength;
+      requests++;
+      return new Response(buf, { status: r.status, headers: r.headers });
+    } finally {
+      const next = waiting.shift();
+      if (next) next();
+      else active--;
+    }
   };
   const set = await appFetch('/api/config', { method: 'POST', body: JSON.stringify({ gameDir: gd }) });
   if (!set.ok) throw new Error(await set.text());
