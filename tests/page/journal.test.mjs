@@ -2,7 +2,7 @@
 // start of a journal, the close at a hardcore death, and trimming to the cap.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { JOURNAL_CAP, changes, record, trim } from '../../site/src/journey/journal.js';
+import { JOURNAL_CAP, changes, decode, encode, noteRead, pointOf, record, trim } from '../../site/src/journey/journal.js';
 
 const T = 1767225600;
 const point = (p = {}) => ({
@@ -80,4 +80,29 @@ test('a journal under the cap is left as it is', () => {
   const j = record([], null, point(), true, T);
   assert.equal(trim(j), j);
   assert.equal(record(j, point(), point(), true, T + 4), j, 'an unchanged save adds nothing');
+});
+
+test('the stored text gives back the events, and passes over what isn\'t one', () => {
+  const list = [['f', T, 600, 1, 0, 0, 0, 0, 0], ['l', T + 90, 4000, 13], ['s', T + 95, 3990, 92197, 2], ['h', T + 100, 4100, 13]];
+  const text = encode([...list.slice(0, 2), ['p', T + 90, 4000, 7], ...list.slice(2)]);
+  assert.equal(text.split(' ')[2], 'p7', 'an event of the same read as the one before leaves out the times');
+  assert.ok(text.length < JSON.stringify(list).length / 2, text);
+  const back = [...list.slice(0, 2), ['p', T + 90, 4000, 7], ...list.slice(2)];
+  assert.deepEqual(decode(text), back, 'a play time that went back survives too');
+  assert.deepEqual(decode(`${text} zz1,2,3 l1,,2 l l1,2 s1`), back);
+  for (const bad of [undefined, null, 42, ['l', 1, 2, 3], '']) assert.deepEqual(decode(bad), []);
+});
+
+test('a read notes its changes on the character, and leaves the text alone when nothing changed', () => {
+  const c = { hc: true, level: 12, snap: { stats: { playTime: 3600, deaths: 0 }, greatestDifficulty: 0 }, done: { normal: { 1515: 1 } } };
+  assert.equal(pointOf({ level: 3 }), null, 'a character without a snapshot has no point yet');
+  noteRead(c, pointOf(c), T * 1000);
+  const first = c.journal;
+  assert.deepEqual(decode(first), [['f', T, 3600, 12, 0, 0, 1, 0, 0]]);
+  noteRead(c, pointOf(c), T * 1000 + 4000);
+  assert.equal(c.journal, first);
+  const before = pointOf(c);
+  Object.assign(c, { level: 13, snap: { ...c.snap, stats: { playTime: 3700, deaths: 0 } } });
+  noteRead(c, before, T * 1000 + 8000);
+  assert.deepEqual(decode(c.journal).map((e) => e[0]), ['f', 'l']);
 });

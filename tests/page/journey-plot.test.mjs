@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PAD, levelPoints, plotGeometry } from '../../site/src/journey/plot.js';
+import { encode } from '../../site/src/journey/journal.js';
 import { eventText, milestoneText, milestones, playText } from '../../site/src/journey/words.js';
 
 const T = 1767225600;
@@ -64,12 +65,12 @@ test('events read in the player\'s words', () => {
 
 test('milestones give play times, an upper bound before the journal, and shrines per hour', () => {
   const done = { normal: { 1515: 1, 7546: 1 }, elite: { 673: 1 }, ultimate: {} };
-  const m = milestones({ journal: run, done, snap: { stats: { playTime: 12 * H } } });
+  const m = milestones({ journal: encode(run), done, snap: { stats: { playTime: 12 * H } } });
   assert.deepEqual(m.levels.map(milestoneText), ['5 h 0 m', '–', '–']);
   assert.deepEqual(m.diffs.map(milestoneText), ['6 h 0 m', '–']);
   assert.equal(m.perHour, 3 / 12);
 
-  const late = milestones({ journal: [['f', T, 50 * H, 95, 1, 30, 20, 0, 0], ['l', T, 60 * H, 100]], done: {} });
+  const late = milestones({ journal: encode([['f', T, 50 * H, 95, 1, 30, 20, 0, 0], ['l', T, 60 * H, 100]]), done: {} });
   assert.deepEqual(late.levels.map(milestoneText), ['≤ 50 h 0 m', '≤ 50 h 0 m', '60 h 0 m']);
   assert.deepEqual(late.diffs.map(milestoneText), ['≤ 50 h 0 m', '–']);
   assert.equal(late.perHour, 0);

@@ -1,6 +1,6 @@
 // The journal in the player's words: one line per event, play times as
 // "6 h 12 m", and the milestones compared between runs.
-import { DIFF_KEYS, LEVEL_MILESTONES } from './journal.js';
+import { DIFF_KEYS, LEVEL_MILESTONES, decode } from './journal.js';
 
 export const DIFF_NAMES = ['Normal', 'Elite', 'Ultimate'];
 
@@ -44,7 +44,7 @@ function reached(journal, isEvent, firstPast) {
 // The milestones of one run: play time to level 50, 94 and 100, to Elite and
 // Ultimate, and shrines restored per hour played.
 export function milestones(c) {
-  const journal = c.journal || [];
+  const journal = decode(c.journal);
   const levels = LEVEL_MILESTONES.map((m) => reached(journal, (e) => e[0] === 'l' && e[3] >= m, (f) => f[3] >= m));
   const diffs = [1, 2].map((d) => reached(journal, (e) => e[0] === 'd' && e[3] >= d, (f) => f[4] >= d));
   const shrines = DIFF_KEYS.reduce((n, d) => n + Object.keys((c.done && c.done[d]) || {}).length, 0);

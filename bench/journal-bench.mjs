@@ -1,0 +1,98 @@
+// The size the journals add to the tracker state, and what that costs a save:
+// 300 characters made from the real saves' snapshots (as sync stores them,
+// without gear names, which the gear lookup adds on top), first without
+// journals (the state as it is without them), then with every character's
+// journal full: a whole run replayed read by read through `record`, so that
+// trimming has shaped it. A save turns the whole state into JSON text (then
+// local storage and, 400 ms later, the companion); the figure is that text's
+// length and the time to make it.
+// Usage: node bench/journal-bench.mjs [characters]
+import fs from 'node:fs';
+import path from 'node:path';
+import { fixtures, loadScripts } from '../tests/page/load-readers.mjs';
+import { JOURNAL_CAP, decode, noteRead, pointOf } from '../site/src/journey/journal.js';
+
+const CHARS = Number(process.argv[2]) || 300;
+const GOAL_SAVE_RATIO = 1.25;  // a save with full journals, against one without
+
+const page = loadScripts('readers', ['app/catalogue.js']);
+const { GDSave, UID_TO_SHRINE, SHRINES } = { GDSave: page.GDSave, UID_TO_SHRINE: page.UID_TO_SHRINE, SHRINES: page.SHRINES };
+const dir = path.join(fixtures, 'saves');
+const saves = fs.readdirSync(dir).sort().map((d) => fs.readFileSync(path.join(dir, d, 'player.gdc')));
+
+const keysOf = (list, value) => Object.fromEntries((list || []).map((k) => [k, value]));
+// A character record as sync writes it from one save.
+function character(i) {
+  const gd = GDSave.parse(saves[i % saves.length]);
+  const res = GDSave.resolve(gd, UID_TO_SHRINE, '');
+  const diffs = ['normal', 'elite', 'ultimate'];
+  return JSON.parse(JSON.stringify({
+    id: (1e7 + i).toString(36), name: `${gd.name} ${i}`, cls: '', level: gd.bio?.level || gd.level, status: 'alive',
+    created: 1767225600000 + i, bonus: 0, link: `main/_${gd.name}${i}`, tag: gd.tag, hc: true, lastSync: 1767225600000,
+    snap: GDSave.snapshot(gd), snapVer: 3, killedBy: '',
+    done: Object.fromEntries(diffs.map((d) => [d, keysOf(res.restored[d], 1767225600000)])),
+    found: Object.fromEntries(diffs.map((d) => [d, keysOf(res.found[d], 1)])),
+  }));
+}
+
+// A whole run, one read every few minutes of play: levels 1 to 100, every
+// shrine on every difficulty, devotion with them, then Crucible waves.
+function fullJournal() {
+  const keys = SHRINES.map((s) => s.id);
+  const c = { hc: true, level: 1, done: { normal: {}, elite: {}, ultimate: {} },
+    snap: { stats: { playTime: 0, deaths: 0, crucibleWave: 0 }, greatestDifficulty: 0, devotionUnlocked: 0 } };
+  let mod = 1767225600000;
+  let before = null;
+  const read = () => {
+    mod += 300000;
+    c.snap.stats.playTime += 240;
+    noteRead(c, before, mod);
+    before = pointOf(c);
+  };
+  read();
+  for (let i = 0; i < 3 * keys.length; i++) {
+    const d = Math.floor(i / keys.length);
+    c.snap.greatestDifficulty = d;
+    c.done[['normal', 'elite', 'ultimate'][d]][keys[i % keys.length]] = 1;
+    c.snap.devotionUnlocked = Math.min(55, c.snap.devotionUnlocked + 1);
+    if (i % 2) c.level = Math.min(100, c.level + 1);
+    read();
+  }
+  for (let wave = 1; wave <= 170; wave++) {
+    c.snap.stats.crucibleWave = wave;
+    read();
+  }
+  return c.journal;
+}
+
+function saveCost(state) {
+  const text = JSON.stringify(state);
+  const runs = [];
+  const w0 = Date.now();
+  while (Date.now() - w0 < 1500 || runs.length < 10) {
+    const t0 = process.hrtime.bigint();
+    JSON.stringify(state);
+    runs.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
+  // The best run: other work on the shared machine only ever adds to a run.
+  return { chars: text.length, ms: Math.min(...runs) };
+}
+
+const chars = Array.from({ length: CHARS }, (_, i) => character(i));
+const state = { chars, active: chars[0].id, diff: 'normal', exp: { AoM: true, FG: true, FoA: true }, savedAt: Date.now() };
+const without = saveCost(state);
+
+const t0 = process.hrtime.bigint();
+const journal = fullJournal();
+const replayMs = Number(process.hrtime.bigint() - t0) / 1e6;
+const reads = 1 + 3 * SHRINES.length + 170;
+for (const c of chars) c.journal = JSON.parse(JSON.stringify(journal));  // a text of its own each
+const withJournals = saveCost(state);
+
+const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
+const ratio = withJournals.ms / without.ms;
+console.log(`journal of a whole run: ${decode(journal).length} events (cap ${JOURNAL_CAP}) after ${reads} reads, ${journal.length} characters; `
+  + `${(replayMs * 1000 / reads).toFixed(0)} µs to note a read`);
+console.log(`state of ${CHARS} characters without journals: ${kb(without.chars)}, save (JSON text) ${without.ms.toFixed(1)} ms`);
+console.log(`state of ${CHARS} characters with full journals: ${kb(withJournals.chars)}, save (JSON text) ${withJournals.ms.toFixed(1)} ms`);
+console.log(`save with journals / without: ${ratio.toFixed(2)} (goal ≤ ${GOAL_SAVE_RATIO}) ${ratio <= GOAL_SAVE_RATIO ? 'ok' : 'OVER'}`);
