@@ -116,6 +116,8 @@ std::string registerInstall(const std::string& exe, const std::string& version, 
   return err;
 }
 
+void recordInstalledVersion(const std::string& version) { regSetString(kUninstallKey, "DisplayVersion", version); }
+
 void unregisterInstall() {
   std::error_code ec;
   for (const auto& link : shortcutPaths()) fs::remove(toPath(link), ec);
