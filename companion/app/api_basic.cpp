@@ -2,8 +2,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/app.h"
-#include "core/handlers.h"
+#include "app/app.h"
+#include "http/handlers.h"
 
 void apiPing(App&, const Req&, Res& res) { writeText(res, "ok"); }
 

@@ -1,5 +1,5 @@
-#include "core/app.h"
-#include "core/handlers.h"
+#include "app/app.h"
+#include "http/handlers.h"
 #include "platform/install.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
-#include "core/app.h"
+#include "app/app.h"
 
-#include "core/text.h"
+#include "util/text.h"
 
 void Activity::stamp(Clock::time_point now) {
   std::lock_guard lock(activityLock_);

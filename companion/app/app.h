@@ -8,12 +8,12 @@
 #include <regex>
 #include <string>
 
-#include "core/args.h"
-#include "core/cached.h"
-#include "core/config.h"
-#include "core/game_dir.h"
-#include "core/log.h"
-#include "core/save_roots.h"
+#include "app/args.h"
+#include "files/cached.h"
+#include "state/config.h"
+#include "files/game_dir.h"
+#include "app/log.h"
+#include "files/save_roots.h"
 #include "live/location.h"
 
 // One definition in version.cpp, not a constant the compiler may copy into

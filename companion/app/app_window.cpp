@@ -1,10 +1,10 @@
-#include "core/app_window.h"
+#include "app/app_window.h"
 
 #include <filesystem>
 
-#include "core/atomic_write.h"
-#include "core/paths.h"
-#include "core/text.h"
+#include "fs/atomic_write.h"
+#include "fs/paths.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 bool openWindow(App& app, bool wait) {

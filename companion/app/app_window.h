@@ -1,5 +1,5 @@
 #pragma once
-#include "core/app.h"
+#include "app/app.h"
 
 // Shows the page in an application-mode browser window with a profile of its
 // own in the data folder, or, without such a browser, in the default browser.

@@ -1,6 +1,6 @@
-#include "core/args.h"
+#include "app/args.h"
 
-#include "core/text.h"
+#include "util/text.h"
 
 bool Args::hasArg(const std::string& flag) const {
   for (const auto& a : list)

@@ -1,4 +1,4 @@
-#include "core/idle.h"
+#include "app/idle.h"
 
 using namespace std::chrono_literals;
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "core/app.h"
+#include "app/app.h"
 
 // Stop reasons of the idle rule, or "" to keep running: 60 s of silence once a
 // page was seen, 300 s when none ever came.

@@ -1,9 +1,9 @@
-#include "core/log.h"
+#include "app/log.h"
 
 #include <ctime>
 #include <filesystem>
 
-#include "core/paths.h"
+#include "fs/paths.h"
 #include "platform/local_time.h"
 
 namespace fs = std::filesystem;

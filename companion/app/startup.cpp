@@ -1,20 +1,20 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
-#include "core/addresses.h"
-#include "core/app.h"
-#include "core/app_window.h"
-#include "core/idle.h"
-#include "core/installer.h"
-#include "core/paths.h"
-#include "core/release_key.h"
-#include "core/self_update.h"
-#include "core/server.h"
-#include "core/site_refresh.h"
-#include "core/text.h"
+#include "app/addresses.h"
+#include "app/app.h"
+#include "app/app_window.h"
+#include "app/idle.h"
+#include "update/installer.h"
+#include "fs/paths.h"
+#include "update/release_key.h"
+#include "update/self_update.h"
+#include "http/server.h"
+#include "page/site_refresh.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 namespace {

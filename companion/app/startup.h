@@ -1,5 +1,5 @@
 #pragma once
-#include "core/args.h"
+#include "app/args.h"
 
 // The companion from start to stop; returns the process exit status.
 int runCompanion(const Args& args);

@@ -1,3 +1,3 @@
-#include "core/app.h"
+#include "app/app.h"
 
 const char* const kVersion = "1.4.3";

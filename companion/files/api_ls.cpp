@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/app.h"
-#include "core/file_stamp.h"
-#include "core/handlers.h"
-#include "core/os_error.h"
-#include "core/paths.h"
-#include "core/resolve.h"
+#include "app/app.h"
+#include "fs/file_stamp.h"
+#include "http/handlers.h"
+#include "fs/os_error.h"
+#include "fs/paths.h"
+#include "files/resolve.h"
 
 namespace fs = std::filesystem;
 

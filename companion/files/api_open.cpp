@@ -1,8 +1,8 @@
 // /api/open: shows the data, game or active save folder in the file manager.
-#include "core/app.h"
-#include "core/handlers.h"
-#include "core/paths.h"
-#include "core/save_roots.h"
+#include "app/app.h"
+#include "http/handlers.h"
+#include "fs/paths.h"
+#include "files/save_roots.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,13 +2,13 @@
 // from the disk piece by piece.
 #include <random>
 
-#include "core/byte_ranges.h"
-#include "core/file_body.h"
-#include "core/handlers.h"
-#include "core/read_only_file.h"
-#include "core/readable.h"
-#include "core/resolve.h"
-#include "core/text.h"
+#include "http/byte_ranges.h"
+#include "http/file_body.h"
+#include "http/handlers.h"
+#include "fs/read_only_file.h"
+#include "files/readable.h"
+#include "files/resolve.h"
+#include "util/text.h"
 
 namespace {
 constexpr const char* kOctets = "application/octet-stream";

@@ -1,9 +1,9 @@
 // /api/stat: the size and modification time of many readable files at once,
 // so that the page asks once per check what changed and reads only that.
-#include "core/handlers.h"
-#include "core/read_only_file.h"
-#include "core/readable.h"
-#include "core/resolve.h"
+#include "http/handlers.h"
+#include "fs/read_only_file.h"
+#include "files/readable.h"
+#include "files/resolve.h"
 
 namespace {
 // More than any save folder holds; a bound on the work one request can ask for.

@@ -1,9 +1,9 @@
-#include "core/game_dir.h"
+#include "files/game_dir.h"
 
-#include "core/config.h"
-#include "core/path_clean.h"
-#include "core/paths.h"
-#include "core/steam_library.h"
+#include "state/config.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
+#include "files/steam_library.h"
 #include "platform/platform.h"
 
 bool isGameDir(const std::string& path) {

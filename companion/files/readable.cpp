@@ -1,9 +1,9 @@
-#include "core/readable.h"
+#include "files/readable.h"
 
 #include <regex>
 
-#include "core/app.h"
-#include "core/resolve.h"
+#include "app/app.h"
+#include "files/resolve.h"
 
 Result<std::string> readablePath(App& app, const std::string& path) {
   if (!std::regex_search(path, app.patterns.readable)) return Result<std::string>::fail("not allowed");

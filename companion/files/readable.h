@@ -2,7 +2,7 @@
 // The files the page may read: under a root and of a kind the page parses.
 #include <string>
 
-#include "core/result.h"
+#include "util/result.h"
 
 struct App;
 

@@ -1,13 +1,13 @@
-#include "core/resolve.h"
+#include "files/resolve.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 
-#include "core/app.h"
-#include "core/game_dir.h"
-#include "core/paths.h"
-#include "core/save_roots.h"
+#include "app/app.h"
+#include "files/game_dir.h"
+#include "fs/paths.h"
+#include "files/save_roots.h"
 
 namespace {
 // Whether the cleaned `path` is the cleaned `base` or lies below it.

@@ -3,9 +3,9 @@
 // on disk that can't leave that root, neither by its text nor through links.
 #include <string>
 
-#include "core/path_clean.h"
-#include "core/reply.h"
-#include "core/result.h"
+#include "fs/path_clean.h"
+#include "http/reply.h"
+#include "util/result.h"
 
 struct App;
 

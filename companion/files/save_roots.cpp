@@ -1,15 +1,15 @@
-#include "core/save_roots.h"
+#include "files/save_roots.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "core/config.h"
-#include "core/file_stamp.h"
-#include "core/path_clean.h"
-#include "core/paths.h"
-#include "core/resolve.h"
-#include "core/steam_library.h"
-#include "core/text.h"
+#include "state/config.h"
+#include "fs/file_stamp.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
+#include "files/resolve.h"
+#include "files/steam_library.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

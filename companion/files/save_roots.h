@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/reply.h"
+#include "http/reply.h"
 
 struct ConfigStore;
 

@@ -1,10 +1,10 @@
-#include "core/steam_library.h"
+#include "files/steam_library.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "core/path_clean.h"
-#include "core/paths.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
 
 namespace {
 constexpr size_t kMaxLine = 64 * 1024;  // reading stops at a longer line

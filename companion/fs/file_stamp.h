@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/result.h"
+#include "util/result.h"
 
 struct FileStamp {
   bool dir = false;

@@ -1,4 +1,4 @@
-#include "core/os_error.h"
+#include "fs/os_error.h"
 
 std::string osError(const std::string& op, const std::string& path, std::error_code ec) {
   std::string why = ec.message();

@@ -1,6 +1,6 @@
-#include "core/path_clean.h"
+#include "fs/path_clean.h"
 
-#include "core/text.h"
+#include "util/text.h"
 
 namespace {
 bool isSep(char c, PathStyle style) { return c == '/' || (style == PathStyle::Windows && c == '\\'); }

@@ -1,6 +1,6 @@
-#include "core/read_only_file.h"
+#include "fs/read_only_file.h"
 
-#include "core/os_error.h"
+#include "fs/os_error.h"
 
 std::string ReadOnlyFile::notRegular(const std::string& path) { return "open " + path + ": not a regular file"; }
 

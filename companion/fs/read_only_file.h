@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "core/file_stamp.h"
-#include "core/result.h"
+#include "fs/file_stamp.h"
+#include "util/result.h"
 
 class ReadOnlyFile {
  public:

@@ -1,10 +1,10 @@
-#include "core/byte_ranges.h"
+#include "http/byte_ranges.h"
 
 #include <algorithm>
 #include <limits>
 #include <optional>
 
-#include "core/text.h"
+#include "util/text.h"
 
 namespace {
 constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();

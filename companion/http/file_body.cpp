@@ -1,8 +1,8 @@
-#include "core/file_body.h"
+#include "http/file_body.h"
 
 #include <algorithm>
 
-#include "core/read_only_file.h"
+#include "fs/read_only_file.h"
 
 namespace {
 constexpr uint64_t kChunk = 64 * 1024;

@@ -1,7 +1,7 @@
-#include "core/guard.h"
+#include "http/guard.h"
 
-#include "core/app.h"
-#include "core/text.h"
+#include "app/app.h"
+#include "util/text.h"
 
 namespace {
 bool allowedHost(const std::string& host) {

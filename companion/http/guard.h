@@ -1,5 +1,5 @@
 #pragma once
-#include "core/reply.h"
+#include "http/reply.h"
 
 struct App;
 

@@ -1,6 +1,6 @@
 #pragma once
 // The handlers behind the route table, one unit each.
-#include "core/reply.h"
+#include "http/reply.h"
 
 struct App;
 

@@ -1,4 +1,4 @@
-#include "core/reply.h"
+#include "http/reply.h"
 
 #include <sstream>
 

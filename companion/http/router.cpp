@@ -1,8 +1,8 @@
-#include "core/router.h"
+#include "http/router.h"
 
 #include <vector>
 
-#include "core/handlers.h"
+#include "http/handlers.h"
 
 std::string cleanPath(const std::string& p) {
   if (p.empty()) return "/";

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/reply.h"
+#include "http/reply.h"
 
 struct App;
 

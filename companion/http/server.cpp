@@ -1,9 +1,9 @@
-#include "core/server.h"
+#include "http/server.h"
 
 #include <future>
 
-#include "core/guard.h"
-#include "core/text.h"
+#include "http/guard.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 namespace {

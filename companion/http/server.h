@@ -6,8 +6,8 @@
 #include <string>
 #include <thread>
 
-#include "core/app.h"
-#include "core/router.h"
+#include "app/app.h"
+#include "http/router.h"
 
 // What a route takes as a request body: the most it reads, and its answer to a
 // body that did not arrive whole. Routes that take none have a limit of 0.

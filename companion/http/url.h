@@ -2,7 +2,7 @@
 // Splits an absolute http(s) address into its parts.
 #include <string>
 
-#include "core/result.h"
+#include "util/result.h"
 
 struct UrlParts {
   bool https = false;

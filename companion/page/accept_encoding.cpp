@@ -1,6 +1,6 @@
-#include "core/accept_encoding.h"
+#include "page/accept_encoding.h"
 
-#include "core/text.h"
+#include "util/text.h"
 
 namespace {
 // A weight of zero ("q=0", "q=0.0", "q=0.000") refuses the coding.

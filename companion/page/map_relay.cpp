@@ -1,13 +1,13 @@
-#include "core/map_relay.h"
+#include "page/map_relay.h"
 
 #include <mutex>
 
-#include "core/atomic_write.h"
-#include "core/app.h"
-#include "core/handlers.h"
-#include "core/paths.h"
-#include "core/read_only_file.h"
-#include "core/text.h"
+#include "fs/atomic_write.h"
+#include "app/app.h"
+#include "http/handlers.h"
+#include "fs/paths.h"
+#include "fs/read_only_file.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -1,13 +1,13 @@
-#include "core/site_refresh.h"
+#include "page/site_refresh.h"
 
 #include <filesystem>
 #include <mutex>
 #include <set>
 
-#include "core/atomic_write.h"
-#include "core/path_clean.h"
-#include "core/paths.h"
-#include "core/text.h"
+#include "fs/atomic_write.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 
 // Brings the downloaded copy of the page up to date; never fails the start.
 // Everything it does or fails to do goes to the log. A refresh asked for while

@@ -2,13 +2,13 @@
 // copy built into the program.
 #include <map>
 
-#include "core/accept_encoding.h"
-#include "core/app.h"
-#include "core/handlers.h"
-#include "core/path_clean.h"
-#include "core/read_only_file.h"
-#include "core/router.h"
-#include "core/site_blob.h"
+#include "page/accept_encoding.h"
+#include "app/app.h"
+#include "http/handlers.h"
+#include "fs/path_clean.h"
+#include "fs/read_only_file.h"
+#include "http/router.h"
+#include "page/site_blob.h"
 
 namespace {
 // Empty for extensions outside the table.

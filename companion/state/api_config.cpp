@@ -1,11 +1,11 @@
 // /api/config: the user's choice of save root, save folder and game folder.
-#include "core/app.h"
-#include "core/game_dir.h"
-#include "core/handlers.h"
-#include "core/path_clean.h"
-#include "core/paths.h"
-#include "core/save_roots.h"
-#include "core/text.h"
+#include "app/app.h"
+#include "files/game_dir.h"
+#include "http/handlers.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
+#include "files/save_roots.h"
+#include "util/text.h"
 
 namespace {
 // The path in the system's own form: Linux players see no backslashes.

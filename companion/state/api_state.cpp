@@ -1,10 +1,10 @@
 // /api/state: the page's whole tracker state, stored as sent. The server hands
 // on only bodies that arrived whole and within the route's limit.
-#include "core/app.h"
-#include "core/handlers.h"
-#include "core/paths.h"
-#include "core/read_only_file.h"
-#include "core/state_store.h"
+#include "app/app.h"
+#include "http/handlers.h"
+#include "fs/paths.h"
+#include "fs/read_only_file.h"
+#include "state/state_store.h"
 
 void apiState(App& app, const Req& req, Res& res) {
   std::lock_guard lock(app.stateLock);

@@ -1,11 +1,11 @@
-#include "core/config.h"
+#include "state/config.h"
 
 #include <vector>
 
-#include "core/atomic_write.h"
-#include "core/paths.h"
-#include "core/read_only_file.h"
-#include "core/reply.h"
+#include "fs/atomic_write.h"
+#include "fs/paths.h"
+#include "fs/read_only_file.h"
+#include "http/reply.h"
 
 namespace {
 std::string configPath(const std::string& dataDir) { return joinPath(dataDir, "config.json"); }

@@ -1,14 +1,14 @@
-#include "core/state_store.h"
+#include "state/state_store.h"
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <vector>
 
-#include "core/atomic_write.h"
-#include "core/paths.h"
-#include "core/reply.h"
-#include "core/text.h"
+#include "fs/atomic_write.h"
+#include "fs/paths.h"
+#include "http/reply.h"
+#include "util/text.h"
 #include "platform/local_time.h"
 
 namespace fs = std::filesystem;

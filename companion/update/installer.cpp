@@ -1,4 +1,4 @@
-#include "core/installer.h"
+#include "update/installer.h"
 
 #include <httplib.h>
 
@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/handlers.h"
-#include "core/os_error.h"
-#include "core/path_clean.h"
-#include "core/paths.h"
-#include "core/text.h"
-#include "core/version_order.h"
+#include "http/handlers.h"
+#include "fs/os_error.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
+#include "util/text.h"
+#include "update/version_order.h"
 #include "platform/install.h"
 #include "platform/platform.h"
 

@@ -3,7 +3,7 @@
 // removal, and the autostart switch (apiAutostart, in handlers.h).
 #include <string>
 
-#include "core/app.h"
+#include "app/app.h"
 
 // True when this process must end now: it handed over to the installed copy,
 // or it carried out the removal that --uninstall asks for.

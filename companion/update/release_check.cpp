@@ -1,9 +1,9 @@
-#include "core/release_check.h"
+#include "update/release_check.h"
 
 #include <nlohmann/json.hpp>
 
-#include "core/text.h"
-#include "core/version_order.h"
+#include "util/text.h"
+#include "update/version_order.h"
 #include "platform/release_crypto.h"
 
 namespace {

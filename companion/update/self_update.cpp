@@ -1,16 +1,16 @@
-#include "core/self_update.h"
+#include "update/self_update.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "core/handlers.h"
-#include "core/installer.h"
-#include "core/paths.h"
-#include "core/release_check.h"
-#include "core/site_refresh.h"
-#include "core/text.h"
+#include "http/handlers.h"
+#include "update/installer.h"
+#include "fs/paths.h"
+#include "update/release_check.h"
+#include "page/site_refresh.h"
+#include "util/text.h"
 #include "platform/install.h"
 #include "platform/platform.h"
 

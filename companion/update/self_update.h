@@ -4,7 +4,7 @@
 // in handlers.h).
 #include <string>
 
-#include "core/app.h"
+#include "app/app.h"
 
 // True when the running program is the installed copy.
 bool canSelfUpdate(App& app);

@@ -1,4 +1,4 @@
-#include "core/windows_quote.h"
+#include "util/windows_quote.h"
 
 std::string quoteWindowsArg(const std::string& arg) {
   if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;

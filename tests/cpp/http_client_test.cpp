@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/url.h"
+#include "http/url.h"
 #include "platform/platform.h"
 
 using namespace std::chrono_literals;

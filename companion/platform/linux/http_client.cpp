@@ -2,7 +2,7 @@
 // against the system's store.
 #include <httplib.h>
 
-#include "core/url.h"
+#include "http/url.h"
 #include "platform/linux/ca_bundle.h"
 #include "platform/platform.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/url.h"
+#include "http/url.h"
 #include "platform/platform.h"
 #include "platform/windows/wide.h"
 
