@@ -7,6 +7,7 @@
 #include "http/handlers.h"
 #include "fs/os_error.h"
 #include "fs/paths.h"
+#include "fs/real_path.h"
 #include "files/resolve.h"
 
 namespace fs = std::filesystem;

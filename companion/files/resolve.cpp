@@ -8,15 +8,7 @@
 #include "files/game_dir.h"
 #include "fs/paths.h"
 #include "files/save_roots.h"
-
-namespace {
-// Whether the cleaned `path` is the cleaned `base` or lies below it.
-bool within(const std::string& base, const std::string& path, PathStyle style) {
-  if (path == base || base == ".") return true;
-  std::string prefix = base.back() == separator(style) ? base : base + separator(style);
-  return path.rfind(prefix, 0) == 0;
-}
-}  // namespace
+#include "fs/real_path.h"
 
 Result<std::string> resolveUnder(const std::string& base, const std::string& rel, PathStyle style) {
   // A NUL would cut the path short where the system reads it, after the
@@ -32,17 +24,6 @@ Result<std::string> resolveUnder(const std::string& base, const std::string& rel
   std::string joined = joinFs(base, inner, style);
   if (!within(cleanFsPath(base, style), joined, style)) return Result<std::string>::fail("bad path");
   return {joined, ""};
-}
-
-std::string realPath(const std::string& path) {
-  std::error_code ec;
-  auto real = std::filesystem::canonical(toPath(path), ec);
-  return ec ? "" : fromPath(real);
-}
-
-bool insideRoot(const std::string& realRoot, const std::string& path) {
-  std::string real = realPath(path);
-  return !real.empty() && within(realRoot, real, kNativeStyle);
 }
 
 namespace {

@@ -32,10 +32,3 @@ Result<Located> locateRequest(App& app, const Req& req, Res& res);
 // inside a name) or a NUL byte is "bad path"; an absolute or drive path
 // becomes a subfolder.
 Result<std::string> resolveUnder(const std::string& base, const std::string& rel, PathStyle style = kNativeStyle);
-
-// The path with every link followed, or empty when it doesn't exist.
-std::string realPath(const std::string& path);
-
-// Whether `path`, its links followed, is `realRoot` or lies below it; false
-// when it can't be followed (missing, a dangling link).
-bool insideRoot(const std::string& realRoot, const std::string& path);

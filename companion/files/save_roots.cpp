@@ -7,7 +7,7 @@
 #include "fs/file_stamp.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
-#include "files/resolve.h"
+#include "fs/real_path.h"
 #include "files/steam_library.h"
 #include "util/text.h"
 #include "platform/platform.h"

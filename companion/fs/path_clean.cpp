@@ -82,3 +82,9 @@ bool containsFold(const std::vector<std::string>& list, std::string_view p, Path
     if (equalFold(cleanFsPath(entry, style), want)) return true;
   return false;
 }
+
+bool within(const std::string& base, const std::string& path, PathStyle style) {
+  if (path == base || base == ".") return true;
+  std::string prefix = base.back() == separator(style) ? base : base + separator(style);
+  return path.rfind(prefix, 0) == 0;
+}

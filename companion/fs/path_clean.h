@@ -28,5 +28,8 @@ std::string joinFs(std::string_view dir, std::string_view name, PathStyle style 
 // The folder that holds `p`, cleaned ("." when there is none).
 std::string parentDir(std::string_view p, PathStyle style = kNativeStyle);
 
+// Whether the cleaned `path` is the cleaned `base` or lies below it.
+bool within(const std::string& base, const std::string& path, PathStyle style = kNativeStyle);
+
 // Whether `p`, cleaned, equals some cleaned entry of `list`, ignoring case.
 bool containsFold(const std::vector<std::string>& list, std::string_view p, PathStyle style = kNativeStyle);
