@@ -4,7 +4,7 @@ import { $, copyText, toast } from './shared.js';
 import { S, save } from '../state/state.js';
 import { render } from '../tracker/view.js';
 
-function openBackup() {
+export function openBackup() {
   $('#bkText').value = JSON.stringify({ app: 'qarn', v: 1, chars: S.chars, exp: S.exp }, null, 1);
   $('#backupModal').classList.add('open');
 }
