@@ -1,4 +1,4 @@
-// Start-up tail: runs last, once every module above is defined. A page opened
+// Start-up tail: main.js imports it last, once every other module has run. A page opened
 // on "#live" is the live window and runs only the live view.
 import { APP } from './link.js';
 import { AppMode } from '../app/mode.js';
