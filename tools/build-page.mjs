@@ -18,7 +18,8 @@ const read = (f) => fs.readFileSync(path.join(src, f), 'utf8');
 
 async function bundle(entry) {
   const r = await esbuild.build({
-    entryPoints: [path.join(src, entry)],
+    entryPoints: [entry],
+    absWorkingDir: path.resolve(src),
     bundle: true,
     format: 'iife',
     charset: 'utf8',
