@@ -1,8 +1,7 @@
 // The live view's reads through the companion: folder listings, save files,
 // ranged reads of the game's archives and the relayed map data.
-import { appQuery } from '../app/handles.js';
+import { appQuery, appRangeFile } from '../app/handles.js';
 import { appFetch } from '../shell/link.js';
-import { appRangeFile } from '../app/handles.js';
 import { openArcFile } from '../shell/readers.js';
 import { readLevelTable } from './world.js';
 import { readStore, writeStore } from './state.js';

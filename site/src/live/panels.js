@@ -1,8 +1,7 @@
 // The side panels of the live view: the area's notable objects and the
 // current act's shrines (the quests are live-quests.js).
-import { doneOf } from '../tracker/catalogue.js';
+import { DIFFS, GROUP_NAMES, SHRINES, doneOf } from '../tracker/catalogue.js';
 import { $, esc } from '../shell/shared.js';
-import { DIFFS, GROUP_NAMES, SHRINES } from '../tracker/catalogue.js';
 import { LP } from './state.js';
 import { OVERWORLD, areaOfMapAt, inMapRect, nearestArea } from './mapdata.js';
 

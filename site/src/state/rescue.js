@@ -1,11 +1,11 @@
 // A stored state that doesn't parse would be overwritten by the next save,
 // and in web mode it is the only copy. So it is put aside under a key of its
 // own first, the player is told, and can download it.
-import { STORE_KEY } from './state.js';
-import { S } from './state.js';
+import { S, STORE_KEY } from './state.js';
 import { $, esc } from '../shell/shared.js';
 
-const UNREADABLE_PREFIX = STORE_KEY + '-unreadable-';
+// Read when called: state.js, which owns the key, imports this file and so runs after it.
+const unreadablePrefix = () => STORE_KEY + '-unreadable-';
 let unreadable = null;  // { text, error, key } of this load; key empty when it couldn't be kept
 
 // Keeps `text` under its own key, once: a reload that meets the same text
@@ -15,10 +15,10 @@ export function keepUnreadable(text, error) {
   try {
     for (let i = 0; i < localStorage.length; i++) {
       const k = localStorage.key(i);
-      if (k.startsWith(UNREADABLE_PREFIX) && localStorage.getItem(k) === text) unreadable.key = k;
+      if (k.startsWith(unreadablePrefix()) && localStorage.getItem(k) === text) unreadable.key = k;
     }
     if (!unreadable.key) {
-      const key = UNREADABLE_PREFIX + Date.now();
+      const key = unreadablePrefix() + Date.now();
       localStorage.setItem(key, text);
       unreadable.key = key;
     }

@@ -1,10 +1,9 @@
 // The character bar's selector, the character card and the read-only banner
 // of a fallen character.
-import { savesReading } from '../sync/card.js';
+import { savesReading, savesSynced } from '../sync/card.js';
 import { S } from '../state/state.js';
 import { esc } from '../shell/shared.js';
 import { mastChips } from './chips.js';
-import { savesSynced } from '../sync/card.js';
 import { fellByHand } from './char-fall.js';
 
 const SKULL = '<img src="assets/skull.webp" alt="Hardcore" title="Hardcore" width="60" height="60">';
