@@ -11,7 +11,7 @@
 // Usage: node bench/journal-bench.mjs [characters]
 import fs from 'node:fs';
 import path from 'node:path';
-import { fixtures, loadScripts } from '../tests/page/load-readers.mjs';
+import { fixtures, loadModules } from '../tests/page/page-modules.mjs';
 import { launch } from '../tests/e2e/browser.mjs';
 import { JOURNAL_CAP, decode, noteRead, pointOf } from '../site/src/journey/journal.js';
 
@@ -20,8 +20,7 @@ const CHARS = Number(process.argv[2]) || 300;
 // with the text, which journals may lengthen by a fifth at most.
 const GOAL_SAVE_RATIO = 1.25;
 
-const page = loadScripts('readers', ['app/catalogue.js']);
-const { GDSave, UID_TO_SHRINE, SHRINES } = { GDSave: page.GDSave, UID_TO_SHRINE: page.UID_TO_SHRINE, SHRINES: page.SHRINES };
+const { GDSave, UID_TO_SHRINE, SHRINES } = await loadModules(['tracker/catalogue.js']);
 const dir = path.join(fixtures, 'saves');
 const saves = fs.readdirSync(dir).sort().map((d) => fs.readFileSync(path.join(dir, d, 'player.gdc')));
 
