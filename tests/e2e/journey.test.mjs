@@ -47,7 +47,9 @@ async function play(folder, base, step) {
 }
 
 before(async () => {
+  // Both folders from the start: a new folder is found only at the next rescan, 30 s on.
   writeSave(cloud, '_Ann', { ...ANN, ...ANN_RUN[0] });
+  writeSave(cloud, '_Bob', { ...BOB, ...BOB_RUN[0] });
   companion = await startCompanion({ home, env: saveEnv(home) });
   browser = await launch();
   page = await newPage(browser);
@@ -67,7 +69,7 @@ test('each save written while playing adds what changed to the journal', async (
   const [first, , shrine] = decode((await char('Ann')).journal);
   assert.deepEqual(first.slice(2), [0, 1, 0, 0, 0, 0, 0]);
   assert.deepEqual(shrine.slice(2), [2 * H, 1515, 0]);
-  for (const step of BOB_RUN) await play('_Bob', BOB, step);
+  for (const step of BOB_RUN.slice(1)) await play('_Bob', BOB, step);
   assert.deepEqual(await kinds('Bob'), ['f', 'l', 's', 'p', 'h']);
 });
 
@@ -113,6 +115,9 @@ test('runs compare: the fallen rival overlaid and both in the milestones table',
 test('a grave opens the journey frozen at the death, readable at 400 px', async () => {
   const narrow = await newPage(browser, { width: 400, height: 800 });
   await narrow.goto(APP_URL + '#fallen');
+  await narrow.waitForSelector('.grave [data-journey]');
+  await narrow.evaluate(() => document.fonts.ready);
+  await narrow.screenshot({ path: path.join(shots, 'journey-app-hall-narrow.png'), fullPage: true });
   await narrow.click('.grave [data-journey]');
   await narrow.waitForSelector('#journeyView .jr-plot');
   assert.equal(await narrow.textContent('.jr-events li span'), '† Fell at level 20 · 4 h 0 m played');

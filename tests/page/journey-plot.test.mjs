@@ -25,7 +25,7 @@ test('the curve has a point at each level change and runs on to the latest play 
 });
 
 test('the plot places points, marks and ticks inside its frame', () => {
-  const g = plotGeometry([run, [['f', T, 0, 30, 0, 0, 0, 0, 0], ['l', T, 20 * H, 60]]], 400, 240);
+  const g = plotGeometry([run, [['f', T, 0, 30, 0, 0, 0, 0, 0], ['l', T, 20 * H, 60], ['h', T, 20 * H, 60]]], 400, 240);
   const { x0, x1, y0, y1 } = g.frame;
   assert.deepEqual([x0, x1, y0, y1], [PAD.left, 400 - PAD.right, 240 - PAD.bottom, PAD.top]);
   assert.equal(g.hours, 20, 'the longest run sets the time axis');
@@ -35,6 +35,7 @@ test('the plot places points, marks and ticks inside its frame', () => {
   assert.deepEqual(own.points, [[x(0), y(1)], [x(2), y(20)], [x(5), y(50)], [x(10), y(50)]]);
   assert.equal(own.d, own.points.map(([a, b], i) => `${i ? 'L' : 'M'}${a} ${b}`).join(''));
   assert.deepEqual(other.points, [[x(0), y(30)], [x(20), y(60)]]);
+  assert.deepEqual(g.lines.map((l) => l.fell), [false, true], 'the run that ended in a death');
   assert.deepEqual(g.diffs.map((m) => [m.x, m.diff]), [[x(6), 1]]);
   assert.deepEqual(g.shrines.map((m) => [m.x, m.y, m.key, m.diff]), [[x(3), y(20), 1515, 0], [x(7), y(50), 673, 1]]);
   const gaps = g.xTicks.slice(1).map((t, i) => t.x - g.xTicks[i].x);
@@ -56,6 +57,7 @@ test('events read in the player\'s words', () => {
     [['d', T, 45 * 60, 2], 'Entered Ultimate · 45 m played'],
     [['s', T, 0, 1515, 1], 'Restored The Burial Cave — Elite'],
     [['p', T, 0, 14], '14 devotion points unlocked'],
+    [['p', T, 0, 1], '1 devotion point unlocked'],
     [['c', T, 0, 150], 'Crucible best wave 150'],
     [['x', T, H, 1], 'Died · first death · 1 h 0 m played'],
     [['x', T, H, 3], 'Died · death 3 · 1 h 0 m played'],

@@ -53,8 +53,8 @@ function hourStep(hours, plotWidth) {
 }
 
 // Everything the SVG needs, in pixels of a `width` × `height` drawing:
-// the axes' ticks, one line per run (the first run is the character's own)
-// and its marks. The time axis spans the longest run, in whole tick steps.
+// the axes' ticks, one line per run (the first run is the character's own;
+// `fell` when the run ended in a hardcore death) and its marks. The time axis spans the longest run, in whole tick steps.
 export function plotGeometry(journals, width, height) {
   const x0 = PAD.left;
   const x1 = width - PAD.right;
@@ -68,9 +68,10 @@ export function plotGeometry(journals, width, height) {
   const y = (level) => r1(y0 - (Math.min(level, MAX_LEVEL) / MAX_LEVEL) * (y0 - y1));
   const xTicks = [];
   for (let h = 0; h <= hours + 1e-9; h += step) xTicks.push({ x: x(h * 3600), hours: h });
-  const lines = runs.map((pts) => {
+  const lines = runs.map((pts, i) => {
     const points = pts.map(([p, l]) => [x(p), y(l)]);
-    return { points, d: points.map(([px, py], i) => `${i ? 'L' : 'M'}${px} ${py}`).join('') };
+    const fell = (journals[i] || []).some((e) => e[0] === 'h');
+    return { points, fell, d: points.map(([px, py], k) => `${k ? 'L' : 'M'}${px} ${py}`).join('') };
   });
   const own = marks(journals[0]);
   return {

@@ -11,6 +11,7 @@ export const PLOT_HEIGHT = 300;
 // Colours of the compared runs, in the order chosen; the character's own run is the accent.
 const RUN_COLOURS = ['#7aa6d6', '#7fc94e', '#c9a23e', '#9152c4', '#2bb3c0', '#b8402e'];
 const DIFF_CLASS = ['n', 'e', 'u'];
+const LABEL_ROOM = 60;  // pixels a difficulty's label needs right of its line
 
 const shrineName = (key) => SHRINES.find((s) => s.id === key)?.name ?? `shrine ${key}`;
 const levelNow = (c) => (c.status === 'fallen' && c.deathLevel) || c.level;
@@ -26,12 +27,18 @@ function plotSVG(c, journal, others, width) {
   for (const t of g.xTicks) svg += `<text class="jr-tick" x="${t.x}" y="${y0 + 18}" text-anchor="middle">${hoursText(t.hours)}</text>`;
   svg += `<line class="jr-axis" x1="${x0}" x2="${x1}" y1="${y0}" y2="${y0}"/>`;
   for (const m of g.diffs) {
-    svg += `<g class="jr-diff ${DIFF_CLASS[m.diff]}"><line x1="${m.x}" x2="${m.x}" y1="${y1}" y2="${y0}"/><text x="${m.x + 4}" y="${y1 + 11}">${DIFF_NAMES[m.diff]}</text></g>`;
+    // A label near the right edge goes to the left of its line.
+    const label = m.x > x1 - LABEL_ROOM ? `x="${m.x - 4}" text-anchor="end"` : `x="${m.x + 4}"`;
+    svg += `<g class="jr-diff ${DIFF_CLASS[m.diff]}"><line x1="${m.x}" x2="${m.x}" y1="${y1}" y2="${y0}"/><text ${label} y="${y1 + 11}">${DIFF_NAMES[m.diff]}</text></g>`;
   }
   g.lines.slice(1).forEach((line, i) => {
     svg += `<path class="jr-line other" data-run="${esc(others[i].id)}" style="stroke:${runColour(i)}" d="${line.d}"/>`;
   });
   svg += `<path class="jr-line own" data-run="${esc(c.id)}" d="${g.lines[0].d}"/>`;
+  g.lines.forEach((line, i) => {
+    const [x, y] = line.points[line.points.length - 1] || [];
+    if (line.fell && x !== undefined) svg += `<text class="jr-fell" x="${x}" y="${y - 7}" text-anchor="middle" style="fill:${i ? runColour(i - 1) : 'var(--blood)'}">†</text>`;
+  });
   for (const m of g.shrines) {
     const tip = `Restored ${shrineName(m.key)} — ${DIFF_NAMES[m.diff]}`;
     svg += `<path class="jr-shrine ${DIFF_CLASS[m.diff]}" d="M${m.x} ${m.y - 5}l5 5l-5 5l-5 -5z"><title>${esc(tip)}</title></path>`;

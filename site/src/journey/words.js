@@ -23,7 +23,7 @@ export function eventText(e, shrineName) {
     case 'l': return `Reached level ${e[3]} · ${played(e)}`;
     case 'd': return `Entered ${DIFF_NAMES[e[3]]} · ${played(e)}`;
     case 's': return `Restored ${shrineName(e[3])} — ${DIFF_NAMES[e[4]]}`;
-    case 'p': return `${e[3]} devotion points unlocked`;
+    case 'p': return `${e[3]} devotion point${e[3] === 1 ? '' : 's'} unlocked`;
     case 'c': return `Crucible best wave ${e[3]}`;
     case 'x': return `Died · ${e[3] === 1 ? 'first death' : `death ${e[3]}`} · ${played(e)}`;
     case 'h': return `† Fell at level ${e[3]} · ${played(e)}`;
