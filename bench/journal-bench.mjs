@@ -83,17 +83,21 @@ function fullJournal() {
   return c.journal;
 }
 
-function saveCost(state) {
-  const text = JSON.stringify(state);
-  const runs = [];
-  const w0 = Date.now();
-  while (Date.now() - w0 < 1500 || runs.length < 10) {
-    const t0 = process.hrtime.bigint();
-    JSON.stringify(state);
-    runs.push(Number(process.hrtime.bigint() - t0) / 1e6);
+// The JSON text of each state: its length, and the best time to make it over
+// rounds in which the states take turns (other work on the shared machine
+// only ever adds to a run, and comes and goes).
+function saveCosts(states) {
+  const best = states.map((st) => ({ chars: JSON.stringify(st).length, ms: Infinity }));
+  for (let round = 0; round < 12; round++) {
+    states.forEach((st, i) => {
+      for (let k = 0; k < 4; k++) {
+        const t0 = process.hrtime.bigint();
+        JSON.stringify(st);
+        best[i].ms = Math.min(best[i].ms, Number(process.hrtime.bigint() - t0) / 1e6);
+      }
+    });
   }
-  // The best run: other work on the shared machine only ever adds to a run.
-  return { chars: text.length, ms: Math.min(...runs) };
+  return best;
 }
 
 // The page's save in Chromium: the JSON text and its write to local storage.
@@ -131,16 +135,18 @@ async function browserSaves(states) {
 
 const chars = Array.from({ length: CHARS }, (_, i) => character(i));
 const state = { chars, active: chars[0].id, diff: 'normal', exp: { AoM: true, FG: true, FoA: true }, savedAt: Date.now() };
-const without = saveCost(state);
+// Both states as copies, so that both hold plain strings: strings joined by
+// the stand-ins above cost more to write out until something flattens them.
 const today = structuredClone(state);
 
 const t0 = process.hrtime.bigint();
 const journal = fullJournal();
 const replayMs = Number(process.hrtime.bigint() - t0) / 1e6;
 const reads = 1 + 3 * SHRINES.length + 170;
-for (const c of chars) c.journal = JSON.parse(JSON.stringify(journal));  // a text of its own each
-const withJournals = saveCost(state);
-const [pageWithout, pageWith] = await browserSaves([today, state]);
+for (const c of chars) c.journal = journal;
+const full = structuredClone(state);
+const [without, withJournals] = saveCosts([today, full]);
+const [pageWithout, pageWith] = await browserSaves([today, full]);
 
 const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
 const ms = (n) => `${n.toFixed(1)} ms`;
