@@ -23,7 +23,7 @@ end_phase() {
   [ -n "$phase" ] || return 0
   read_cpu
   local wall=$((SECONDS - phase_start)) cpu=$(( (cpu_ms - phase_cpu) / 1000 ))
-  phases+=("$(printf '%-58s %4d:%02d wall %5d s CPU' "$phase" $((wall / 60)) $((wall % 60)) "$cpu")")
+  phases+=("$(printf '%-64s %4d:%02d wall %5d s CPU' "$phase" $((wall / 60)) $((wall % 60)) "$cpu")")
   echo "-- ${phases[-1]}"
   phase=""
 }
@@ -59,7 +59,7 @@ echo
 echo "== times"
 printf '%s\n' "${phases[@]}"
 total=$((SECONDS - start))
-printf '%-58s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+printf '%-64s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
 echo
 echo "summary: $passed passed, $failed failed"
 exit $status
