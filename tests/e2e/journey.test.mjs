@@ -52,7 +52,7 @@ before(async () => {
   writeSave(cloud, '_Bob', { ...BOB, ...BOB_RUN[0] });
   companion = await startCompanion({ home, env: saveEnv(home) });
   browser = await launch();
-  page = await newPage(browser);
+  page = await newPage(browser, { width: 1440, height: 900 });
   await page.goto(APP_URL);
   await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
 });
@@ -80,7 +80,7 @@ test('the Journey opens from the card with the plot and the events, newest first
   const ann = await char('Ann');
   assert.equal(page.url(), `${APP_URL}#journey/${ann.id}`);
   const events = await page.$$eval('.jr-events li span', (els) => els.map((e) => e.textContent));
-  assert.deepEqual(events.slice(0, 4), ['4 devotion points unlocked', 'Restored The Burial Cave — Elite',
+  assert.deepEqual(events.slice(0, 4), ['4 devotion points unlocked', 'Restored The Burial Cave (Burial Hill) — Elite',
     'Entered Elite · 9 h 0 m played', 'Reached level 52 · 9 h 0 m played']);
   assert.equal(events[events.length - 1], 'First seen at level 1 · 0 m played');
 

@@ -37,6 +37,9 @@ test('a journal starts with its character as first seen, whatever came before', 
 
   const deadAtFirstSight = record([], null, point({ deaths: 1 }), true, T);
   assert.deepEqual(deadAtFirstSight.map((e) => e[0]), ['f', 'h']);
+
+  const begun = record([], null, point(), true, T);
+  assert.equal(record(begun, null, mid, true, T + 60), begun, 'a journal under way never starts over');
 });
 
 test('a hardcore death closes the journal', () => {

@@ -58,24 +58,25 @@ export function changes(before, after, hc, t) {
 
 // The one event a journal starts with when sync first meets a character:
 // its values then, nothing made up about the run before.
-export function firstSeen(p, t) {
+function firstSeen(p, t) {
   return ['f', t, p.play ?? 0, p.level, p.diff || 0, p.devotion || 0, shrineCount(p), p.deaths || 0, p.wave || 0];
 }
 
-export const closed = (journal) => journal.some((e) => e[0] === 'h');
+const closed = (journal) => journal.some((e) => e[0] === 'h');
 
 // The journal after one more read: `before` is the character's point at the
-// previous read (null for a character just made). A fallen hardcore
-// character's journal is closed; an empty one starts with "first seen"
-// (a character synced before journals existed starts there too).
+// previous read (null for a character just made). An empty journal starts
+// with "first seen" (a character synced before journals existed starts there
+// too); a fallen hardcore character's is closed; without a point to compare
+// with, nothing is added.
 export function record(journal, before, after, hc, t) {
   const list = journal || [];
-  if (closed(list)) return list;
-  if (!list.length || !before) {
+  if (!list.length) {
     const start = [firstSeen(after, t)];
     if (hc && after.deaths > 0) start.push(['h', t, after.play ?? 0, after.level]);
     return start;
   }
+  if (closed(list) || !before) return list;
   const added = changes(before, after, hc, t);
   return added.length ? trim([...list, ...added]) : list;
 }

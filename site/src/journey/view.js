@@ -7,13 +7,18 @@ import { decode } from './journal.js';
 import { plotGeometry } from './plot.js';
 import { DIFF_NAMES, eventText, hoursText, milestoneText, milestones } from './words.js';
 
-export const PLOT_HEIGHT = 300;
+const PLOT_HEIGHT = 300;
 // Colours of the compared runs, in the order chosen; the character's own run is the accent.
 const RUN_COLOURS = ['#7aa6d6', '#7fc94e', '#c9a23e', '#9152c4', '#2bb3c0', '#b8402e'];
 const DIFF_CLASS = ['n', 'e', 'u'];
 const LABEL_ROOM = 60;  // pixels a difficulty's label needs right of its line
 
-const shrineName = (key) => SHRINES.find((s) => s.id === key)?.name ?? `shrine ${key}`;
+// A shrine's name, with its zone where another shrine has the same name.
+function shrineName(key) {
+  const s = SHRINES.find((x) => x.id === key);
+  if (!s) return `shrine ${key}`;
+  return SHRINES.some((x) => x !== s && x.name === s.name) ? `${s.name} (${s.zone})` : s.name;
+}
 const levelNow = (c) => (c.status === 'fallen' && c.deathLevel) || c.level;
 const runColour = (i) => RUN_COLOURS[i % RUN_COLOURS.length];
 
