@@ -25,6 +25,7 @@ import './hall/grave.js';
 import './hall/epitaph.js';
 import './hall/view.js';
 import './hall/rest.js';
+import './journey/journey.js';
 import './sync/store.js';
 import './sync/folder.js';
 import './sync/details.js';

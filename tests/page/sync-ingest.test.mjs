@@ -5,12 +5,13 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadModules } from './page-modules.mjs';
 import { encodeSave } from '../encoders/save-encoder.mjs';
+import { decode } from '../../site/src/journey/journal.js';
 
 const MOD = 1767225600000;
 
 async function page() {
   const calls = { toasts: [], copies: [], errors: [], gear: [] };
-  const app = await loadModules(['tracker/catalogue.js', 'state/state.js', 'state/selection.js', 'sync/folder.js', 'sync/ingest.js'], {
+  const app = await loadModules(['tracker/catalogue.js', 'state/state.js', 'state/selection.js', 'sync/folder.js', 'journey/journal.js', 'sync/ingest.js'], {
     APP: null,
     addEventListener() {},
     localStorage: { setItem() {} },
@@ -192,4 +193,19 @@ test('replayed copies are not copied again', async () => {
   app.Sync.replaying = true;
   ingest('main/_Ann', ann);
   assert.deepEqual(calls.copies, []);
+});
+
+test('each read notes what changed in the character\'s journal, until a death closes it', async () => {
+  const { S, ingest } = await page();
+  ingest('main/_Ann', { ...ann, playTime: 600 });
+  ingest('main/_Ann', { ...ann, playTime: 600 }, MOD + 4000);
+  ingest('main/_Ann', { ...ann, level: 13, playTime: 900, shrines: { ...ann.shrines, normal: [1515, 7546, 1891] } }, MOD + 8000);
+  ingest('main/_Ann', { ...dead, level: 13, playTime: 960, shrines: { ...ann.shrines, normal: [1515, 7546, 1891] } }, MOD + 12000);
+  ingest('main/_Ann', { ...dead, level: 14, playTime: 999 }, MOD + 16000);
+  const t = MOD / 1000;
+  assert.deepEqual(decode(S.chars[0].journal), [
+    ['f', t, 600, 12, 0, 3, 3, 0, 0],
+    ['l', t + 8, 900, 13], ['s', t + 8, 900, 1891, 0], ['p', t + 8, 900, 4],
+    ['h', t + 12, 960, 13],
+  ], 'an unchanged read adds nothing; the read after the death adds nothing either');
 });

@@ -58,6 +58,7 @@ function graveActions(c) {
   let html = '';
   if (c.snap) html += `<button class="g-btn" type="button" data-stats="${id}">View stats</button>`;
   if (c.snap && c.snap.gear) html += `<button class="g-btn" type="button" data-gear="${id}">View gear</button>`;
+  if (c.journal) html += `<button class="g-btn" type="button" data-journey="${id}">Journey</button>`;
   // Only a secure web address becomes a link: a restored backup may carry anything.
   if (c.buildUrl && /^https:\/\//i.test(c.buildUrl)) {
     html += `<a class="g-btn" href="${esc(c.buildUrl)}" target="_blank" rel="noopener noreferrer">View build ↗</a>`

@@ -1,31 +1,35 @@
 // Hash routes: "#fallen" the Hall of the Fallen, "#live" the live view,
-// anything else the tracker view.
+// "#journey/<id>" a character's journey, anything else the tracker view.
 import { $ } from './shared.js';
 import { LivePlay } from '../live/play.js';
 import { render } from '../tracker/view.js';
+import { journeyId } from '../journey/journey.js';
 
 const TITLES = {
   tracker: 'Cairnkeeper · Grim Dawn character and shrine tracker',
   fallen: 'Hall of the Fallen · Cairnkeeper',
   live: 'Live Play · Cairnkeeper',
+  journey: 'Journey · Cairnkeeper',
 };
 
 export function route() {
   const fallen = location.hash === '#fallen';
   const live = location.hash === '#live';
+  const journey = !!journeyId(location.hash);
   $('#liveView').hidden = !live;
+  $('#journeyView').hidden = !journey;
   if (live) {
     for (const id of ['#trackerView', '#fallenView', '#charbar', '#hallLink', '#backLink']) $(id).hidden = true;
     document.title = TITLES.live;
     setTimeout(() => LivePlay.start());
     return;
   }
-  $('#trackerView').hidden = fallen;
+  $('#trackerView').hidden = fallen || journey;
   $('#fallenView').hidden = !fallen;
-  $('#charbar').hidden = fallen;
-  $('#hallLink').hidden = fallen;
-  $('#backLink').hidden = !fallen;
-  document.title = fallen ? TITLES.fallen : TITLES.tracker;
+  $('#charbar').hidden = fallen || journey;
+  $('#hallLink').hidden = fallen || journey;
+  $('#backLink').hidden = !fallen && !journey;
+  document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : TITLES.tracker;
   scrollTo(0, 0);
   render();
 }

@@ -12,6 +12,7 @@ import { keepCopy } from './copies.js';
 import { reportRead, reportReadError } from './details.js';
 import { toast } from '../shell/shared.js';
 import { followNewest, showChar } from '../state/selection.js';
+import { noteRead, pointOf } from '../journey/journal.js';
 
 const SNAP_VER = 3;
 
@@ -111,7 +112,9 @@ export function ingest(folder, buf, mod) {
     if (!dead && removed.includes(key)) S.removedGraves = removed.filter((k) => k !== key);
     c = charFor(key, gd);
   }
+  const before = pointOf(c);
   copySave(c, gd, res, mod);
+  noteRead(c, before, mod);
   lookUpGear(c);
   if (dead && c.status !== 'fallen') {
     Object.assign(c, { status: 'fallen', diedAt: Date.now(), deathLevel: c.level, cause: c.cause || '' });

@@ -6,6 +6,7 @@ import { CAP, DIFFS, countDiff, devo } from './catalogue.js';
 import { S, cur, save } from '../state/state.js';
 import { charCardHTML, charOptions, lockedHTML } from './char-card.js';
 import { renderHall } from '../hall/view.js';
+import { renderJourney } from '../journey/journey.js';
 import { renderList } from './shrine-list.js';
 import { renderMap } from './shrine-map.js';
 import { renderShop } from './shop.js';
@@ -58,6 +59,7 @@ export function render() {
   renderList(c);
   renderShop(c);
   renderHall();
+  renderJourney();
   renderMap();
 }
 

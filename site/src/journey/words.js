@@ -1,0 +1,56 @@
+// The journal in the player's words: one line per event, play times as
+// "6 h 12 m", and the milestones compared between runs.
+import { DIFF_KEYS, LEVEL_MILESTONES, decode } from './journal.js';
+
+export const DIFF_NAMES = ['Normal', 'Elite', 'Ultimate'];
+
+// Play seconds as "6 h 12 m", or "45 m" under an hour.
+export function playText(sec) {
+  const h = Math.floor(sec / 3600);
+  const m = Math.floor((sec % 3600) / 60);
+  return h ? `${h} h ${m} m` : `${m} m`;
+}
+
+// An axis label of a time in hours: "30 m" under an hour, else "6 h".
+export const hoursText = (hours) => (hours < 1 ? `${Math.round(hours * 60)} m` : `${+hours.toFixed(2)} h`);
+
+const played = (e) => `${playText(e[2])} played`;
+
+// One event as the list shows it; `shrineName` turns a shrine key into its name.
+export function eventText(e, shrineName) {
+  switch (e[0]) {
+    case 'f': return `First seen at level ${e[3]} · ${played(e)}`;
+    case 'l': return `Reached level ${e[3]} · ${played(e)}`;
+    case 'd': return `Entered ${DIFF_NAMES[e[3]]} · ${played(e)}`;
+    case 's': return `Restored ${shrineName(e[3])} — ${DIFF_NAMES[e[4]]}`;
+    case 'p': return `${e[3]} devotion point${e[3] === 1 ? '' : 's'} unlocked`;
+    case 'c': return `Crucible best wave ${e[3]}`;
+    case 'x': return `Died · ${e[3] === 1 ? 'first death' : `death ${e[3]}`} · ${played(e)}`;
+    case 'h': return `† Fell at level ${e[3]} · ${played(e)}`;
+    default: return '';
+  }
+}
+
+// When the run first got somewhere: the play time of the first event that
+// shows it, or, when the journal began past it, the first event's play time
+// as an upper bound (`before`).
+function reached(journal, isEvent, firstPast) {
+  const f = journal[0];
+  if (f && f[0] === 'f' && firstPast(f)) return { play: f[2], before: true };
+  const e = journal.find(isEvent);
+  return e ? { play: e[2] } : null;
+}
+
+// The milestones of one run: play time to level 50, 94 and 100, to Elite and
+// Ultimate, and shrines restored per hour played.
+export function milestones(c) {
+  const journal = decode(c.journal);
+  const levels = LEVEL_MILESTONES.map((m) => reached(journal, (e) => e[0] === 'l' && e[3] >= m, (f) => f[3] >= m));
+  const diffs = [1, 2].map((d) => reached(journal, (e) => e[0] === 'd' && e[3] >= d, (f) => f[4] >= d));
+  const shrines = DIFF_KEYS.reduce((n, d) => n + Object.keys((c.done && c.done[d]) || {}).length, 0);
+  const play = Math.max(c.snap?.stats?.playTime || 0, ...journal.map((e) => e[2]));
+  return { levels, diffs, perHour: play > 0 ? shrines / (play / 3600) : null };
+}
+
+// A milestone cell: "6 h 12 m", "≤ 6 h 12 m" when reached before the journal began, or "–".
+export const milestoneText = (m) => (m ? `${m.before ? '≤ ' : ''}${playText(m.play)}` : '–');
