@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "core/grave_store.h"
 #include "core/guard.h"
 #include "core/text.h"
 #include "platform/platform.h"
@@ -33,6 +34,7 @@ bool declaredTooLarge(const Req& req, size_t limit) {
 
 BodyRule bodyRule(const std::string& path) {
   if (path == "/api/state") return {64u << 20, "bad data"};
+  if (path == "/api/grave-save") return {kGraveSaveLimit, "bad data"};
   if (path == "/api/config" || path == "/api/autostart") return {65536, "bad request"};
   // The paths of every save the page watches: a few kilobytes for hundreds.
   if (path == "/api/stat") return {1u << 20, "bad request"};
