@@ -13,7 +13,7 @@ const PLATE = { left: 0.185, right: 0.18, top: 0.44, bottom: 0.134, pad: 14 };
 // font that can't load is drawn in the fallback instead.
 export async function loadShareFonts(fonts = globalThis.document?.fonts) {
   if (!fonts) return;
-  const faces = [`700 26px ${SERIF}`, `500 20px ${SERIF}`, `400 16px ${SANS}`, `italic 400 15px ${SANS}`, `700 12px ${SANS}`];
+  const faces = [`700 26px ${SERIF}`, `500 11px ${SERIF}`, `400 16px ${SANS}`, `500 13px ${SANS}`, `italic 400 15px ${SANS}`, `700 10px ${SANS}`];
   await Promise.all(faces.map((f) => fonts.load(f).catch(() => null)));
 }
 
@@ -71,6 +71,57 @@ function labelled(ctx, cx, y, label, value, width) {
   ctx.textAlign = 'center';
 }
 
+// The plate's lines from `box.y` down; draws them only when `draw` is set.
+// Gives the height they take, the padding above and below included.
+function carve(ctx, g, box, draw) {
+  const { x, w } = box;
+  const cx = x + w / 2;
+  const inner = w - 2 * PLATE.pad;
+  let at = box.y + PLATE.pad;
+  const line = (font, color, text, height) => {
+    at += height;
+    if (!draw) return;
+    ctx.font = font;
+    ctx.fillStyle = color;
+    ctx.fillText(fitText(ctx, text, inner), cx, at);
+  };
+  const rule = (gap) => {
+    at += gap;
+    if (!draw) return;
+    ctx.strokeStyle = COLOR.rule;
+    ctx.beginPath();
+    ctx.moveTo(x + PLATE.pad, at);
+    ctx.lineTo(x + w - PLATE.pad, at);
+    ctx.stroke();
+  };
+  ctx.textAlign = 'center';
+  ctx.textBaseline = 'alphabetic';
+  line(`700 ${[...g.name].length > 14 ? 22 : 26}px ${SERIF}`, COLOR.name, g.name, 26);
+  line(`400 16px ${SANS}`, COLOR.bone, g.level, 24);
+  if (g.masteries.length) line(`500 13px ${SANS}`, COLOR.accent, g.masteries.join(' · '), 19);
+  rule(10);
+  line(`700 20px ${SERIF}`, COLOR.bone, g.devotion, 25);
+  line(`700 9.5px ${SANS}`, COLOR.muted, 'DEVOTION POINTS · ALL SOURCES', 14);
+  rule(7);
+  line(`400 13px ${SANS}`, COLOR.muted, [`Fell ${g.date}`, g.difficulty].filter(Boolean).join(' · '), 20);
+  if (g.playTime) line(`400 13px ${SANS}`, COLOR.muted, `Played ${g.playTime}`, 17);
+  at += 4;
+  for (const [label, value] of [['Greatest kill', g.kill], ['Killed by', g.killer]]) {
+    if (!value) continue;
+    at += 19;
+    if (draw) labelled(ctx, cx, at, label, value, inner);
+  }
+  if (g.epitaph) {
+    ctx.font = `italic 400 15px ${SANS}`;
+    ctx.fillStyle = COLOR.text;
+    for (const l of wrapText(ctx, `“${g.epitaph}”`, inner, 2)) {
+      at += 20;
+      if (draw) ctx.fillText(l, cx, at);
+    }
+  }
+  return at + PLATE.pad + 6 - box.y;
+}
+
 // Draws the grave on `canvas` (resized to the share size). `stone` is the
 // gravestone image, or null when it couldn't be loaded. `g` holds the texts:
 // name, level (level and class), masteries (names), devotion, playTime, kill,
@@ -102,58 +153,17 @@ export function drawGraveImage(canvas, stone, g) {
   ctx.lineWidth = 1;
   ctx.stroke();
 
-  const cx = x + w / 2;
-  const inner = w - 2 * PLATE.pad;
-  let at = y + PLATE.pad;
-  const line = (font, color, text, height) => {
-    ctx.font = font;
-    ctx.fillStyle = color;
-    at += height;
-    ctx.fillText(fitText(ctx, text, inner), cx, at);
-  };
-  ctx.textAlign = 'center';
-  ctx.textBaseline = 'alphabetic';
+  // Laid out once to measure, then drawn centred on the plate.
+  const used = carve(ctx, g, { x, y, w }, false);
   ctx.shadowColor = 'rgba(0, 0, 0, 0.8)';
   ctx.shadowBlur = 2;
-  line(`700 ${[...g.name].length > 14 ? 22 : 26}px ${SERIF}`, COLOR.name, g.name, 26);
-  line(`400 16px ${SANS}`, COLOR.bone, g.level, 24);
-  if (g.masteries.length) line(`500 13px ${SANS}`, COLOR.accent, g.masteries.join(' · '), 19);
-
-  at += 10;
-  ctx.strokeStyle = COLOR.rule;
-  ctx.beginPath();
-  ctx.moveTo(x + PLATE.pad, at);
-  ctx.lineTo(x + w - PLATE.pad, at);
-  ctx.stroke();
-  line(`700 20px ${SERIF}`, COLOR.bone, g.devotion, 25);
-  line(`700 9.5px ${SANS}`, COLOR.muted, 'DEVOTION POINTS · ALL SOURCES', 14);
-  at += 7;
-  ctx.beginPath();
-  ctx.moveTo(x + PLATE.pad, at);
-  ctx.lineTo(x + w - PLATE.pad, at);
-  ctx.stroke();
-
-  line(`400 13px ${SANS}`, COLOR.muted, [`Fell ${g.date}`, g.difficulty].filter(Boolean).join(' · '), 20);
-  if (g.playTime) line(`400 13px ${SANS}`, COLOR.muted, `Played ${g.playTime}`, 17);
-  at += 4;
-  for (const [label, value] of [['Greatest kill', g.kill], ['Killed by', g.killer]]) {
-    if (!value) continue;
-    at += 19;
-    labelled(ctx, cx, at, label, value, inner);
-  }
-  if (g.epitaph) {
-    ctx.font = `italic 400 15px ${SANS}`;
-    ctx.fillStyle = COLOR.text;
-    for (const l of wrapText(ctx, `“${g.epitaph}”`, inner, 2)) {
-      at += 20;
-      ctx.fillText(l, cx, at);
-    }
-  }
+  carve(ctx, g, { x, y: y + Math.max(0, (h - used) / 2), w }, true);
 
   ctx.shadowBlur = 0;
+  ctx.textAlign = 'center';
   ctx.font = `500 11px ${SERIF}`;
   ctx.fillStyle = 'rgba(236, 231, 223, 0.55)';
-  ctx.fillText('HALL OF THE FALLEN', cx, H - 40);
+  ctx.fillText('HALL OF THE FALLEN', x + w / 2, H - 40);
   return canvas;
 }
 
