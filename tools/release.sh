@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds the two programs players download into dist/: Cairnkeeper.exe and
-# cairnkeeper, stripped, checked to need nothing beyond the system, and, given
-# the release key (kept outside the repository), a signed manifest for each:
-# version.json and version-linux.json. Everything in dist/ goes to the web
-# site's download/ folder.   Usage: tools/release.sh [release-key.pem]
+# Builds what goes to the project's web site, given the release key (kept
+# outside the repository) signed with it:
+#   dist/download/  the two programs players download, Cairnkeeper.exe and
+#                   cairnkeeper, stripped and checked to need nothing beyond
+#                   the system, with a manifest for each (version.json,
+#                   version-linux.json): the site's download/ folder;
+#   dist/site/      the page the companions refresh themselves from
+#                   (index.html, assets/) with its manifest site.json: the
+#                   site's top folder.
+# Usage: tools/release.sh [release-key.pem]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 key=${1:-}
@@ -18,12 +23,16 @@ cmake --build build-win -j"$jobs" --target Cairnkeeper
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCK_PORTABLE=ON "${cache[@]}" >/dev/null
 cmake --build build -j"$jobs" --target cairnkeeper
 
-mkdir -p dist
-x86_64-w64-mingw32-strip -o dist/Cairnkeeper.exe build-win/Cairnkeeper.exe
-strip -o dist/cairnkeeper build/cairnkeeper
-bash tools/check-portable.sh dist/cairnkeeper dist/Cairnkeeper.exe
+rm -rf dist
+mkdir -p dist/download dist/site
+x86_64-w64-mingw32-strip -o dist/download/Cairnkeeper.exe build-win/Cairnkeeper.exe
+strip -o dist/download/cairnkeeper build/cairnkeeper
+bash tools/check-portable.sh dist/download/cairnkeeper dist/download/Cairnkeeper.exe
+# The page as the program embeds it.
+cp -r build/site/index.html build/site/assets dist/site/
 if [ -n "$key" ]; then
-  node tools/sign-release.mjs "$key" dist/Cairnkeeper.exe "$version" >dist/version.json
-  node tools/sign-release.mjs "$key" dist/cairnkeeper "$version" >dist/version-linux.json
+  node tools/sign-release.mjs "$key" dist/download/Cairnkeeper.exe "$version" >dist/download/version.json
+  node tools/sign-release.mjs "$key" dist/download/cairnkeeper "$version" >dist/download/version-linux.json
+  node tools/sign-release.mjs --site "$key" dist/site "$version" >dist/site/site.json
 fi
-ls -l dist
+ls -lR dist

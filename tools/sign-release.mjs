@@ -1,8 +1,11 @@
 #!/usr/bin/env node
-// Signs a release for the companion's self-update. The private key (PEM, an
-// ECDSA P-256 key) is kept outside the repository.
+// Signs a release for the companion's self-update and page refresh. The
+// private key (PEM, an ECDSA P-256 key) is kept outside the repository.
 //
-//   node tools/sign-release.mjs KEY.pem FILE VERSION   prints the manifest
+//   node tools/sign-release.mjs KEY.pem FILE VERSION   prints the program's manifest
+//   node tools/sign-release.mjs --site KEY.pem DIR VERSION
+//                                                      prints the page's site.json for
+//                                                      DIR/index.html and DIR/assets/
 //   node tools/sign-release.mjs --public KEY.pem       prints the public key
 //                                                      as the companion holds it
 //
@@ -29,16 +32,40 @@ export function manifest(key, bytes, file, version) {
   return { version, file, sha256, sig: sig.toString('hex') };
 }
 
+// The bytes the release key signs for the page; the companion builds the same text.
+export const siteSignedText = (version, files) =>
+  `cairnkeeper-site\n${version}\n${files.map((f) => `${f.name} ${f.sha256.toLowerCase()}\n`).join('')}`;
+
+// The page's manifest: `files` maps each name ("index.html", "assets/...") to its bytes.
+export function siteManifest(key, files, version) {
+  const list = Object.entries(files).map(([name, bytes]) => ({ name, sha256: crypto.createHash('sha256').update(bytes).digest('hex') }));
+  const sig = crypto.sign('sha256', Buffer.from(siteSignedText(version, list)), { key, dsaEncoding: 'ieee-p1363' });
+  return { version, files: list, sig: sig.toString('hex') };
+}
+
+// index.html and everything under assets/ in `dir`, by name.
+function siteFiles(dir) {
+  const files = { 'index.html': fs.readFileSync(path.join(dir, 'index.html')) };
+  for (const f of fs.readdirSync(path.join(dir, 'assets'), { recursive: true }).sort()) {
+    const file = path.join(dir, 'assets', f);
+    if (fs.statSync(file).isFile()) files[`assets/${f.split(path.sep).join('/')}`] = fs.readFileSync(file);
+  }
+  return files;
+}
+
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const args = process.argv.slice(2);
   const readKey = (f) => crypto.createPrivateKey(fs.readFileSync(f));
   if (args[0] === '--public' && args.length === 2) {
     console.log(publicKeyHex(readKey(args[1])));
+  } else if (args[0] === '--site' && args.length === 4) {
+    const [, keyFile, dir, version] = args;
+    console.log(JSON.stringify(siteManifest(readKey(keyFile), siteFiles(dir), version), null, 2));
   } else if (args.length === 3) {
     const [keyFile, file, version] = args;
     console.log(JSON.stringify(manifest(readKey(keyFile), fs.readFileSync(file), path.basename(file), version), null, 2));
   } else {
-    console.error('usage: sign-release.mjs KEY.pem FILE VERSION | --public KEY.pem');
+    console.error('usage: sign-release.mjs KEY.pem FILE VERSION | --site KEY.pem DIR VERSION | --public KEY.pem');
     process.exit(2);
   }
 }

@@ -108,11 +108,17 @@ bool maybeInstall(App& app) {
   std::string target = platform::installedExe();
   if (!self.ok() || target.empty() || samePath(self.value, target)) return false;
 
-  // An installed copy at least as new takes over.
+  // An installed copy at least as new takes over; a newer one is never
+  // replaced by this older copy, even when it can't be started.
   std::string installed = platform::installedVersion();
-  if (isFile(target) && !installed.empty() && !newer(kVersion, installed) &&
-      platform::startProgram(target, {}, false).empty())
-    return true;
+  if (isFile(target) && !installed.empty() && !newer(kVersion, installed)) {
+    std::string err = platform::startProgram(target, {}, false);
+    if (err.empty()) return true;
+    if (newer(installed, kVersion)) {
+      app.log.line(format("couldn't start the installed %s (%s); running %s from here", installed.c_str(), err.c_str(), kVersion));
+      return false;
+    }
+  }
 
   quitRunningCopy();
   std::error_code ec;

@@ -46,11 +46,15 @@ std::string signedText(const Manifest& m) {
   return "cairnkeeper-release\n" + m.version + "\n" + m.file + "\n" + lowerAscii(m.sha256) + "\n";
 }
 
-bool signatureValid(const Manifest& m, const std::string& publicKeyHex) {
+bool signedBy(std::string_view text, std::string_view sigHex, const std::string& publicKeyHex) {
   auto key = unhex(publicKeyHex);
-  auto sig = unhex(m.sig);
+  auto sig = unhex(sigHex);
   if (!key.ok() || !sig.ok() || key.value.size() != 65 || sig.value.size() != 64) return false;
-  return platform::p256Verify(key.value, signedText(m), sig.value);
+  return platform::p256Verify(key.value, text, sig.value);
+}
+
+bool signatureValid(const Manifest& m, const std::string& publicKeyHex) {
+  return signedBy(signedText(m), m.sig, publicKeyHex);
 }
 
 bool downloadAcceptable(const Manifest& m, std::string_view data) {

@@ -1,7 +1,5 @@
 #include "core/reply.h"
 
-#include <sstream>
-
 namespace {
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
@@ -44,12 +42,7 @@ void writeText(Res& res, const std::string& text) {
 }
 
 std::optional<Json> bodyJSON(const Req& req) {
-  Json body;
-  std::istringstream in(req.body);
-  try {
-    in >> body;
-  } catch (const Json::exception&) {
-    return std::nullopt;
-  }
+  Json body = Json::parse(req.body, nullptr, false);
+  if (body.is_discarded()) return std::nullopt;
   return body;
 }

@@ -22,6 +22,6 @@ void writeJSONText(Res& res, const std::string& json);
 void writeError(Res& res, int status, const std::string& msg);
 // A plain success ("ok", "bye"): status 200, plain text, no line feed.
 void writeText(Res& res, const std::string& text);
-// The first JSON value of the (already cut) request body, what follows it
-// unread; nothing when the body holds none.
+// The request body as one JSON value; nothing when it holds none, or holds
+// more than one value or anything but white space after it.
 std::optional<Json> bodyJSON(const Req& req);

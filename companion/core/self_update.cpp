@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "core/handlers.h"
@@ -32,6 +33,12 @@ std::string writeProgram(const std::string& path, const std::string& bytes) {
 }
 
 std::string restartArg() { return std::string("--updated-from=") + kVersion; }
+
+// One update on request at a time (two windows, a double click): a second
+// request waits for the one under way and, once a new version has started,
+// answers with it instead of checking again.
+std::mutex updateLock;
+std::string startedVersion;  // under updateLock
 }  // namespace
 
 bool canSelfUpdate(App&) {
@@ -77,6 +84,9 @@ std::string installUpdate(App& app, const std::string& exe) {
     app.log.line("update swap failed: " + err);
     return "";
   }
+  // So that running an older download afterwards defers to this version
+  // instead of replacing it; an installation without a record keeps none.
+  if (!platform::installedVersion().empty()) platform::recordInstalledVersion(man.version);
   return man.version;
 }
 
@@ -94,6 +104,8 @@ bool selfUpdate(App& app) {
 
 void apiUpdate(App& app, const Req& req, Res& res) {
   if (req.method != "POST") return writeError(res, 405, "POST only");
+  std::lock_guard lock(updateLock);
+  if (!startedVersion.empty()) return writeJSON(res, Json{{"app", startedVersion}, {"site", app.siteFrom()}});
   refreshSite(app, 8s);
   Json answer{{"app", ""}, {"site", app.siteFrom()}};
   auto exe = platform::executablePath();
@@ -104,6 +116,7 @@ void apiUpdate(App& app, const Req& req, Res& res) {
     if (!err.empty()) app.log.line("couldn't start the new version: " + err);
     if (!v.empty() && err.empty()) {
       answer["app"] = v;
+      startedVersion = v;
       // Later, so that the answer leaves before the server stops.
       std::thread([&app, v] {
         std::this_thread::sleep_for(300ms);

@@ -35,7 +35,8 @@ bool declaredTooLarge(const Req& req, size_t limit) {
 BodyRule bodyRule(const std::string& path) {
   if (path == "/api/state") return {64u << 20, "bad data"};
   if (path == "/api/grave-save") return {kGraveSaveLimit, "bad data"};
-  if (path == "/api/config" || path == "/api/autostart") return {65536, "bad request"};
+  if (path == "/api/config") return {65536, "bad request"};
+  if (path == "/api/autostart") return {1024, "bad request"};
   // The paths of every save the page watches: a few kilobytes for hundreds.
   if (path == "/api/stat") return {1u << 20, "bad request"};
   return {0, "bad request"};

@@ -6,8 +6,11 @@
 
 #include "core/atomic_write.h"
 #include "core/path_clean.h"
+#include "core/read_only_file.h"
 #include "core/paths.h"
+#include "core/site_manifest.h"
 #include "core/text.h"
+#include "core/version_order.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -63,33 +66,71 @@ std::vector<std::string> assetPaths(const std::string& page, const std::regex& a
   return out;
 }
 
+namespace {
+// The version of the downloaded copy, when it may be served: its manifest
+// checks against the release key and is not older than this program's own
+// page. Otherwise the error; a copy from before pages were signed has none.
+Result<std::string> copyVersion(const App& app) {
+  auto text = readWholeFile(joinPath(app.siteDir, kSiteManifest));
+  if (!text.ok()) return Result<std::string>::fail(text.err);
+  auto m = parseSiteManifest(text.value);
+  if (!m.ok()) return Result<std::string>::fail(m.err);
+  if (auto problem = siteManifestProblem(m.value, app.releaseKey, kVersion); !problem.empty())
+    return Result<std::string>::fail(problem);
+  return {m.value.version, ""};
+}
+}  // namespace
+
 void refreshSite(App& app, std::chrono::nanoseconds limit) {
   std::lock_guard lock(refreshLock);
   // A copy from an earlier run is served even when this refresh fails.
-  if (isFile(joinPath(app.siteDir, "index.html"))) app.siteDownloaded = true;
+  std::string oldest = kVersion;
+  if (isFile(joinPath(app.siteDir, "index.html"))) {
+    auto inUse = copyVersion(app);
+    if (inUse.ok()) {
+      app.siteDownloaded = true;
+      if (newer(inUse.value, oldest)) oldest = inUse.value;
+    } else {
+      app.log.line("site copy not used: " + inUse.err);
+    }
+  }
+
+  // Everything is checked against the signed manifest before anything is staged.
+  auto skipped = [&](const std::string& err) { app.log.line("site update skipped: " + err); };
+  auto listing = download(app, kSiteManifest, limit);
+  if (!listing.ok()) return skipped(listing.err);
+  auto manifest = parseSiteManifest(listing.value);
+  if (!manifest.ok()) return skipped(manifest.err);
+  if (auto problem = siteManifestProblem(manifest.value, app.releaseKey, oldest); !problem.empty())
+    return skipped(problem);
 
   auto page = download(app, "index.html", limit);
   if (page.ok() && !hasPageMarker(page.value)) page.err = "index.html: not a Cairnkeeper page";
-  if (!page.ok()) return app.log.line("site update skipped: " + page.err);
+  if (page.ok()) page.err = siteFileProblem(manifest.value, "index.html", page.value);
+  if (!page.ok()) return skipped(page.err);
 
-  const std::string staging = app.siteDir + ".new";
-  const std::string previous = app.siteDir + ".old";
   auto incomplete = [&](const std::string& err) {
-    removeAll(staging);
     app.log.line("site update incomplete (" + err + "), keeping the previous copy");
   };
-
-  removeAll(staging);
-  std::error_code ec;
-  fs::create_directories(toPath(joinPath(staging, "assets")), ec);
-  if (ec) return incomplete("mkdir " + staging + ": " + ec.message());
-  if (auto err = stage(staging, "index.html", page.value); !err.empty()) return incomplete(err);
-
+  std::vector<std::pair<std::string, std::string>> files{{"index.html", page.value}, {kSiteManifest, listing.value}};
   auto assets = assetPaths(page.value, app.patterns.asset);
   for (const auto& rel : assets) {
     auto file = download(app, rel, limit);
+    if (file.ok()) file.err = siteFileProblem(manifest.value, rel, file.value);
     if (!file.ok()) return incomplete(file.err);
-    if (auto err = stage(staging, rel, file.value); !err.empty()) return incomplete(err);
+    files.emplace_back(rel, std::move(file.value));
+  }
+
+  const std::string staging = app.siteDir + ".new";
+  const std::string previous = app.siteDir + ".old";
+  removeAll(staging);
+  std::error_code ec;
+  fs::create_directories(toPath(joinPath(staging, "assets")), ec);
+  std::string staged = ec ? "mkdir " + staging + ": " + ec.message() : "";
+  for (size_t i = 0; staged.empty() && i < files.size(); i++) staged = stage(staging, files[i].first, files[i].second);
+  if (!staged.empty()) {
+    removeAll(staging);
+    return incomplete(staged);
   }
 
   removeAll(previous);

@@ -7,9 +7,11 @@
 
 #include "core/app.h"
 
-// Brings the downloaded copy of the page up to date; never fails the start.
-// Everything it does or fails to do goes to the log. A refresh asked for while
-// another runs waits for it.
+// Brings the downloaded copy of the page up to date from the web site, taking
+// only a page and assets that match a signed manifest (site_manifest.h) no
+// older than the copy in use; never fails the start. Everything it does or
+// fails to do goes to the log. A refresh asked for while another runs waits
+// for it.
 void refreshSite(App& app, std::chrono::nanoseconds perRequestLimit);
 
 // True when a downloaded page carries the product's name, so that a captive

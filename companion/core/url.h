@@ -12,3 +12,9 @@ struct UrlParts {
 };
 
 Result<UrlParts> splitUrl(const std::string& url);
+
+// Where a redirect from `from` with the Location `location` leads: an absolute
+// address, one without scheme ("//host/..."), or a path on the same host. A
+// redirect from https to http is refused: it would hand the exchange to
+// anyone on the way.
+Result<std::string> redirectTarget(const std::string& from, const std::string& location);

@@ -25,6 +25,10 @@ std::string installedVersion();
 // any; the rest is best effort.
 std::string registerInstall(const std::string& exe, const std::string& version, const std::string& siteBase);
 
+// Brings the installation's recorded version up to date after the program
+// file was swapped for another version.
+void recordInstalledVersion(const std::string& version);
+
 // Removes the shortcuts or menu entry, the autostart entry and the uninstall
 // entry; missing ones are no error.
 void unregisterInstall();

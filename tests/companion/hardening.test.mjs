@@ -60,6 +60,7 @@ describe('hardening of the server', () => {
     const cases = [
       // Only the head is sent: the answer can't wait for the body.
       ['config over 64 KiB', [`POST /api/config HTTP/1.1\r\n${API}Content-Length: 70000\r\n\r\n`]],
+      ['autostart over 1 KiB', [`POST /api/autostart HTTP/1.1\r\n${API}Content-Length: 1025\r\n\r\n`]],
       ['ping with a body', [`POST /api/ping HTTP/1.1\r\n${API}Content-Length: 5\r\n\r\n`]],
       ['info with a body', [`GET /api/info HTTP/1.1\r\n${API}Content-Length: 3\r\n\r\n`]],
       ['quit with a chunked body', [`POST /api/quit HTTP/1.1\r\n${API}Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n`]],
@@ -91,6 +92,23 @@ describe('hardening of the server', () => {
     }
     assert.equal(fs.readFileSync(tracker, 'utf8'), '{"kept":true}');
     assert.equal((await request('/api/state')).body, '{"kept":true}');
+  });
+
+  test('JSON bodies are one value and nothing after it', async () => {
+    const cases = [
+      ['/api/autostart', '{"on":false}xyz', 400, 'bad request\n'],
+      ['/api/autostart', '{"on":false}{"on":true}', 400, 'bad request\n'],
+      ['/api/autostart', `{"on":false}${' '.repeat(1012)}`, 200, '{"on":false}\n'],
+      ['/api/config', '{} []', 400, 'bad request\n'],
+      ['/api/config', '{}\n\t ', 200, null],
+      ['/api/stat', '{"root":"saves","p":[]}0', 400, 'bad request\n'],
+    ];
+    for (const [p, body, status, reply] of cases) {
+      const r = await request(p, { method: 'POST', body });
+      assert.equal(r.status, status, `${p} ${body.trim()}`);
+      if (reply) assert.equal(r.body, reply, `${p} ${body.trim()}`);
+    }
+    assert.equal(JSON.parse((await request('/api/info')).body).autostart, false);
   });
 
   test('a POST without a body or a length is answered at once', async () => {

@@ -1,9 +1,9 @@
-// Releases for the update tests: a signing key of the test's own, the running
-// build restamped as another version, and signed manifests.
+// Releases for the update and page tests: a signing key of the test's own, the
+// running build restamped as another version, and signed manifests.
 import crypto from 'node:crypto';
-import { manifest, publicKeyHex } from '../../tools/sign-release.mjs';
+import { manifest, publicKeyHex, siteManifest } from '../../tools/sign-release.mjs';
 
-export { manifest };
+export { manifest, siteManifest };
 
 export function testKey() {
   const { privateKey } = crypto.generateKeyPairSync('ec', { namedCurve: 'prime256v1' });

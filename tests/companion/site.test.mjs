@@ -1,21 +1,27 @@
 // Serving the page (built-in or downloaded, file by file) and refreshing the
-// downloaded copy from the project's web site at start.
+// downloaded copy from the project's web site at start, only as its signed
+// manifest site.json allows.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { fakeSite } from './fake-site.mjs';
 import { request, root, startCompanion, tempHome } from './harness.mjs';
+import { siteManifest, testKey } from './release-fixture.mjs';
 
 const builtIn = fs.readFileSync(path.join(process.env.CK_SITE_OUT || path.join(root, 'build/site'), 'index.html'));
 const PAGE = '<!doctype html><title>Cairnkeeper</title><img src="assets/logo.webp"><img src="assets/sub/a.png">' +
   '<link href="assets/logo.webp"><a href="assets/../up.png">';
+const { key, publicHex } = testKey();
+
+// The files of a page with their signed manifest beside them.
+const signed = (files, version = '1.4.3', k = key) => ({ ...files, 'site.json': JSON.stringify(siteManifest(k, files, version)) });
 
 // Starts a companion that refreshes its page from `site` and stops it again;
 // `before` may prepare the data folder first.
 async function startWith(site, { home = tempHome(), before } = {}) {
   before?.(path.join(home, '.local/share/Cairnkeeper'));
-  return startCompanion({ home, env: { CK_SITE: site.base, CK_NO_UPDATE: '' } });
+  return startCompanion({ home, env: { CK_SITE: site.base, CK_NO_UPDATE: '', CK_TEST_RELEASE_KEY: publicHex } });
 }
 
 function siteFolder(c) {
@@ -25,11 +31,13 @@ function siteFolder(c) {
   return fs.existsSync(dir) ? list(dir) : null;
 }
 
-const seedCopy = (dataDir) => {
+// A copy downloaded on an earlier run, as `signed` files.
+const seed = (files) => (dataDir) => {
   fs.mkdirSync(path.join(dataDir, 'site/assets'), { recursive: true });
-  fs.writeFileSync(path.join(dataDir, 'site/index.html'), 'old Cairnkeeper page');
-  fs.writeFileSync(path.join(dataDir, 'site/assets/logo.webp'), 'old logo');
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dataDir, 'site', name), bytes);
 };
+const OLD = { 'index.html': 'old Cairnkeeper page', 'assets/logo.webp': 'old logo' };
+const seedCopy = seed(signed(OLD));
 
 describe('page serving', () => {
   test('built-in page, content types and names that stay refused', async () => {
@@ -55,16 +63,16 @@ describe('page serving', () => {
   });
 
   test('a successful refresh downloads each asset once and serves the copy file by file', async () => {
-    const site = await fakeSite({ 'index.html': PAGE, 'assets/logo.webp': 'LOGO', 'assets/sub/a.png': 'PNG' });
+    const site = await fakeSite(signed({ 'index.html': PAGE, 'assets/logo.webp': 'LOGO', 'assets/sub/a.png': 'PNG' }));
     const c = await startWith(site, { before: seedCopy });
     try {
       assert.match(c.log(), /site updated \(2 assets\)/);
-      assert.deepEqual(site.requests.map((r) => r.path), ['index.html', 'assets/logo.webp', 'assets/sub/a.png']);
+      assert.deepEqual(site.requests.map((r) => r.path), ['site.json', 'index.html', 'assets/logo.webp', 'assets/sub/a.png']);
       for (const r of site.requests) {
         assert.equal(r.query.get('app'), '1.4.3');
         assert.match(r.query.get('t'), /^\d{10}$/);
       }
-      assert.deepEqual(siteFolder(c), ['assets/logo.webp', 'assets/sub/a.png', 'index.html']);
+      assert.deepEqual(siteFolder(c), ['assets/logo.webp', 'assets/sub/a.png', 'index.html', 'site.json']);
       assert.ok(!fs.existsSync(path.join(c.dataDir, 'site.new')) && !fs.existsSync(path.join(c.dataDir, 'site.old')));
       assert.equal(JSON.parse((await request('/api/info')).body).siteFrom, 'downloaded');
 
@@ -83,22 +91,65 @@ describe('page serving', () => {
     }
   });
 
-  test('a failed or foreign page skips the refresh and keeps an earlier copy in use', async () => {
+  test('a failed, foreign, unsigned, older or mismatched download is refused and the copy in use stays', async () => {
+    const page = { 'index.html': PAGE, 'assets/logo.webp': 'LOGO', 'assets/sub/a.png': 'PNG' };
+    const edit = (files, name, value) => ({ ...files, [name]: value });
+    const editManifest = (files, change) => edit(files, 'site.json', JSON.stringify(change(JSON.parse(files['site.json']))));
+    const skipped = (why) => new RegExp(`site update skipped: ${why}$`, 'm');
+    const incomplete = (why) => new RegExp(`site update incomplete \\(${why}\\), keeping the previous copy$`, 'm');
     const cases = [
-      [{ 'index.html': 503 }, /site update skipped: index\.html: HTTP 503$/m],
-      [{ 'index.html': '<title>Hotel Wi-Fi login</title>' }, /site update skipped: index\.html: not a Cairnkeeper page$/m],
+      ['the page fails', edit(signed(page), 'index.html', 503), skipped('index\\.html: HTTP 503')],
+      ['a captive portal', edit(signed(page), 'index.html', '<title>Hotel Wi-Fi login</title>'), skipped('index\\.html: not a Cairnkeeper page')],
+      ['no manifest: an unsigned page', { ...page, 'site.json': 404 }, skipped('site\\.json: HTTP 404')],
+      ['a manifest that is not JSON', { ...page, 'site.json': 'Cairnkeeper' }, skipped('site\\.json: not a JSON object')],
+      ['a file name stepping out', editManifest(signed(page), (m) => ({ ...m, files: [...m.files, { name: '../x', sha256: 'ab'.repeat(32) }] })),
+        skipped('site\\.json: a file with a bad name or digest')],
+      ['signed by another key', signed(page, '1.4.3', testKey().key), skipped('site\\.json: not signed by the release key')],
+      ['no signature', editManifest(signed(page), (m) => ({ ...m, sig: '' })), skipped('site\\.json: not signed by the release key')],
+      ['the version raised after signing', editManifest(signed(page, '1.4.3'), (m) => ({ ...m, version: '1.4.9' })),
+        skipped('site\\.json: not signed by the release key')],
+      ['older than the program', signed(page, '1.4.2'), skipped('site\\.json: version 1\\.4\\.2 is older than 1\\.4\\.3')],
+      ['older than the copy in use', signed(page, '1.4.4'), skipped('site\\.json: version 1\\.4\\.4 is older than 1\\.4\\.5'), seed(signed(OLD, '1.4.5'))],
+      ['the page replaced after signing', edit(signed(page), 'index.html', PAGE + '<script>steal()</script>'), skipped('index\\.html: checksum mismatch')],
+      ['an asset replaced after signing', edit(signed(page), 'assets/logo.webp', 'EVIL'), incomplete('assets/logo\\.webp: checksum mismatch')],
+      ['an asset the manifest lacks', { ...signed({ 'index.html': PAGE, 'assets/logo.webp': 'LOGO' }), 'assets/sub/a.png': 'PNG' },
+        incomplete('assets/sub/a\\.png: not in site\\.json')],
+      ['an asset missing', edit(signed(page), 'assets/sub/a.png', 404), incomplete('assets/sub/a\\.png: HTTP 404')],
     ];
-    for (const [files, line] of cases) {
+    for (const [name, files, line, before = seedCopy] of cases) {
       const site = await fakeSite(files);
-      const c = await startWith(site, { before: seedCopy });
+      const c = await startWith(site, { before });
       try {
-        assert.match(c.log(), line);
-        assert.deepEqual(site.requests.map((r) => r.path), ['index.html']);
-        assert.equal((await request('/')).body, 'old Cairnkeeper page');
-        assert.equal(JSON.parse((await request('/api/info')).body).siteFrom, 'downloaded');
+        assert.match(c.log(), line, name);
+        assert.doesNotMatch(c.log(), /site updated/, name);
+        assert.deepEqual(siteFolder(c), ['assets/logo.webp', 'index.html', 'site.json'], name);
+        assert.ok(!fs.existsSync(path.join(c.dataDir, 'site.new')), name);
+        assert.equal((await request('/')).body, 'old Cairnkeeper page', name);
+        assert.equal((await request('/assets/logo.webp')).body, 'old logo', name);
+        assert.equal(JSON.parse((await request('/api/info')).body).siteFrom, 'downloaded', name);
       } finally {
         await c.stop();
         await site.close();
+      }
+    }
+  });
+
+  test('a copy in use is served only with its signed manifest, not older than the program', async () => {
+    const cases = [
+      ['unsigned, from before pages were signed', seed(OLD), /site copy not used: /],
+      ['signed by another key', seed(signed(OLD, '1.4.3', testKey().key)), /site copy not used: site\.json: not signed by the release key$/m],
+      ['older than the program', seed(signed(OLD, '1.4.2')), /site copy not used: site\.json: version 1\.4\.2 is older than 1\.4\.3$/m],
+    ];
+    const site = await fakeSite();
+    await site.close();
+    for (const [name, before, line] of cases) {
+      const c = await startWith(site, { before });
+      try {
+        assert.match(c.log(), line, name);
+        assert.ok((await request('/', { raw: true })).buf.equals(builtIn), name);
+        assert.equal(JSON.parse((await request('/api/info')).body).siteFrom, 'built-in', name);
+      } finally {
+        await c.stop();
       }
     }
   });
@@ -108,26 +159,12 @@ describe('page serving', () => {
     await site.close();
     const c = await startWith(site);
     try {
-      assert.match(c.log(), /site update skipped: Get "http:\/\/127\.0\.0\.1:\d+\/index\.html\?app=1\.4\.3&t=\d+": /);
+      assert.match(c.log(), /site update skipped: Get "http:\/\/127\.0\.0\.1:\d+\/site\.json\?app=1\.4\.3&t=\d+": /);
       assert.equal(siteFolder(c), null);
       assert.ok((await request('/', { raw: true })).buf.equals(builtIn));
       assert.equal(JSON.parse((await request('/api/info')).body).siteFrom, 'built-in');
     } finally {
       await c.stop();
-    }
-  });
-
-  test('a missing asset leaves the previous copy whole and no staging folder', async () => {
-    const site = await fakeSite({ 'index.html': PAGE, 'assets/logo.webp': 'LOGO' });
-    const c = await startWith(site, { before: seedCopy });
-    try {
-      assert.match(c.log(), /site update incomplete \(assets\/sub\/a\.png: HTTP 404\), keeping the previous copy$/m);
-      assert.deepEqual(siteFolder(c), ['assets/logo.webp', 'index.html']);
-      assert.ok(!fs.existsSync(path.join(c.dataDir, 'site.new')));
-      assert.equal((await request('/assets/logo.webp')).body, 'old logo');
-    } finally {
-      await c.stop();
-      await site.close();
     }
   });
 

@@ -104,7 +104,7 @@ describe('settings', () => {
       [{ saveRoot: 'local', gameDir: false }, 400, 'steam:5'],
       ['[1]', 400, 'steam:5'],
       ['', 400, 'steam:5'],
-      ['{"saveRoot":"local"} trailing words', 200, 'local'],
+      ['{"saveRoot":"local"} trailing words', 400, 'steam:5'],
       [{ saveRoot: '' }, 200, ''],
     ];
     for (const [body, status, saveRoot] of cases) {

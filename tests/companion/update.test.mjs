@@ -83,6 +83,59 @@ test('POST /api/update answers the new version, the old copy stops and the new o
   }
 });
 
+test('a self-update records its version, so an older download defers to the newer installed copy', async () => {
+  const c = install();
+  fs.rmSync(c.bin);
+  const entry = path.join(c.home, '.local/share/applications/cairnkeeper.desktop');
+  const newest = restamp(program, '1.4.5');
+  const download = (bytes) => {
+    const file = path.join(c.home, 'Downloads/cairnkeeper');
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, bytes, { mode: 0o755 });
+    return { home: c.home, bin: file };
+  };
+  site.files[MANIFEST] = signed(newest, '1.4.5');
+  site.files['download/cairnkeeper'] = newest;
+  try {
+    // Installs 1.4.3, whose first start updates it to 1.4.5.
+    assert.equal(await start(download(program)), 0);
+    await waitFor(async () => (await info()).updatedFrom === '1.4.3', { timeout: 20000 });
+    assert.match(fs.readFileSync(entry, 'utf8'), /^X-Cairnkeeper-Version=1\.4\.5$/m);
+    await quit();
+
+    site.files[MANIFEST] = 404;
+    assert.equal(await start(download(restamp(program, '1.4.4'))), 0);
+    await waitFor(async () => (await request('/api/ping')).status === 200);
+    assert.ok(fs.readFileSync(c.bin).equals(newest), 'the newer program stays installed');
+    assert.doesNotMatch(c.log(), /installed 1\.4\.4/);
+    assert.match(fs.readFileSync(entry, 'utf8'), /^X-Cairnkeeper-Version=1\.4\.5$/m);
+  } finally {
+    await quit();
+  }
+});
+
+test('two update requests at once: one update, and both answer the version it started', async () => {
+  const c = install();
+  site.files[MANIFEST] = 404;
+  const exited = start(c, ['--no-window']);
+  await waitFor(async () => (await request('/api/ping')).status === 200);
+  try {
+    site.files[MANIFEST] = signed(newer);
+    // Slow enough that the second request arrives while the first downloads.
+    site.files['download/cairnkeeper'] = (req, res) => setTimeout(() => res.end(newer), 1000);
+    site.requests.length = 0;
+    const answers = await Promise.all([update(), update()]);
+    assert.deepEqual(answers, [{ app: '1.4.4', site: 'built-in' }, { app: '1.4.4', site: 'built-in' }]);
+    assert.equal(await exited, 0);
+    await waitFor(async () => (await info()).updatedFrom === '1.4.3', { timeout: 20000 });
+    assert.equal((c.log().match(/updating 1\.4\.3 -> 1\.4\.4/g) || []).length, 1);
+    assert.equal(site.requests.filter((r) => r.path === 'download/cairnkeeper').length, 1);
+    assert.ok(fs.readFileSync(c.bin).equals(newer));
+  } finally {
+    await quit();
+  }
+});
+
 describe('refused updates leave the running copy as it was', () => {
   const c = install();
   const elf = (size) => Buffer.concat([Buffer.from('\x7fELF', 'latin1'), Buffer.alloc(size - 4, 1)]);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "core/url.h"
 #include "platform/platform.h"
+#include "temp_dir.h"
 
 using namespace std::chrono_literals;
 
@@ -31,6 +33,28 @@ TEST(SplitUrl, Table) {
   EXPECT_EQ(u.value.target, "/");
   for (const char* bad : {"ftp://x/", "http://:80/", "http://h:99999/", "http://h:8x/", "example.com"})
     EXPECT_FALSE(splitUrl(bad).ok()) << bad;
+}
+
+TEST(RedirectTarget, Table) {
+  struct Case {
+    const char *from, *location, *to;  // to: nullptr when refused
+  } cases[] = {
+      {"http://a:8/x/y?q=1", "/z", "http://a:8/z"},
+      {"http://a:8/x/y?q=1", "z?w", "http://a:8/x/z?w"},
+      {"https://a/x", "//b/c", "https://b/c"},
+      {"http://a/x", "https://b/c", "https://b/c"},
+      {"https://a/x", "https://b:9/c", "https://b:9/c"},
+      {"https://a/x", "http://a/x", nullptr},
+      {"https://a/x", "HTTP://a/x", nullptr},
+      {"https://a/x", "ftp://a/x", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto r = redirectTarget(c.from, c.location);
+    EXPECT_EQ(r.ok(), c.to != nullptr) << c.from << " -> " << c.location << ": " << r.err;
+    if (c.to && r.ok()) {
+      EXPECT_EQ(r.value, c.to) << c.from << " -> " << c.location;
+    }
+  }
 }
 
 class HttpGet : public ::testing::Test {
@@ -181,4 +205,63 @@ TEST(HttpGetNoServer, ReportsTransportFailure) {
   auto r = platform::httpGet("http://127.0.0.1:1/", {}, 1s);
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.err.find("127.0.0.1:1"), std::string::npos);
+}
+
+// A redirect is followed to https from either scheme, and never from https
+// down to http; the https server's certificate is made here and trusted
+// through SSL_CERT_FILE.
+TEST(HttpGetRedirects, NeverFromHttpsToHttp) {
+  TempDir dir;
+  std::string cert = dir.str() + "/cert.pem", key = dir.str() + "/key.pem";
+  std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                     "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
+                     " 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  setenv("SSL_CERT_FILE", cert.c_str(), 1);
+
+  httplib::Server plain;
+  httplib::SSLServer tls(cert.c_str(), key.c_str());
+  int plainPort = plain.bind_to_any_port("127.0.0.1"), tlsPort = tls.bind_to_any_port("127.0.0.1");
+  std::string plainBase = "http://127.0.0.1:" + std::to_string(plainPort);
+  std::string tlsBase = "https://127.0.0.1:" + std::to_string(tlsPort);
+  std::atomic<int> plainHits{0};
+  plain.Get("/page", [&](const httplib::Request&, httplib::Response& res) {
+    plainHits++;
+    res.set_content("plain page", "text/plain");
+  });
+  plain.Get("/up", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(tlsBase + "/page"); });
+  tls.Get("/page", [](const httplib::Request&, httplib::Response& res) { res.set_content("tls page", "text/plain"); });
+  tls.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/page", 301); });
+  tls.Get("/down", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(plainBase + "/page"); });
+  tls.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+  std::thread a([&] { plain.listen_after_bind(); }), b([&] { tls.listen_after_bind(); });
+  plain.wait_until_ready();
+  tls.wait_until_ready();
+
+  struct Case {
+    std::string url;
+    const char* body;  // nullptr: refused
+  } cases[] = {
+      {tlsBase + "/page", "tls page"},
+      {tlsBase + "/moved", "tls page"},
+      {plainBase + "/up", "tls page"},
+      {tlsBase + "/down", nullptr},
+      {tlsBase + "/loop", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto r = platform::httpGet(c.url, {}, 5s);
+    EXPECT_EQ(r.ok(), c.body != nullptr) << c.url << ": " << r.err;
+    if (c.body && r.ok()) {
+      EXPECT_EQ(r.value.body, c.body) << c.url;
+    }
+  }
+  auto down = platform::httpGet(tlsBase + "/down", {}, 5s);
+  EXPECT_NE(down.err.find("redirect from https to http refused"), std::string::npos) << down.err;
+  EXPECT_EQ(plainHits, 0) << "nothing is sent over plain http";
+
+  plain.stop();
+  tls.stop();
+  a.join();
+  b.join();
+  unsetenv("SSL_CERT_FILE");
 }

@@ -37,7 +37,12 @@ run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 # One value's data as `reg query` prints it ("" when missing).
 reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
 
+start_menu_lnk="$appdata/Microsoft/Windows/Start Menu/Programs/Cairnkeeper.lnk"
+desktop_lnk="$desktop/Cairnkeeper.lnk"
+
 # --- Install: a downloaded copy installs itself and hands over ---
+# An earlier version also put a shortcut on the Desktop; the installation removes it.
+mkdir -p "$desktop" && echo 'earlier shortcut' >"$desktop_lnk"
 cp "$exe" "$work/download/Cairnkeeper.exe"
 wine "$work/download/Cairnkeeper.exe" >/dev/null 2>&1 || fail "downloaded copy ended with an error"
 wait_until 'api http://127.0.0.1:47819/api/ping >/dev/null' "the installed copy serving"
@@ -52,9 +57,8 @@ expect UninstallString "\"$win_installed\" --uninstall"
 expect URLInfoAbout "$site"
 expect NoModify 0x1
 expect NoRepair 0x1
-for lnk in "$appdata/Microsoft/Windows/Start Menu/Programs/Cairnkeeper.lnk" "$desktop/Cairnkeeper.lnk"; do
-  [ -s "$lnk" ] || fail "no shortcut $lnk"
-done
+[ -s "$start_menu_lnk" ] || fail "no shortcut $start_menu_lnk"
+[ -e "$desktop_lnk" ] && fail "Desktop shortcut left: $desktop_lnk"
 info=$(api http://127.0.0.1:47819/api/info)
 case "$info" in *'"autostart":false'*'"os":"windows"'*) ;; *) fail "info record: $info" ;; esac
 
@@ -71,14 +75,24 @@ answer=$(api -X POST -H 'Content-Length: 0' http://127.0.0.1:47819/api/update)
 wait_until 'api http://127.0.0.1:47819/api/info | grep -q "\"updatedFrom\":\"1.4.3\""' "the new copy reporting updatedFrom"
 grep -q 'Cairnkeeper 1.4.4 starting' "$appdata/Cairnkeeper/cairnkeeper.log" || fail "the new copy did not start"
 cmp -s "$work/site/download/Cairnkeeper.exe" "$installed" || fail "installed program not swapped"
-[ -f "$installed.old" ] || fail "no previous program kept as .old"
+# The previous program stays as .old until the next update attempt, which the
+# new copy's own start may already have made: either it is gone or it is the
+# previous program, and no .new is left.
+[ ! -e "$installed.old" ] || cmp -s "$exe" "$installed.old" || fail ".old is not the previous program"
+[ ! -e "$installed.new" ] || fail ".new left after the swap"
+expect DisplayVersion 1.4.4
+
+# --- The older download, run again, defers to the newer installed copy ---
+wine "$work/download/Cairnkeeper.exe" >/dev/null 2>&1 || fail "older download ended with an error"
+cmp -s "$work/site/download/Cairnkeeper.exe" "$installed" || fail "the older download replaced the newer program"
+expect DisplayVersion 1.4.4
 
 # --- Unattended removal with the data ---
 wine "$installed" --uninstall --yes --delete-data >/dev/null 2>&1
 wait_until '! api http://127.0.0.1:47819/api/ping >/dev/null' "the running copy stopping"
 wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "uninstall key left"
 [ -z "$(reg_value "$run_key" Cairnkeeper)" ] || fail "Run value left"
-for lnk in "$appdata/Microsoft/Windows/Start Menu/Programs/Cairnkeeper.lnk" "$desktop/Cairnkeeper.lnk"; do
+for lnk in "$start_menu_lnk" "$desktop_lnk"; do
   [ -e "$lnk" ] && fail "shortcut left: $lnk"
 done
 wait_until '[ ! -e "${installed%/*}" ] && [ ! -e "$appdata/Cairnkeeper" ]' "program and data folders removed"

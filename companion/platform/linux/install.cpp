@@ -110,6 +110,10 @@ std::string registerInstall(const std::string& exe, const std::string& version, 
   return writeFile(entry, entryText(exe, kVersionKey + version + "\n"));
 }
 
+void recordInstalledVersion(const std::string& version) {
+  writeFile(menuEntry(), entryText(installedExe(), kVersionKey + version + "\n"));
+}
+
 void unregisterInstall() {
   removeQuietly(menuEntry());
   removeQuietly(iconFile());

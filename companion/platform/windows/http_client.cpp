@@ -1,5 +1,6 @@
 // HTTP(S) GET through WinHTTP, which checks certificates against the
-// system's store and follows redirects.
+// system's store and follows redirects, never from https to http: such a
+// redirect is answered as it came (a 3xx status, which callers refuse).
 #include <windows.h>
 #include <winhttp.h>
 
@@ -83,6 +84,8 @@ Result<HttpReply> httpGet(const std::string& url, const std::vector<std::pair<st
                              WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return Result<HttpReply>::fail(lastError(url, "WinHttpOpen"));
   WinHttpSetTimeouts(session.get(), ms, ms, ms, ms);
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+  WinHttpSetOption(session.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
   Handle conn(WinHttpConnect(session.get(), widen(u.value.host).c_str(), INTERNET_PORT(u.value.port), 0));
   if (!conn) return Result<HttpReply>::fail(lastError(url, "connect"));
   Handle req(WinHttpOpenRequest(conn.get(), L"GET", widen(u.value.target).c_str(), nullptr, WINHTTP_NO_REFERER,

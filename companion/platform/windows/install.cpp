@@ -1,6 +1,7 @@
 // Installation for the current user on Windows: the program under
 // %LOCALAPPDATA%\Programs\Cairnkeeper, the uninstall key and the Run value in
-// HKEY_CURRENT_USER, shortcuts in the Start Menu and on the Desktop.
+// HKEY_CURRENT_USER, a shortcut in the Start Menu (on the Desktop only where
+// there is no Start Menu folder).
 #include "platform/install.h"
 
 #include <windows.h>
@@ -70,13 +71,15 @@ std::string makeShortcut(const std::string& link, const std::string& exe) {
   return FAILED(hr) ? hresultText(link.c_str(), hr) : "";
 }
 
+// One shortcut, at the first of the paths (the Start Menu's); the Desktop
+// one that earlier versions also made goes.
 std::string makeShortcuts(const std::string& exe) {
+  auto links = shortcutPaths();
+  if (links.empty()) return "";
+  std::error_code ec;
+  for (size_t i = 1; i < links.size(); i++) fs::remove(toPath(links[i]), ec);
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  std::string err;
-  for (const auto& link : shortcutPaths()) {
-    std::string e = makeShortcut(link, exe);
-    if (err.empty()) err = e;
-  }
+  std::string err = makeShortcut(links[0], exe);
   if (SUCCEEDED(init)) CoUninitialize();
   return err;
 }
@@ -115,6 +118,8 @@ std::string registerInstall(const std::string& exe, const std::string& version, 
   regSetDword(kUninstallKey, "NoRepair", 1);
   return err;
 }
+
+void recordInstalledVersion(const std::string& version) { regSetString(kUninstallKey, "DisplayVersion", version); }
 
 void unregisterInstall() {
   std::error_code ec;
