@@ -1,7 +1,5 @@
-// ESLint over the page's scripts, linted one source file at a time: each file
-// names the globals it takes from other page files in a `/* global */` comment
-// and the top-level names it gives them in `/* exported */`, so an unknown or
-// unused name is a finding. Tests and benchmarks are linted as ES modules.
+// ESLint over the page's modules, the tests and the benchmarks, all ES modules:
+// a page file takes other page files' names only by importing them.
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -14,17 +12,23 @@ const rules = {
 
 export default [
   {
-    // The readers script loads without a DOM (tests/page/load-readers.mjs).
+    // No `/* global */` comment may stand in for an import.
+    files: ['site/src/**/*.js'],
+    linterOptions: { noInlineConfig: true },
+  },
+  {
+    // The readers load without a DOM (the Node tests import them).
     files: ['site/src/readers/*.js'],
     languageOptions: {
-      sourceType: 'script',
-      globals: { TextDecoder: 'readonly', TextEncoder: 'readonly', console: 'readonly' },
+      sourceType: 'module',
+      globals: { TextDecoder: 'readonly', TextEncoder: 'readonly', console: 'readonly', globalThis: 'readonly' },
     },
     rules,
   },
   {
-    files: ['site/src/app/*.js'],
-    languageOptions: { sourceType: 'script', globals: globals.browser },
+    files: ['site/src/**/*.js'],
+    ignores: ['site/src/readers/*.js'],
+    languageOptions: { sourceType: 'module', globals: globals.browser },
     rules,
   },
   {

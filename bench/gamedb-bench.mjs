@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { readers, fixtures } from '../tests/page/load-readers.mjs';
+import { fixtures } from '../tests/page/page-modules.mjs';
+import { GDDB } from '../site/src/readers/db.js';
 import { diskFile } from '../tests/page/file-object.mjs';
 import { encodeArz, float } from '../tests/encoders/arz.mjs';
 import { encodeArc } from '../tests/encoders/arc.mjs';
@@ -15,7 +16,6 @@ const RECORDS = 40000;
 const FIELDS = 200;
 const TAGS = 60000;
 
-const { GDDB } = readers();
 let seed = 1;
 const rand = (n) => ((seed = (Math.imul(seed, 1103515245) + 12345) >>> 0) % n);
 // Wall and CPU time since a mark: on a shared machine the CPU time is the steadier figure.

@@ -7,7 +7,7 @@
 // Run: tests/isolated.sh node bench/gear-bench.mjs   (the companion's port is fixed)
 import fs from 'node:fs';
 import path from 'node:path';
-import { loadScripts } from '../tests/page/load-readers.mjs';
+import { loadModules } from '../tests/page/page-modules.mjs';
 import { startCompanion, tempHome } from '../tests/companion/harness.mjs';
 import { encodeArz, float } from '../tests/encoders/arz.mjs';
 import { encodeArc } from '../tests/encoders/arc.mjs';
@@ -104,7 +104,7 @@ try {
   };
   const set = await appFetch('/api/config', { method: 'POST', body: JSON.stringify({ gameDir: gd }) });
   if (!set.ok) throw new Error(await set.text());
-  const page = loadScripts('readers', ['app/app-handles.js', 'app/game-files.js'], { appFetch, File, fetch });
+  const page = await loadModules(['app/handles.js', 'gear/game-files.js'], { appFetch, File, fetch });
 
   // Companion mode: ranges through the page's handle.
   const cpu0 = process.cpuUsage();

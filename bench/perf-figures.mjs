@@ -24,7 +24,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { binary, put, request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
-import { fixtures } from '../tests/page/load-readers.mjs';
+import { fixtures } from '../tests/page/page-modules.mjs';
 
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');

@@ -1,10 +1,10 @@
 // Decode throughput of the character save reader: parse + resolve + snapshot
 // on a large save (full inventory and stash, many skills, long lists).
 // Usage: node bench/save-bench.mjs [seconds]
-import { loadScripts } from '../tests/page/load-readers.mjs';
+import { loadModules } from '../tests/page/page-modules.mjs';
 import { encodeSave, item, masterySkill } from '../tests/encoders/save-encoder.mjs';
 
-const page = loadScripts('readers', ['app/catalogue.js']);
+const page = await loadModules(['tracker/catalogue.js']);
 const { GDSave, UID_TO_SHRINE, SHRINES } = { GDSave: page.GDSave, UID_TO_SHRINE: page.UID_TO_SHRINE, SHRINES: page.SHRINES };
 
 const affix = (kind, i) => `records/items/lootaffixes/${kind}/ad${String(i % 97).padStart(3, '0')}_res_firelightning_0${i % 9}.dbr`;

@@ -1,28 +1,29 @@
 // Decode throughput of the character save reader on the real saves: parse +
 // resolve + snapshot, the readers script run as a classic script in this
-// process's own realm, as a browser runs the page's scripts (the tests' loader
-// uses a sandbox, whose global look-ups cost far more than a page's).
+// process's own realm, as a browser runs the page's scripts.
 // Usage: node bench/save-decode.mjs [seconds] [readers script]
-//   (default: the readers of site/src, in manifest order)
+//   (default: the readers of site/src, bundled as the page build does)
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
 import { fileURLToPath } from 'node:url';
-import { fixtures, siteSrc } from '../tests/page/load-readers.mjs';
+import * as esbuild from 'esbuild';
+import { fixtures, loadModules, siteSrc } from '../tests/page/page-modules.mjs';
 
-// The readers script of the page's sources, in manifest order.
+// The readers script of the page's sources, bundled as the page build does.
 export function sourceReaders() {
   const manifest = JSON.parse(fs.readFileSync(path.join(siteSrc, 'manifest.json'), 'utf8'));
-  return manifest.readers.map((f) => fs.readFileSync(path.join(siteSrc, f), 'utf8')).join('\n');
+  const out = esbuild.buildSync({ entryPoints: [path.join(siteSrc, manifest.readers)], bundle: true, format: 'iife', charset: 'utf8', write: false });
+  return out.outputFiles[0].text;
 }
 
 // MB/s of CPU time over every player.gdc of the real saves, decoding for
 // `seconds` after a warm-up. Runs once per process: the script's names
 // become this realm's globals.
-export function decodeThroughput(readersScript, seconds = 3) {
+export async function decodeThroughput(readersScript, seconds = 3) {
   vm.runInThisContext(readersScript, { filename: 'readers' });
-  vm.runInThisContext(fs.readFileSync(path.join(siteSrc, 'app/catalogue.js'), 'utf8'), { filename: 'catalogue' });
-  const { GDSave, UID_TO_SHRINE } = vm.runInThisContext('({ GDSave, UID_TO_SHRINE })');
+  const { UID_TO_SHRINE } = await loadModules(['tracker/catalogue.js']);
+  const { GDSave } = vm.runInThisContext('({ GDSave })');
   const dir = path.join(fixtures, 'saves');
   const bufs = fs.readdirSync(dir).sort().map((d) => fs.readFileSync(path.join(dir, d, 'player.gdc')));
   const bytes = bufs.reduce((n, b) => n + b.length, 0);
@@ -59,6 +60,6 @@ export function decodeThroughput(readersScript, seconds = 3) {
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const script = process.argv[3] ? fs.readFileSync(process.argv[3], 'utf8') : sourceReaders();
-  const r = decodeThroughput(script, Number(process.argv[2] || 6));
+  const r = await decodeThroughput(script, Number(process.argv[2] || 6));
   console.log(`real saves: ${r.files} files, ${r.bytes} B, ${r.rounds} rounds: ${r.mbps.toFixed(1)} MB/s (goal >= 150)`);
 }

@@ -1,5 +1,5 @@
 // Process entry: gathers the command line and runs the companion.
-#include "core/startup.h"
+#include "app/startup.h"
 
 #ifdef _WIN32
 #include <windows.h>

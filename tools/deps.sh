@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12 (run as root).
 # Usage: tools/deps.sh [build|test]   build: the Linux companion only.
+# Both install node_modules from package-lock.json: the page is bundled by esbuild.
 set -euo pipefail
 what=${1:-build}
 cd "$(dirname "$0")/.."
 
-pkgs=(cmake g++ make pkg-config gzip nlohmann-json3-dev libssl-dev ca-certificates)
+pkgs=(cmake g++ make pkg-config gzip nlohmann-json3-dev libssl-dev ca-certificates nodejs npm)
 if [ "$what" = test ]; then
   pkgs+=(libgtest-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-         wine wine64 chromium nodejs npm curl iproute2 dpkg-dev clang libclang-rt-14-dev
+         wine wine64 chromium curl iproute2 dpkg-dev clang libclang-rt-14-dev
          desktop-file-utils)
 fi
 missing=()
@@ -24,7 +25,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ "$what" = test ]; then
-  # Installed again whenever the lock file is newer than the installed packages.
-  [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --silent
-fi
+# Installed again whenever the lock file is newer than the installed packages.
+[ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund --silent

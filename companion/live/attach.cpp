@@ -1,6 +1,6 @@
 #include "live/attach.h"
 
-#include "core/text.h"
+#include "util/text.h"
 #include "live/layout_cache.h"
 
 Result<gdProc> attachGD(const GameFinder& find, Log& log) {

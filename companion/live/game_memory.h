@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/result.h"
+#include "util/result.h"
 #include "live/bytes.h"
 
 class GameMemory {

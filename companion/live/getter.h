@@ -3,7 +3,7 @@
 // game builds: six one-instruction shapes are known, nothing else is run.
 #include <cstdint>
 
-#include "core/result.h"
+#include "util/result.h"
 #include "live/game_memory.h"
 
 // The getter's result for the object pointer obj (its rcx), given the start

@@ -2,7 +2,7 @@
 
 #include <cinttypes>
 
-#include "core/text.h"
+#include "util/text.h"
 
 std::string layoutText(const gdLayout& l) {
   return format(

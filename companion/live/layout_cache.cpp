@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/file_stamp.h"
+#include "fs/file_stamp.h"
 #include "live/learn_layout.h"
 
 namespace {

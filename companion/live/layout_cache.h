@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/result.h"
+#include "util/result.h"
 #include "live/layout.h"
 
 // learnLayout, answered from the kept layout when both files are unchanged.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/result.h"
+#include "util/result.h"
 #include "live/layout.h"
 #include "live/pe_file.h"
 

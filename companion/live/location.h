@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/log.h"
+#include "app/log.h"
 #include "live/attach.h"
 #include "live/trail.h"
 #include "live/where.h"

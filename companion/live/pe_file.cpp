@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/paths.h"
+#include "fs/paths.h"
 
 namespace {
 constexpr std::size_t kMinSize = 1024;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/result.h"
+#include "util/result.h"
 #include "live/bytes.h"
 
 struct peFile {

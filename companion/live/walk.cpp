@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 
-#include "core/text.h"
+#include "util/text.h"
 #include "live/getter.h"
 
 namespace {

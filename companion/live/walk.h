@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/result.h"
+#include "util/result.h"
 #include "live/attach.h"
 #include "live/trail.h"
 #include "live/where.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/reply.h"
+#include "http/reply.h"
 #include "live/where.h"
 
 namespace {

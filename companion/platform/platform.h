@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/result.h"
+#include "util/result.h"
 #include "live/game_memory.h"
 
 #ifdef _WIN32

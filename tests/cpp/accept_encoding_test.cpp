@@ -1,7 +1,7 @@
 // Whether a client takes the page gzip-compressed.
 #include <gtest/gtest.h>
 
-#include "core/accept_encoding.h"
+#include "page/accept_encoding.h"
 
 TEST(AcceptsGzip, Table) {
   struct {

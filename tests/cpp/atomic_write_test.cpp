@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "core/atomic_write.h"
+#include "fs/atomic_write.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // Which bytes a Range header asks for (RFC 9110, section 14).
 #include <gtest/gtest.h>
 
-#include "core/byte_ranges.h"
+#include "http/byte_ranges.h"
 
 TEST(PlanRanges, Table) {
   using K = RangePlan::Kind;

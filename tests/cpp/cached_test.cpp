@@ -2,7 +2,7 @@
 // (unless just made), and on demand.
 #include <gtest/gtest.h>
 
-#include "core/cached.h"
+#include "files/cached.h"
 
 using namespace std::chrono_literals;
 

@@ -1,8 +1,8 @@
 // The guard's effect on the activity values: only accepted API requests count.
 #include <gtest/gtest.h>
 
-#include "core/app.h"
-#include "core/guard.h"
+#include "app/app.h"
+#include "http/guard.h"
 
 namespace {
 Req request(const std::string& path, const std::string& host, const std::string& xck) {

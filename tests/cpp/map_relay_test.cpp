@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/map_relay.h"
+#include "page/map_relay.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

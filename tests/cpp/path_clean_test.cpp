@@ -2,9 +2,9 @@
 // the lexical resolution of API paths under a root.
 #include <gtest/gtest.h>
 
-#include "core/path_clean.h"
-#include "core/resolve.h"
-#include "core/windows_quote.h"
+#include "fs/path_clean.h"
+#include "files/resolve.h"
+#include "util/windows_quote.h"
 
 using W = PathStyle;
 

@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "core/release_check.h"
-#include "core/version_order.h"
+#include "update/release_check.h"
+#include "update/version_order.h"
 #include "platform/release_crypto.h"
 
 TEST(Newer, ComparesDottedNumbersPartByPart) {

@@ -1,8 +1,8 @@
 // Counting characters in a save folder and picking the active root.
 #include <gtest/gtest.h>
 
-#include "core/app.h"
-#include "core/save_roots.h"
+#include "app/app.h"
+#include "files/save_roots.h"
 #include "temp_dir.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "core/app.h"
-#include "core/server.h"
+#include "app/app.h"
+#include "http/server.h"
 
 namespace {
 // The server's end of the connection whose client end is bound to `clientPort`.

@@ -1,8 +1,8 @@
 // The pure parts of the page refresh: the page marker and the asset list.
 #include <gtest/gtest.h>
 
-#include "core/app.h"
-#include "core/site_refresh.h"
+#include "app/app.h"
+#include "page/site_refresh.h"
 
 TEST(SiteRefresh, PageMarker) {
   EXPECT_TRUE(hasPageMarker("<title>Cairnkeeper · tracker</title>"));

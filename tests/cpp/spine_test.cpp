@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/args.h"
-#include "core/idle.h"
-#include "core/log.h"
-#include "core/reply.h"
-#include "core/router.h"
+#include "app/args.h"
+#include "app/idle.h"
+#include "app/log.h"
+#include "http/reply.h"
+#include "http/router.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

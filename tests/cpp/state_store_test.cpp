@@ -5,8 +5,8 @@
 #include <fstream>
 #include <set>
 
-#include "core/config.h"
-#include "core/state_store.h"
+#include "state/config.h"
+#include "state/state_store.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

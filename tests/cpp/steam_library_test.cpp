@@ -5,8 +5,8 @@
 #include <fstream>
 #include <regex>
 
-#include "core/path_clean.h"
-#include "core/steam_library.h"
+#include "fs/path_clean.h"
+#include "files/steam_library.h"
 #include "temp_dir.h"
 
 TEST(VdfLibraryPath, MatchesTheLibraryLinePattern) {

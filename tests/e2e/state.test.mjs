@@ -107,7 +107,7 @@ test('a post that never reaches the companion goes out with the next flush', asy
   await page.evaluate(() => newChar('Retry', '', 3));
   await page.clock.runFor(400);
   await waitFor(() => posts.length === 1);
-  await page.waitForFunction(() => pendingBody !== null);
+  await page.waitForFunction(() => outbox.body !== null);
   await page.unroute('**/api/state');
   await page.evaluate(() => appFlush(false));
   await waitFor(() => stored().chars?.some((c) => c.name === 'Retry'));
@@ -124,7 +124,7 @@ test('a change whose post was lost as the page went away wins over the companion
   await page.evaluate(() => {
     cur().level = 6;
     save();
-    pendingBody = null;  // the post never arrives
+    outbox.body = null;  // the post never arrives
   });
   await page.reload();
   assert.equal(await page.evaluate(() => cur().level), 6);

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { isDeepStrictEqual } from 'node:util';
 import { request, startCompanion, waitFor } from '../companion/harness.mjs';
 import { encodeSave } from '../encoders/save-encoder.mjs';
-import { readers } from '../page/load-readers.mjs';
+import { GDSave } from '../../site/src/readers/save.js';
 import { APP_URL, launch, newPage } from './browser.mjs';
 
 const STORE_KEY = 'qarn-tracker-v1';
@@ -367,7 +367,6 @@ test('editing the active character', async () => {
 
 // A synced character whose snapshot comes from an encoded save read by the page's own reader.
 function syncedSnapshot() {
-  const { GDSave } = readers();
   const save = GDSave.parse(encodeSave({
     name: 'Morwen', level: 72, masteries: [{ id: '03', level: 40 }, { id: '01', level: 32 }],
     iron: 800, shrines: { normal: [1515, 7546, 1517] },

@@ -30,11 +30,8 @@
 // `length` (the length word to write instead of the true one), `endWord`, or
 // `body`: a list of [kind, value] pairs written instead of its fields, kind
 // being int, byte, float, str, wstr, uid, next or bytes.
-import fs from 'node:fs';
-import path from 'node:path';
-import vm from 'node:vm';
-import { fileURLToPath } from 'node:url';
 import { scrambleWriter } from './scramble.mjs';
+import { loadModules } from '../page/page-modules.mjs';
 
 export const MAGIC = 0x58434447;
 export const DIFF_KEYS = ['normal', 'elite', 'ultimate'];
@@ -47,16 +44,9 @@ export const LIST_LAYOUTS = {
   D: { restored: [0, 2, 4], found: [1, 3, 5] },
 };
 
-const catalogueFile = path.resolve(path.dirname(fileURLToPath(import.meta.url)),
-  '../../site/src/app/catalogue.js');
-let shrineUids;
 // The catalogue's identifier table: shrine key to 32 hex digits.
+const { SHRINE_UID: shrineUids } = await loadModules(['tracker/catalogue.js']);
 export function shrineUid(key) {
-  if (!shrineUids) {
-    const ctx = vm.createContext({});
-    vm.runInContext(fs.readFileSync(catalogueFile, 'utf8'), ctx);
-    shrineUids = vm.runInContext('SHRINE_UID', ctx);
-  }
   const hex = shrineUids[key];
   if (!hex) throw new Error('no shrine ' + key);
   return hex;

@@ -1,10 +1,9 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { readers } from './load-readers.mjs';
+import { GDDB } from '../../site/src/readers/db.js';
 import { bytesFile } from './file-object.mjs';
 import { encodeArc } from '../encoders/arc.mjs';
 
-const { GDDB } = readers();
 const text = (u8) => Buffer.from(u8).toString('utf8');
 const patch = (u8, off, v) => {
   const out = u8.slice();

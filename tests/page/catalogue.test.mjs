@@ -1,9 +1,9 @@
 // The shrine catalogue's tables and the devotion rules.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load-readers.mjs';
+import { loadModules } from './page-modules.mjs';
 
-const page = loadScripts('readers', ['app/catalogue.js']);
+const page = await loadModules(['tracker/catalogue.js']);
 // Copied into this realm so that they compare with plain values.
 const { SHRINES, SHRINE_UID, UID_TO_SHRINE, CAVE_ENTRANCE, GROUPS, GROUP_NAMES, DIFFS, EXP_LABEL } =
   structuredClone({

@@ -1,10 +1,9 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { readers } from './load-readers.mjs';
+import { GDDB } from '../../site/src/readers/db.js';
 import { bytesFile } from './file-object.mjs';
 import { encodeArz, float } from '../encoders/arz.mjs';
 
-const { GDDB } = readers();
 const patch = (u8, off, v) => {
   const out = u8.slice();
   new DataView(out.buffer).setInt32(off, v, true);

@@ -3,9 +3,9 @@
 // failed reads asked again, and a bounded cache.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { readers } from './load-readers.mjs';
+import { blockFile } from '../../site/src/readers/file_blocks.js';
+import { GDDB } from '../../site/src/readers/db.js';
 
-const { blockFile, GDDB } = readers();
 const SIZE = 100000;
 const bytes = Uint8Array.from({ length: SIZE }, (_, i) => (i * 7 + (i >> 8)) & 0xff);
 

@@ -2,10 +2,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { readers, fixtures } from './load-readers.mjs';
+import { fixtures } from './page-modules.mjs';
+import { GDDB } from '../../site/src/readers/db.js';
 import { diskFile } from './file-object.mjs';
 
-const { GDDB } = readers();
 const real = (name) => diskFile(path.join(fixtures, 'game', name));
 
 test("the base game's text archive and a database built by the game's tools", async () => {

@@ -1,11 +1,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { readers } from './load-readers.mjs';
+import { GDDB } from '../../site/src/readers/db.js';
 import { bytesFile } from './file-object.mjs';
 import { encodeArz } from '../encoders/arz.mjs';
 import { encodeArc } from '../encoders/arc.mjs';
 
-const { GDDB } = readers();
 const db = (name, records) => bytesFile(name, encodeArz({ records: records.map(([path, fields]) => ({ name: path, fields })) }));
 const utf16 = (s) => Uint8Array.from([0xff, 0xfe, ...Buffer.from(s, 'utf16le')]);
 const bom = (s) => Uint8Array.from([0xef, 0xbb, 0xbf, ...Buffer.from(s)]);

@@ -3,11 +3,13 @@
 // a fog read places the character.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load-readers.mjs';
+import * as mapdata from '../../site/src/live/mapdata.js';
+import * as world from '../../site/src/live/world.js';
+import * as locate from '../../site/src/live/locate.js';
 import { encodeFow, encodeWorldMap } from '../encoders/world.mjs';
 import { LEVELS, mapServiceFiles, toGlobal } from '../e2e/live-world.mjs';
 
-const L = loadScripts('readers', ['app/live-mapdata.js', 'app/live-world.js', 'app/live-locate.js']);
+const L = { ...mapdata, ...world, ...locate };
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
 function worldData() {

@@ -1,9 +1,8 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { readers } from './load-readers.mjs';
+import { GDDB } from '../../site/src/readers/db.js';
 import { lz4Compress } from '../encoders/lz4.mjs';
 
-const { GDDB } = readers();
 const bytes = (...parts) => Uint8Array.from(parts.flatMap((p) => (typeof p === 'string' ? [...p].map((c) => c.charCodeAt(0)) : [p])));
 const text = (u8) => String.fromCharCode(...u8);
 

@@ -1,9 +1,8 @@
 // Readable fallback names for the game's text tags.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load-readers.mjs';
+import * as page from '../../site/src/tracker/names.js';
 
-const page = loadScripts('readers', ['app/names.js']);
 
 test('prettyTag turns a text tag into a name', () => {
   const cases = [

@@ -1,9 +1,8 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { readers } from './load-readers.mjs';
+import { GDQuest } from '../../site/src/readers/quest.js';
 import { encodeQst, encodeProgress, byte, script } from '../encoders/quest.mjs';
 
-const { GDQuest } = readers();
 const plain = (v) => structuredClone(v);
 
 // Every condition and action type with its fields, as the format lists them.

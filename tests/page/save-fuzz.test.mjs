@@ -4,10 +4,10 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fixtures, loadScripts } from './load-readers.mjs';
+import { fixtures, loadModules } from './page-modules.mjs';
 import { encodeSave } from '../encoders/save-encoder.mjs';
 
-const page = loadScripts('readers', ['app/catalogue.js']);
+const page = await loadModules(['tracker/catalogue.js']);
 const GDSave = page.GDSave;
 const UID_TO_SHRINE = page.UID_TO_SHRINE;
 

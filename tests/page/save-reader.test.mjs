@@ -1,10 +1,10 @@
 // The character save reader on saves built by the test encoder.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load-readers.mjs';
+import { loadModules } from './page-modules.mjs';
 import { encodeSave, item, masterySkill, uidBytes } from '../encoders/save-encoder.mjs';
 
-const page = loadScripts('readers', ['app/catalogue.js']);
+const page = await loadModules(['tracker/catalogue.js']);
 const GDSave = page.GDSave;
 const UID_TO_SHRINE = page.UID_TO_SHRINE;
 // The page's objects come from another realm; copy them into this one to compare.

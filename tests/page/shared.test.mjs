@@ -1,9 +1,8 @@
 // The page's small shared helpers: escaping and number, time and list formats.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { loadScripts } from './load-readers.mjs';
+import * as page from '../../site/src/shell/shared.js';
 
-const page = loadScripts('readers', ['app/shared.js']);
 const group = (n) => n.toLocaleString();
 
 test('esc replaces the five markup characters and writes nothing for a missing value', () => {

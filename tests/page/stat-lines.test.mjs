@@ -4,12 +4,12 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { readers, fixtures } from './load-readers.mjs';
+import { fixtures } from './page-modules.mjs';
+import { GDDB } from '../../site/src/readers/db.js';
 import { bytesFile, diskFile } from './file-object.mjs';
 import { encodeArz, float } from '../encoders/arz.mjs';
 import { encodeArc } from '../encoders/arc.mjs';
 
-const { GDDB } = readers();
 
 const CASES = [
   // fixed first lines

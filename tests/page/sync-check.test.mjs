@@ -4,13 +4,13 @@
 // opened and only the changed ones are ingested.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load-readers.mjs';
+import { loadModules } from './page-modules.mjs';
 
 const element = () => ({ addEventListener() {}, hidden: false, disabled: false, title: '' });
 
-function page() {
+async function page() {
   const ingested = [];
-  const app = loadScripts('readers', ['app/sync-folder.js', 'app/sync.js'], {
+  const app = await loadModules(['sync/folder.js', 'sync/sync.js'], {
     $: element,
     esc: String,
     setStatus() {},
@@ -63,7 +63,7 @@ function folder(times, stamps) {
 }
 
 test('through the companion, an unchanged save is not fetched and a changed one is fetched once', async () => {
-  const { Sync, ingested } = page();
+  const { Sync, ingested } = await page();
   const times = { _Ann: 1000, _Bob: 2000 };
   const f = folder(times, 'stamps');
   await Sync.startWith(f.root);
@@ -90,7 +90,7 @@ test('through the companion, an unchanged save is not fetched and a changed one 
 
 test('without the call, every file is opened and only the changed ones are read', async () => {
   for (const kind of ['none', 'old']) {
-    const { Sync, ingested } = page();
+    const { Sync, ingested } = await page();
     const times = { _Ann: 1000, _Bob: 2000 };
     const f = folder(times, kind);
     await Sync.startWith(f.root);

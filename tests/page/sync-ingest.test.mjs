@@ -3,14 +3,14 @@
 // links, laid-to-rest folders, the selection, and unreadable files.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load-readers.mjs';
+import { loadModules } from './page-modules.mjs';
 import { encodeSave } from '../encoders/save-encoder.mjs';
 
 const MOD = 1767225600000;
 
-function page() {
+async function page() {
   const calls = { toasts: [], copies: [], errors: [], gear: [] };
-  const app = loadScripts('readers', ['app/catalogue.js', 'app/state.js', 'app/char-pick.js', 'app/sync-folder.js', 'app/sync-ingest.js'], {
+  const app = await loadModules(['tracker/catalogue.js', 'state/state.js', 'state/selection.js', 'sync/folder.js', 'sync/ingest.js'], {
     APP: null,
     addEventListener() {},
     localStorage: { setItem() {} },
@@ -30,8 +30,8 @@ const snapshotOf = (c) => JSON.stringify(c);
 // Records made inside the page's realm, as plain records of this one.
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
-test('folder keys are the last two parts of the folder path', () => {
-  const { app } = page();
+test('folder keys are the last two parts of the folder path', async () => {
+  const { app } = await page();
   for (const [folder, key] of [
     ['Documents/My Games/Grim Dawn/save/main/_Hero', 'main/_Hero'],
     ['Grim Dawn\\save\\main\\_Hero', 'main/_Hero'],
@@ -40,15 +40,15 @@ test('folder keys are the last two parts of the folder path', () => {
   ]) assert.equal(app.folderKey(folder), key, folder);
 });
 
-test('a softcore save is read and kept but makes no character', () => {
-  const { S, calls, ingest } = page();
+test('a softcore save is read and kept but makes no character', async () => {
+  const { S, calls, ingest } = await page();
   assert.equal(ingest('main/_Soft', { name: 'Soft', hardcore: false }), true);
   assert.equal(S.chars.length, 0);
   assert.deepEqual(calls.copies, ['main/_Soft']);
 });
 
-test('a living hardcore save fills its character from the save', () => {
-  const { S, calls, ingest } = page();
+test('a living hardcore save fills its character from the save', async () => {
+  const { S, calls, ingest } = await page();
   assert.equal(ingest('save/main/_Ann', ann), true);
   const [c] = S.chars;
   assert.equal(S.active, c.id);
@@ -67,8 +67,8 @@ test('a living hardcore save fills its character from the save', () => {
   assert.deepEqual(plain(c.done), { normal: { 1515: MOD + 1, 7546: MOD + 1, 1891: MOD + 1 }, elite: {}, ultimate: {} });
 });
 
-test('a death lays the character into the Hall once; later reads change nothing', () => {
-  const { S, calls, ingest } = page();
+test('a death lays the character into the Hall once; later reads change nothing', async () => {
+  const { S, calls, ingest } = await page();
   ingest('main/_Ann', ann);
   const [c] = S.chars;
   ingest('main/_Ann', dead, MOD + 5);
@@ -85,22 +85,22 @@ test('a death lays the character into the Hall once; later reads change nothing'
   assert.equal(calls.toasts.length, 1);
 });
 
-test('a character that died before its first sync is created fallen', () => {
-  const { S, calls, ingest } = page();
+test('a character that died before its first sync is created fallen', async () => {
+  const { S, calls, ingest } = await page();
   ingest('main/_Ann', dead);
   assert.equal(S.chars.length, 1);
   assert.equal(S.chars[0].status, 'fallen');
   assert.deepEqual(calls.toasts, ['† Ann has fallen']);
 });
 
-test('the killer is read on the difficulty last played, whatever flag bits share its byte', () => {
-  const { S, ingest } = page();
+test('the killer is read on the difficulty last played, whatever flag bits share its byte', async () => {
+  const { S, ingest } = await page();
   ingest('main/_Ann', { ...dead, lastDifficulty: 66 });
   assert.equal(S.chars[0].killedBy, 'tagEnemyZombieA01');
 });
 
-test('a grave from an older snapshot version is refreshed once from a dead save', () => {
-  const { S, calls, ingest } = page();
+test('a grave from an older snapshot version is refreshed once from a dead save', async () => {
+  const { S, calls, ingest } = await page();
   ingest('main/_Ann', dead);
   const [c] = S.chars;
   Object.assign(c, { snapVer: 2, snap: { className: '' }, cls: 'old', gearNames: { v: 3 }, killedBy: 'tagOld', level: 12 });
@@ -119,8 +119,8 @@ test('a grave from an older snapshot version is refreshed once from a dead save'
   assert.equal(snapshotOf(c), once);
 });
 
-test('a living save in a grave\'s folder gets a new character; the grave keeps a grave link', () => {
-  const { S, ingest } = page();
+test('a living save in a grave\'s folder gets a new character; the grave keeps a grave link', async () => {
+  const { S, ingest } = await page();
   ingest('main/_Ann', dead);
   const grave = S.chars[0];
   ingest('main/_Ann', { ...ann, level: 1 }, MOD + 1);
@@ -130,8 +130,8 @@ test('a living save in a grave\'s folder gets a new character; the grave keeps a
   assert.deepEqual([S.chars[1].link, S.chars[1].status, S.chars[1].level], ['main/_Ann', 'alive', 1]);
 });
 
-test('a folder laid to rest stays away while its save is dead and returns when it lives', () => {
-  const { S, ingest } = page();
+test('a folder laid to rest stays away while its save is dead and returns when it lives', async () => {
+  const { S, ingest } = await page();
   S.removedGraves = ['main/_Ann', 'main/_Other'];
   assert.equal(ingest('main/_Ann', dead), true);
   assert.equal(S.chars.length, 0);
@@ -140,13 +140,13 @@ test('a folder laid to rest stays away while its save is dead and returns when i
   assert.deepEqual(plain(S.removedGraves), ['main/_Other']);
 });
 
-test('a new save takes the selection unless a living synced character holds it', () => {
+test('a new save takes the selection unless a living synced character holds it', async () => {
   for (const [what, setup, keeps] of [
     ['living synced', (S, ingest) => ingest('main/_Ann', ann), true],
     ['fallen synced', (S, ingest) => ingest('main/_Ann', dead), false],
     ['tracked by hand', (S, ingest, app) => app.newChar('Hand', '', 3), false],
   ]) {
-    const { S, ingest, app } = page();
+    const { S, ingest, app } = await page();
     setup(S, ingest, app);
     const was = S.active;
     ingest('main/_Bob', { ...ann, name: 'Bob' });
@@ -154,7 +154,7 @@ test('a new save takes the selection unless a living synced character holds it',
   }
 });
 
-test('until the player picks, the character whose save was written last shows, on the difficulty it was last played', () => {
+test('until the player picks, the character whose save was written last shows, on the difficulty it was last played', async () => {
   const older = { ...ann, name: 'Old', lastDifficulty: 0 };
   const newer = { ...ann, name: 'New', lastDifficulty: 66 };  // flag bits above the difficulty: Ultimate
   for (const [what, run, active, diff] of [
@@ -165,14 +165,14 @@ test('until the player picks, the character whose save was written last shows, o
     ['a tab the player chose stays', (ingest, S) => { ingest('main/_New', newer, MOD + 1); S.chars[0].diff = 'normal'; ingest('main/_New', newer, MOD + 2); }, 'New', 'normal'],
     ['the player\'s pick stays', (ingest, S, app) => { ingest('main/_Old', older, MOD); app.chooseChar(S.chars[0]); ingest('main/_New', newer, MOD + 1); }, 'Old', 'normal'],
   ]) {
-    const { S, ingest, app } = page();
+    const { S, ingest, app } = await page();
     run(ingest, S, app);
     assert.deepEqual([S.chars.find((c) => c.id === S.active).name, S.diff], [active, diff], what);
   }
 });
 
-test('an unreadable file leaves its character as it was and reports why', () => {
-  const { S, calls, ingest, app } = page();
+test('an unreadable file leaves its character as it was and reports why', async () => {
+  const { S, calls, ingest, app } = await page();
   ingest('main/_Ann', ann);
   const before = snapshotOf(S.chars[0]);
   const whole = encodeSave({ ...ann, level: 40 });
@@ -187,8 +187,8 @@ test('an unreadable file leaves its character as it was and reports why', () => 
   assert.deepEqual(calls.copies, ['main/_Ann'], 'no copy of a file that was not read');
 });
 
-test('replayed copies are not copied again', () => {
-  const { calls, ingest, app } = page();
+test('replayed copies are not copied again', async () => {
+  const { calls, ingest, app } = await page();
   app.Sync.replaying = true;
   ingest('main/_Ann', ann);
   assert.deepEqual(calls.copies, []);

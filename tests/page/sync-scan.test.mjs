@@ -2,9 +2,8 @@
 // entered, how each file's folder is named, and folders that go away.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load-readers.mjs';
+import { scanFolder } from '../../site/src/sync/folder.js';
 
-const { scanFolder } = loadScripts('readers', ['app/sync-folder.js']);
 
 const notFound = () => Object.assign(new Error('gone'), { name: 'NotFoundError' });
 

@@ -2,7 +2,7 @@
 // (native, else a Flatpak), else the desktop's default browser through xdg-open.
 #include <cstdlib>
 
-#include "core/path_clean.h"
+#include "fs/path_clean.h"
 #include "platform/linux/spawn.h"
 #include "platform/platform.h"
 

@@ -1,4 +1,4 @@
-#include "core/atomic_write.h"
+#include "fs/atomic_write.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "core/os_error.h"
+#include "fs/os_error.h"
 
 std::string writeAtomic(const std::string& path, std::string_view bytes) {
   std::string tmp = path + ".tmp";

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/paths.h"
+#include "fs/paths.h"
 
 namespace platform {
 

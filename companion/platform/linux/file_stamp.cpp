@@ -1,8 +1,8 @@
-#include "core/file_stamp.h"
+#include "fs/file_stamp.h"
 
 #include <sys/stat.h>
 
-#include "core/os_error.h"
+#include "fs/os_error.h"
 #include "platform/linux/stat_time.h"
 
 Result<FileStamp> fileStamp(const std::string& path) {

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/path_clean.h"
-#include "core/paths.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
 #include "platform/linux/launchers.h"
 #include "platform/platform.h"
 

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/text.h"
+#include "util/text.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/atomic_write.h"
-#include "core/os_error.h"
-#include "core/paths.h"
-#include "core/site_blob.h"
+#include "fs/atomic_write.h"
+#include "fs/os_error.h"
+#include "fs/paths.h"
+#include "page/site_blob.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;

@@ -7,10 +7,10 @@
 #include <optional>
 #include <sstream>
 
-#include "core/path_clean.h"
-#include "core/paths.h"
-#include "core/read_only_file.h"
-#include "core/text.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
+#include "fs/read_only_file.h"
+#include "util/text.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "core/paths.h"
+#include "fs/paths.h"
 
 #include <fcntl.h>
 #include <unistd.h>

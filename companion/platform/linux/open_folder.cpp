@@ -1,7 +1,7 @@
 // Shows a folder through the desktop's own opener, xdg-open.
 #include <filesystem>
 
-#include "core/paths.h"
+#include "fs/paths.h"
 #include "platform/linux/spawn.h"
 #include "platform/platform.h"
 

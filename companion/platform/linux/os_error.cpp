@@ -1,4 +1,4 @@
-#include "core/os_error.h"
+#include "fs/os_error.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "core/read_only_file.h"
+#include "fs/read_only_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "core/os_error.h"
+#include "fs/os_error.h"
 #include "platform/linux/stat_time.h"
 
 Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::open(const std::string& path) {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/paths.h"
+#include "fs/paths.h"
 #include "platform/platform.h"
 #include "platform/windows/process.h"
 #include "platform/windows/system_error.h"

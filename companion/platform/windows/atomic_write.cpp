@@ -1,11 +1,11 @@
-#include "core/atomic_write.h"
+#include "fs/atomic_write.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "core/os_error.h"
-#include "core/paths.h"
+#include "fs/os_error.h"
+#include "fs/paths.h"
 
 std::string writeAtomic(const std::string& path, std::string_view bytes) {
   std::string tmp = path + ".tmp";

@@ -1,9 +1,9 @@
-#include "core/file_stamp.h"
+#include "fs/file_stamp.h"
 
 #include <windows.h>
 
-#include "core/os_error.h"
-#include "core/paths.h"
+#include "fs/os_error.h"
+#include "fs/paths.h"
 #include "platform/windows/filetime.h"
 
 Result<FileStamp> fileStamp(const std::string& path) {

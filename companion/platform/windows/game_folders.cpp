@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "core/path_clean.h"
-#include "core/paths.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
 #include "platform/platform.h"
 #include "platform/windows/registry.h"
 #include "platform/windows/shell_folders.h"

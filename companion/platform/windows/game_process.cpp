@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "core/text.h"
+#include "util/text.h"
 #include "platform/platform.h"
 #include "platform/windows/system_error.h"
 #include "platform/windows/wide.h"

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/os_error.h"
-#include "core/path_clean.h"
-#include "core/paths.h"
+#include "fs/os_error.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
 #include "platform/windows/process.h"
 #include "platform/windows/registry.h"
 #include "platform/windows/shell_folders.h"

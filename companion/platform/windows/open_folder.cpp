@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "core/path_clean.h"
-#include "core/paths.h"
-#include "core/windows_quote.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
+#include "util/windows_quote.h"
 #include "platform/platform.h"
 #include "platform/windows/wide.h"
 

@@ -1,6 +1,6 @@
 #include "platform/windows/process.h"
 
-#include "core/windows_quote.h"
+#include "util/windows_quote.h"
 #include "platform/windows/wide.h"
 
 namespace platform {

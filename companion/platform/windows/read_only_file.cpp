@@ -1,11 +1,11 @@
-#include "core/read_only_file.h"
+#include "fs/read_only_file.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "core/os_error.h"
-#include "core/paths.h"
+#include "fs/os_error.h"
+#include "fs/paths.h"
 #include "platform/windows/filetime.h"
 
 Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::open(const std::string& path) {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "core/path_clean.h"
+#include "fs/path_clean.h"
 #include "platform/windows/wide.h"
 
 std::string utf16PtrToString(const wchar_t* p) { return p ? narrow(p) : ""; }

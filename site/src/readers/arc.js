@@ -1,9 +1,10 @@
-/* global byteText, fileLabel, lz4Block, readFileRange */
-/* exported openArcFile */
 // The game's archives (.arc, version 3): a 28-byte header, the entries' stored
 // bytes, then a part table, a name table and one 44-byte entry per file. Only
 // the header and the tables are read at open; entries are read when asked.
-async function openArcFile(file) {
+import { byteText, fileLabel, readFileRange } from './file_range.js';
+import { lz4Block } from './lz4.js';
+
+export async function openArcFile(file) {
   const name = fileLabel(file);
   const damaged = (what) => new Error(name + ' is damaged (' + what + ')');
   if (file.size < 28) throw new Error(name + " isn't a supported archive");

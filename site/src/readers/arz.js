@@ -1,9 +1,10 @@
-/* global byteText, fileLabel, lz4Block, readFileRange */
-/* exported dbKey, openArzFile */
 // The game's databases (.arz): a 24-byte header, LZ4 records, a string table
 // and a record table. Opening reads the header and the two tables; a record is
 // read and decoded only when asked for.
-async function openArzFile(file) {
+import { byteText, fileLabel, readFileRange } from './file_range.js';
+import { lz4Block } from './lz4.js';
+
+export async function openArzFile(file) {
   const name = fileLabel(file);
   const notDb = () => new Error(name + " doesn't look like a Grim Dawn database");
   const damaged = (what) => new Error(name + ' is damaged (' + what + ')');
@@ -83,6 +84,6 @@ async function openArzFile(file) {
 }
 
 // Record paths match without regard to case, with either slash.
-function dbKey(path) {
+export function dbKey(path) {
   return path.toLowerCase().replace(/\\/g, '/');
 }

@@ -1,9 +1,14 @@
-/* global lz4Block, openArzFile, openArcFile, GameText, dbKey, describeItem, statLines */
-/* exported GDDB */
 // GDDB: the game's databases and English texts, read from the install folder's
 // files in ranges. The opened game stacks the databases (expansions override the
 // base game) and holds every text tag in one map.
-const GDDB = (() => {
+import { lz4Block } from './lz4.js';
+import { dbKey, openArzFile } from './arz.js';
+import { openArcFile } from './arc.js';
+import { GameText } from './game_text.js';
+import { describeItem } from './item_describe.js';
+import { statLines } from './stat_lines.js';
+
+export const GDDB = (() => {
   const folders = (path) => path.replace(/\\/g, '/').split('/');
 
   // Base game 0, the Crucible 1, the expansions 10 + their number: later wins.

@@ -1,4 +1,3 @@
-/* exported blockFile */
 // A file object (name, size, slice(a, b).arrayBuffer()) over a file that is
 // read by byte ranges from elsewhere, such as the companion's /api/read. The
 // readers ask for many small ranges (headers, one record, one text part), so
@@ -8,7 +7,7 @@
 const BLOCK_SIZE = 16 * 1024;
 const BLOCKS_KEPT = 512;  // 8 MB at most
 
-function blockFile({ name, size, lastModified = 0, fetchRange }, { blockSize = BLOCK_SIZE, kept = BLOCKS_KEPT } = {}) {
+export function blockFile({ name, size, lastModified = 0, fetchRange }, { blockSize = BLOCK_SIZE, kept = BLOCKS_KEPT } = {}) {
   const blocks = new Map();  // block number → promise of its bytes, oldest first
 
   function fetchRun(first, last) {

@@ -1,7 +1,6 @@
-/* exported GameText */
 // The game's text files (the entries of Text_EN.arc): "tag=text" lines, in
 // UTF-16LE (after FF FE) or UTF-8 (with or without its byte-order mark).
-const GameText = {
+export const GameText = {
   decode(u8) {
     if (u8.length >= 2 && u8[0] === 0xff && u8[1] === 0xfe) return new TextDecoder('utf-16le').decode(u8.subarray(2));
     const bom = u8.length >= 3 && u8[0] === 0xef && u8[1] === 0xbb && u8[2] === 0xbf;

@@ -1,8 +1,9 @@
-/* global StatText, STAT_WORDS, statLines, GameText */
-/* exported describeItem */
 // An equipped item described from the game's records: its full name, rarity,
 // level, set and the stat lines of each record that grants them. `record`
 // looks a record path up (async, null when missing), `text` a text tag.
+import { StatText, statLines } from './stat_lines.js';
+import { STAT_WORDS } from './stat_words.js';
+import { GameText } from './game_text.js';
 
 const lastPart = (path) => String(path || '').split(/[\\/]/).pop();
 
@@ -59,7 +60,7 @@ async function linkedLines(rec, record, text) {
   return out;
 }
 
-async function describeItem(record, text, item) {
+export async function describeItem(record, text, item) {
   const { str, val, words } = StatText;
   const base = await record(item.base);
   if (!base) return { known: false };

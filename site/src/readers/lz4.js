@@ -1,4 +1,3 @@
-/* exported lz4Block */
 // LZ4 block decoder (no frame header). The output size always comes from the
 // surrounding format, so the whole output is allocated once and every step is
 // checked against both ends.
@@ -7,7 +6,7 @@
 // formats comes near this size: a damaged size field fails before any allocation.
 const LZ4_MAX_OUT = 1 << 28;
 
-function lz4Block(src, outSize) {
+export function lz4Block(src, outSize) {
   if (!Number.isInteger(outSize) || outSize < 0 || outSize > LZ4_MAX_OUT || outSize > src.length * 255 + 16) {
     throw new Error('lz4: size mismatch');
   }

@@ -1,8 +1,8 @@
-/* global Reader */
-/* exported GDQuest */
 // GDQuest: quest definitions (.qst entries of Quests.arc, plain QST2) and a
 // character's quest progress (quests.gdd, scrambled like the character save).
-const GDQuest = (() => {
+import { Reader } from './reader.js';
+
+export const GDQuest = (() => {
   // Plain little-endian reads over one definition; nothing reads past its end.
   function plain(u8) {
     const dv = new DataView(u8.buffer, u8.byteOffset, u8.byteLength);

@@ -1,4 +1,3 @@
-/* exported Reader */
 // The game's file scrambling and the byte reader shared by the character save
 // and the quest progress file. Every value after the first word is XOR-ed with
 // a running key; each consumed raw byte feeds the key, except the words read
@@ -186,6 +185,6 @@ class ScrambledReader {
   restore(s) { this.pos = s.pos; this.k = s.key; }
 }
 
-function Reader(buf) {
+export function Reader(buf) {
   return new ScrambledReader(buf);
 }

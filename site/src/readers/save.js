@@ -1,10 +1,10 @@
-/* global Reader */
-/* exported GDSave */
 // Character save reader (player.gdc): the header and the handful of blocks the
 // tracker needs. Every other block is stepped over byte by byte, so blocks
 // added by later game versions don't break it; a block that makes no sense is
 // rewound and skipped with a warning rather than failing the whole file.
-const GDSave = (() => {
+import { Reader } from './reader.js';
+
+export const GDSave = (() => {
   const MAGIC = 0x58434447; // "GDCX"
   const DIFF = ['Normal', 'Elite', 'Ultimate'];
   const DIFF_KEYS = ['normal', 'elite', 'ultimate'];

@@ -1,11 +1,10 @@
-/* global STAT_WORDS */
-/* exported StatText, statLines */
 // The tooltip lines of one database record, in the game's own words. Pure:
 // a record (field name → value or list of values) in, texts out; the lines
 // need no game text (callers may pass the text lookup all the same).
+import { STAT_WORDS } from './stat_words.js';
 
 // Number formats and the value of a field as a number.
-const StatText = {
+export const StatText = {
   // The first of a list, a number as it is, anything else 0.
   val(v) {
     const x = Array.isArray(v) ? v[0] : v;
@@ -40,7 +39,7 @@ const STAT_RULES = {
   other: /^(offensive|defensive|retaliation|character|skill|pet|racial)/,
 };
 
-function statLines(rec) {
+export function statLines(rec) {
   if (!rec) return [];
   const { DMG, DOT, CC, PCTFX, CHAR, isMeta } = STAT_WORDS;
   const { num, plus, words } = StatText;

@@ -1,6 +1,5 @@
-/* exported STAT_WORDS */
 // The vocabulary of item tooltips: database field parts to the game's words.
-const STAT_WORDS = (() => {
+export const STAT_WORDS = (() => {
   const DMG = {
     Physical: 'Physical', Pierce: 'Pierce', Fire: 'Fire', Cold: 'Cold', Lightning: 'Lightning', Poison: 'Acid',
     Life: 'Vitality', Aether: 'Aether', Chaos: 'Chaos', Elemental: 'Elemental', Bleeding: 'Bleeding',

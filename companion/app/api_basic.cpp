@@ -1,0 +1,18 @@
+// The two smallest endpoints: /api/ping and /api/quit.
+#include <chrono>
+#include <thread>
+
+#include "app/app.h"
+#include "http/handlers.h"
+
+void apiPing(App&, const Req&, Res& res) { writeText(res, "ok"); }
+
+void apiQuit(App& app, const Req& req, Res& res) {
+  if (req.method != "POST") return writeError(res, 405, "POST only");
+  writeText(res, "bye");
+  // Stop a little later so that the reply leaves before the server does.
+  std::thread([&app] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    app.shutdown("asked to quit");
+  }).detach();
+}

@@ -1,0 +1,30 @@
+#include "app/app.h"
+#include "http/handlers.h"
+#include "platform/install.h"
+#include "platform/platform.h"
+
+Json infoRecord(App& app) {
+  // Looked for afresh: the page asks rarely, and wants to see what is there now.
+  std::vector<Root> roots = app.saveRootsFound.fresh();
+  auto active = activeRoot(roots, app.config);
+  GameDir game = app.gameFound.fresh();
+  Config cfg = app.config.get();
+
+  Json info = Json::object();
+  if (active) info["active"] = active->ID;
+  info["app"] = true;
+  info["autostart"] = platform::autostartEnabled();
+  info["dataDir"] = app.dataDir;
+  info["game"] = {{"custom", !cfg.GameDir.empty()}, {"found", game.found}, {"path", game.path}};
+  info["os"] = platform::osName();
+  info["roots"] = Json::array();
+  for (const auto& r : roots) info["roots"].push_back(rootJson(r));
+  info["saveDir"] = cfg.SaveDir;
+  info["saveRoot"] = cfg.SaveRoot;
+  info["siteFrom"] = app.siteFrom();
+  if (!app.updatedFrom.empty()) info["updatedFrom"] = app.updatedFrom;
+  info["version"] = kVersion;
+  return info;
+}
+
+void apiInfo(App& app, const Req&, Res& res) { writeJSON(res, infoRecord(app)); }

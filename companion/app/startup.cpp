@@ -1,0 +1,113 @@
+#include "app/startup.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "app/addresses.h"
+#include "app/app.h"
+#include "app/app_window.h"
+#include "app/idle.h"
+#include "update/installer.h"
+#include "fs/paths.h"
+#include "update/release_key.h"
+#include "update/self_update.h"
+#include "http/server.h"
+#include "page/site_refresh.h"
+#include "util/text.h"
+#include "platform/platform.h"
+
+namespace {
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+[[noreturn]] void fatal(App& app, const std::string& msg) {
+  app.log.line(msg);
+  platform::msgBox("Cairnkeeper", msg, 0x30);
+  std::exit(1);
+}
+
+bool portBusy() { return platform::tcpConnects(kPort, 300); }
+}  // namespace
+
+int runCompanion(const Args& args) {
+  using namespace std::chrono_literals;
+  // Lives for the whole process: detached tasks may still use it while it exits.
+  static App app;
+  app.args = args;
+
+  // 1. Outside addresses; lastActivity, the quit signal and the patterns start with App.
+  app.siteBase = env("CK_SITE").empty() ? kDefaultSiteBase : env("CK_SITE");
+  app.mapBase = env("CK_MAP_BASE").empty() ? kDefaultMapBase : env("CK_MAP_BASE");
+  app.releaseKey = env("CK_TEST_RELEASE_KEY").empty() ? kDefaultReleaseKey : env("CK_TEST_RELEASE_KEY");
+
+  // 2. Data folder.
+  auto base = platform::appDataBase();
+  if (!base.ok()) fatal(app, "Couldn't find a place to keep Cairnkeeper's data: " + base.err);
+  app.dataDir = joinPath(base.value, "Cairnkeeper");
+  std::error_code ec;
+  std::filesystem::create_directories(toPath(app.dataDir), ec);
+  app.siteDir = joinPath(app.dataDir, "site");
+
+  // 3-4. Log (rotated once the port is ours, step 9).
+  app.log.open(app.dataDir);
+  app.log.line(format("Cairnkeeper %s starting, data in %s", kVersion, app.dataDir.c_str()));
+
+  // 5. Settings.
+  loadConfig(app.config, app.dataDir);
+
+  // 6. Installer.
+  bool noWindow = args.hasArg("--no-window");
+  if (!noWindow && !args.hasArg("--no-install") && maybeInstall(app)) return 0;
+
+  // 7. Version this copy replaced.
+  std::string updatedFrom = args.argValue("--updated-from=");
+
+  // 8. Self-update.
+  if (!noWindow && canSelfUpdate(app) && !portBusy() && selfUpdate(app)) return 0;
+
+  // 9. The port; a restart into an update waits for the old copy to let go.
+  Server server(app);
+  std::string err;
+  bool listening = server.listen(err);
+  bool reuse = args.hasArg("--reuse-window");
+  for (int i = 0; !listening && reuse && i < 60; i++) {
+    std::this_thread::sleep_for(250ms);
+    listening = server.listen(err);
+  }
+
+  // 10-11.
+  bool quiet = noWindow || reuse;
+  if (!listening) {
+    app.log.line("port busy, assuming Cairnkeeper is already running: " + err);
+    if (!quiet) openWindow(app, false);
+    return 0;
+  }
+
+  app.log.rotate();
+
+  // 12. Page refresh.
+  if (!(quiet && !env("CK_NO_UPDATE").empty())) refreshSite(app, 4s);
+
+  // 13-15.
+  app.updatedFrom = updatedFrom;
+  server.serveInBackground();
+  app.log.line("serving on " + app.appURL());
+
+  // 16. Window watcher.
+  if (!quiet) {
+    std::thread([] {
+      if (openWindow(app, true)) app.shutdown("window closed");
+    }).detach();
+  }
+
+  // 17-18.
+  std::thread([] { idleWatch(app); }).detach();
+  app.quit.wait();
+
+  // 19. Graceful stop; requests still running past 3 s end with the process.
+  if (!server.stop(3s)) std::_Exit(0);
+  return 0;
+}

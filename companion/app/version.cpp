@@ -1,0 +1,3 @@
+#include "app/app.h"
+
+const char* const kVersion = "1.4.3";

@@ -1,5 +1,0 @@
-#pragma once
-#include "core/args.h"
-
-// The companion from start to stop; returns the process exit status.
-int runCompanion(const Args& args);

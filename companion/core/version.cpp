@@ -1,3 +1,0 @@
-#include "core/app.h"
-
-const char* const kVersion = "1.4.3";

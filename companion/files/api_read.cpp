@@ -1,0 +1,74 @@
+// /api/read: a file's bytes under a root, with HTTP byte ranges, streamed
+// from the disk piece by piece.
+#include <random>
+
+#include "http/byte_ranges.h"
+#include "http/file_body.h"
+#include "http/handlers.h"
+#include "fs/read_only_file.h"
+#include "files/readable.h"
+#include "files/resolve.h"
+#include "util/text.h"
+
+namespace {
+constexpr const char* kOctets = "application/octet-stream";
+
+std::string newBoundary() {
+  std::random_device rd;
+  std::string b;
+  for (int i = 0; i < 4; i++) b += format("%08x", unsigned(rd()));
+  return b;
+}
+
+void sendBody(Res& res, const std::shared_ptr<FileBody>& body, const std::string& type) {
+  if (body->size() == 0) return res.set_content("", type);
+  res.set_content_provider(size_t(body->size()), type, [body](size_t offset, size_t length, httplib::DataSink& sink) {
+    return body->provide(offset, length, [&](const char* d, size_t n) { return sink.write(d, n); });
+  });
+}
+}  // namespace
+
+void apiRead(App& app, const Req& req, Res& res) {
+  auto located = locateRequest(app, req, res);
+  auto path = located.ok() ? readablePath(app, located.value.path) : Result<std::string>::fail("not allowed");
+  if (!path.ok()) return writeError(res, 403, path.err);
+  auto opened = ReadOnlyFile::open(path.value);
+  if (!opened.ok()) return writeError(res, 404, opened.err);
+  auto file = opened.value;
+  uint64_t size = file->stamp().size;
+
+  setHeader(res, "X-Mtime", std::to_string(file->stamp().mtimeMs));
+  setHeader(res, "X-Size", std::to_string(size));
+  setHeader(res, "Accept-Ranges", "bytes");
+
+  // No validators are sent, so an If-Range can never match: the whole file.
+  RangePlan plan;
+  if (req.has_header("Range") && !req.has_header("If-Range")) plan = planRanges(req.get_header_value("Range"), size);
+
+  auto body = std::make_shared<FileBody>(file);
+  if (plan.kind == RangePlan::Unsatisfiable) {
+    setHeader(res, "Content-Range", "bytes */" + std::to_string(size));
+    return writeError(res, 416, "range not satisfiable");
+  }
+  if (plan.kind == RangePlan::Whole) {
+    res.status = 200;
+    body->addSlice(0, size);
+    return sendBody(res, body, kOctets);
+  }
+  res.status = 206;
+  if (plan.ranges.size() == 1) {
+    const ByteRange& r = plan.ranges.front();
+    setHeader(res, "Content-Range", contentRange(r, size));
+    body->addSlice(r.first, r.length());
+    return sendBody(res, body, kOctets);
+  }
+  std::string boundary = newBoundary();
+  for (size_t i = 0; i < plan.ranges.size(); i++) {
+    const ByteRange& r = plan.ranges[i];
+    body->addText(std::string(i ? "\r\n" : "") + "--" + boundary + "\r\nContent-Type: " + kOctets +
+                  "\r\nContent-Range: " + contentRange(r, size) + "\r\n\r\n");
+    body->addSlice(r.first, r.length());
+  }
+  body->addText("\r\n--" + boundary + "--\r\n");
+  sendBody(res, body, "multipart/byteranges; boundary=" + boundary);
+}

@@ -1,0 +1,44 @@
+// /api/stat: the size and modification time of many readable files at once,
+// so that the page asks once per check what changed and reads only that.
+#include "http/handlers.h"
+#include "fs/read_only_file.h"
+#include "files/readable.h"
+#include "files/resolve.h"
+
+namespace {
+// More than any save folder holds; a bound on the work one request can ask for.
+constexpr size_t kMaxPaths = 10000;
+
+// A file's stamp as /api/read would report it, or null for a file it would
+// refuse or can't open.
+Json stampOf(App& app, const std::string& root, const std::string& rel) {
+  auto path = readablePath(app, root, rel);
+  if (!path.ok()) return nullptr;
+  auto file = ReadOnlyFile::open(path.value);
+  if (!file.ok()) return nullptr;
+  const FileStamp& st = file.value->stamp();
+  return {{"size", st.size}, {"mtime", st.mtimeMs}};
+}
+}  // namespace
+
+// Body: {"root": "saves", "p": [relative paths]}. Reply: one entry per path,
+// in order (see stampOf).
+void apiStat(App& app, const Req& req, Res& res) {
+  if (req.method != "POST") return writeError(res, 405, "POST only");
+  auto parsed = bodyJSON(req);
+  if (!parsed || !parsed->is_object()) return writeError(res, 400, "bad request");
+  const Json& body = *parsed;
+  auto root = body.find("root");
+  auto paths = body.find("p");
+  if (root == body.end() || !root->is_string() || paths == body.end() || !paths->is_array() || paths->size() > kMaxPaths)
+    return writeError(res, 400, "bad request");
+  for (const auto& p : *paths)
+    if (!p.is_string()) return writeError(res, 400, "bad request");
+
+  // Like /api/read, a reply about the saves names the folder in use.
+  if (auto saves = locate(app, root->get<std::string>(), ""); saves.ok() && !saves.value.saveRoot.empty())
+    setHeader(res, "X-Save-Root", saves.value.saveRoot);
+  Json out = Json::array();
+  for (const auto& p : *paths) out.push_back(stampOf(app, root->get<std::string>(), p.get<std::string>()));
+  writeJSON(res, out);
+}

@@ -1,0 +1,30 @@
+#include "files/game_dir.h"
+
+#include "state/config.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
+#include "files/steam_library.h"
+#include "platform/platform.h"
+
+bool isGameDir(const std::string& path) {
+  if (path.empty()) return false;
+  std::string db = joinFs(path, "database");
+  return isDir(db) && isFile(joinFs(db, "database.arz"));
+}
+
+std::vector<std::string> gameCandidates() {
+  std::vector<std::string> out;
+  for (const auto& steam : platform::steamDirs())
+    for (const auto& lib : steamLibraries(steam))
+      out.push_back(joinFs(joinFs(joinFs(lib, "steamapps"), "common"), "Grim Dawn"));
+  for (const auto& dir : platform::otherGameDirs()) out.push_back(cleanFsPath(dir));
+  return out;
+}
+
+GameDir gameDir(ConfigStore& config) {
+  std::string configured = config.get().GameDir;
+  if (!configured.empty()) return {configured, isGameDir(configured)};
+  for (const auto& dir : gameCandidates())
+    if (isGameDir(dir)) return {dir, true};
+  return {};
+}

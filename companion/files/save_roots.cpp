@@ -1,0 +1,130 @@
+#include "files/save_roots.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "state/config.h"
+#include "fs/file_stamp.h"
+#include "fs/path_clean.h"
+#include "fs/paths.h"
+#include "fs/real_path.h"
+#include "files/steam_library.h"
+#include "util/text.h"
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kMaxDepth = 5;
+constexpr const char* kSteamAppId = "219990";
+constexpr const char* kChosenLabel = "Chosen folder";
+constexpr const char* kCloudLabel = "Steam Cloud saves";
+
+// Entries of a folder sorted by name; empty when it can't be listed.
+std::vector<fs::directory_entry> sortedEntries(const std::string& dir) {
+  std::vector<fs::directory_entry> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(toPath(dir), ec), end; !ec && it != end; it.increment(ec)) out.push_back(*it);
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return fromPath(a.path().filename()) < fromPath(b.path().filename());
+  });
+  return out;
+}
+
+bool sameFolderAsAny(const std::vector<Root>& roots, const std::string& path) {
+  std::error_code ec;
+  for (const auto& r : roots)
+    if (fs::equivalent(toPath(r.Path), toPath(path), ec)) return true;
+  return false;
+}
+
+std::vector<std::string> allSteamLibraries(const std::vector<std::string>& steams) {
+  std::vector<std::string> libs;
+  for (const auto& steam : steams)
+    for (const auto& lib : steamLibraries(steam))
+      if (!containsFold(libs, lib)) libs.push_back(lib);
+  return libs;
+}
+
+void walkBelow(const std::string& realRoot, const std::string& dir, int depth, const std::regex& saveSkip,
+               const SaveVisit& visit) {
+  for (const auto& e : sortedEntries(dir)) {
+    std::string name = fromPath(e.path().filename());
+    std::string path = fromPath(e.path());
+    std::error_code ec;
+    // A link is followed only while it stays inside the root: one to "/" would
+    // walk the whole disk on every scan.
+    if (e.is_symlink(ec) && !insideRoot(realRoot, path)) continue;
+    if (e.is_directory(ec)) {
+      if (depth < kMaxDepth && !std::regex_search(name, saveSkip)) walkBelow(realRoot, path, depth + 1, saveSkip, visit);
+    } else if (equalFold(name, "player.gdc")) {
+      if (auto st = fileStamp(path); st.ok()) visit(path, st.value.mtimeMs);
+    }
+  }
+}
+}  // namespace
+
+Json rootJson(const Root& r) {
+  return {{"id", r.ID}, {"label", r.Label}, {"path", r.Path}, {"count", r.Count}, {"newest", r.Newest}};
+}
+
+void walkSaves(const std::string& root, const std::regex& saveSkip, const SaveVisit& visit) {
+  std::string realRoot = realPath(root);
+  if (!realRoot.empty()) walkBelow(realRoot, root, 0, saveSkip, visit);
+}
+
+Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip) {
+  Root r{id, label, path};
+  walkSaves(path, saveSkip, [&](const std::string&, int64_t mtime) {
+    r.Count++;
+    r.Newest = std::max(r.Newest, mtime);
+  });
+  return r;
+}
+
+std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chosenDir) {
+  std::vector<Root> roots;
+  if (!chosenDir.empty() && isDir(chosenDir)) roots.push_back(describeRoot(kChosenRootId, kChosenLabel, chosenDir, saveSkip));
+
+  std::vector<std::string> steams = platform::steamDirs();
+  for (const auto& c : platform::localSaveCandidates(allSteamLibraries(steams))) {
+    if (!isDir(c.path) || sameFolderAsAny(roots, c.path)) continue;
+    // A second root from the same place is numbered: "proton:2", "Steam (Proton) 2".
+    size_t n = 1 + std::count_if(roots.begin(), roots.end(), [&](const Root& r) {
+                 return r.ID == c.id || r.ID.rfind(c.id + ":", 0) == 0;
+               });
+    std::string id = n == 1 ? c.id : c.id + ":" + std::to_string(n);
+    std::string label = n == 1 ? c.label : c.label + " " + std::to_string(n);
+    roots.push_back(describeRoot(id, label, c.path, saveSkip));
+  }
+
+  size_t clouds = 0;
+  for (const auto& steam : steams) {
+    for (const auto& e : sortedEntries(joinFs(steam, "userdata"))) {
+      std::string account = fromPath(e.path().filename());
+      std::string save = joinFs(joinFs(joinFs(fromPath(e.path()), kSteamAppId), "remote"), "save");
+      std::error_code ec;
+      if (!e.is_directory(ec) || !isDir(save)) continue;
+      roots.push_back(describeRoot("steam:" + account, std::string(kCloudLabel) + " (Steam account " + account + ")", save,
+                                   saveSkip));
+      clouds++;
+    }
+  }
+  if (clouds == 1)
+    for (auto& r : roots)
+      if (r.ID.rfind("steam:", 0) == 0) r.Label = kCloudLabel;
+  return roots;
+}
+
+std::optional<Root> activeRoot(const std::vector<Root>& roots, ConfigStore& config) {
+  std::string chosen = config.get().SaveRoot;
+  if (!chosen.empty())
+    for (const auto& r : roots)
+      if (r.ID == chosen) return r;
+  const Root* best = nullptr;
+  for (const auto& r : roots)
+    if (r.Count > 0 && (!best || r.Newest > best->Newest)) best = &r;
+  if (best) return *best;
+  if (!roots.empty()) return roots.front();
+  return std::nullopt;
+}

@@ -1,0 +1,128 @@
+#include "http/server.h"
+
+#include <future>
+
+#include "http/guard.h"
+#include "state/grave_store.h"
+#include "util/text.h"
+#include "platform/platform.h"
+
+namespace {
+// Sized for one local page: a browser opens at most six connections to a
+// host, and each connection holds a worker while it is kept alive. Workers
+// beyond the first two start on demand and end when idle; connections past
+// the queue are closed at once instead of piling up.
+constexpr size_t kBaseWorkers = 2;
+constexpr size_t kMaxWorkers = 12;
+constexpr size_t kMaxQueued = 24;
+
+// The refusal of a body the route doesn't take in that size. The connection
+// closes, so whatever else the client sends is never read.
+void refuseBody(Res& res) {
+  writeError(res, 413, "request body too large");
+  setHeader(res, "Connection", "close");
+}
+
+// A Content-Length over the route's limit, or a chunked body where none is
+// taken, is refused before any of it is read; a chunked body is counted as it
+// arrives (below).
+bool declaredTooLarge(const Req& req, size_t limit) {
+  if (req.has_header("Content-Length")) return req.get_header_value_u64("Content-Length") > limit;
+  return limit == 0 && req.has_header("Transfer-Encoding");
+}
+}  // namespace
+
+BodyRule bodyRule(const std::string& path) {
+  if (path == "/api/state") return {64u << 20, "bad data"};
+  if (path == "/api/grave-save") return {kGraveSaveLimit, "bad data"};
+  if (path == "/api/config") return {65536, "bad request"};
+  if (path == "/api/autostart") return {1024, "bad request"};
+  // The paths of every save the page watches: a few kilobytes for hundreds.
+  if (path == "/api/stat") return {1u << 20, "bad request"};
+  return {0, "bad request"};
+}
+
+Server::Server(App& app, int port) : app_(app), port_(port), router_(routes(app)) {
+  http_.set_socket_options(platform::exclusiveListenSocket);
+  http_.new_task_queue = [] { return new httplib::ThreadPool(kBaseWorkers, kMaxWorkers, kMaxQueued); };
+  // Small replies leave at once instead of waiting for the client's delayed ACK.
+  http_.set_tcp_nodelay(true);
+  // Bounds each request's head and body as a whole, not only each wait.
+  http_.set_read_timeout(10, 0);
+  http_.set_keep_alive_timeout(5);
+  http_.set_keep_alive_max_count(1000);
+  http_.set_payload_max_length(bodyRule("/api/state").limit);
+  http_.set_pre_routing_handler([this](const Req& req, Res& res) {
+    // Byte ranges are /api/read's own; the library would otherwise cut every
+    // reply by them, error replies included.
+    const_cast<Req&>(req).ranges.clear();
+    if (!guard(app_, req, res)) {
+      // Whatever body the refused request carries is never read.
+      setHeader(res, "Connection", "close");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (declaredTooLarge(req, bodyRule(req.path).limit)) {
+      refuseBody(res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  auto plain = [this](const Req& req, Res& res) { router_.dispatch(req, res); };
+  auto withBody = [this](const Req& req, Res& res, const httplib::ContentReader& read) {
+    BodyRule rule = bodyRule(req.path);
+    std::string body;
+    bool over = false;
+    bool whole = read([&](const char* data, size_t n) {
+      if (n > rule.limit - body.size()) return !(over = true);
+      body.append(data, n);
+      return true;
+    });
+    // Judged by what was read, whatever the headers claimed: a body cut short
+    // (closed, timed out, a chunked body without its last chunk) is never handed on.
+    if (over) return refuseBody(res);
+    if (!whole) {
+      writeError(res, 400, rule.incomplete);
+      return setHeader(res, "Connection", "close");
+    }
+    const_cast<Req&>(req).body = std::move(body);
+    router_.dispatch(req, res);
+  };
+  http_.Get(".*", plain);
+  http_.Options(".*", plain);
+  http_.Post(".*", withBody);
+  http_.Put(".*", withBody);
+  http_.Patch(".*", withBody);
+  http_.Delete(".*", withBody);
+}
+
+Server::~Server() {
+  if (thread_.joinable()) thread_.detach();
+}
+
+bool Server::listen(std::string& err) {
+  if (port_ == 0) {
+    port_ = http_.bind_to_any_port("127.0.0.1");
+    if (port_ > 0) return true;
+  } else if (http_.bind_to_port("127.0.0.1", port_)) {
+    return true;
+  }
+  err = format("listen tcp 127.0.0.1:%d: bind: %s", port_, platform::lastSocketError().c_str());
+  // A failed bind retires the library's server; stopping it arms it for the next try.
+  http_.stop();
+  return false;
+}
+
+void Server::serveInBackground() {
+  thread_ = std::thread([this] { http_.listen_after_bind(); });
+}
+
+bool Server::stop(std::chrono::milliseconds limit) {
+  auto done = std::make_shared<std::promise<void>>();
+  auto finished = done->get_future();
+  std::thread([this, done] {
+    http_.stop();
+    if (thread_.joinable()) thread_.join();
+    done->set_value();
+  }).detach();
+  return finished.wait_for(limit) == std::future_status::ready;
+}

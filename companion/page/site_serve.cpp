@@ -1,0 +1,72 @@
+// The page and its images: the downloaded copy first (file by file), then the
+// copy built into the program.
+#include <map>
+
+#include "page/accept_encoding.h"
+#include "app/app.h"
+#include "http/handlers.h"
+#include "fs/path_clean.h"
+#include "fs/read_only_file.h"
+#include "http/router.h"
+#include "page/site_blob.h"
+
+namespace {
+// Empty for extensions outside the table.
+std::string contentType(const std::string& name) {
+  static const std::map<std::string, std::string> types = {
+      {"html", "text/html; charset=utf-8"}, {"htm", "text/html; charset=utf-8"},
+      {"js", "text/javascript; charset=utf-8"}, {"mjs", "text/javascript; charset=utf-8"},
+      {"css", "text/css; charset=utf-8"}, {"json", "application/json"},
+      {"png", "image/png"}, {"webp", "image/webp"},
+      {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"}, {"svg", "image/svg+xml"},
+      {"avif", "image/avif"},
+  };
+  auto dot = name.rfind('.');
+  auto slash = name.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  auto it = types.find(name.substr(dot + 1));
+  return it == types.end() ? "" : it->second;
+}
+
+const SiteFile* builtIn(const std::string& name) {
+  for (const auto& f : siteFiles())
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+void send(Res& res, std::string bytes, const std::string& type) {
+  res.status = 200;
+  // Names outside the table are served as plain bytes, never as markup or script.
+  res.set_content(std::move(bytes), type.empty() ? "application/octet-stream" : type.c_str());
+}
+
+std::string bytesOf(const SiteFile& f) { return std::string(reinterpret_cast<const char*>(f.data), f.size); }
+}  // namespace
+
+void serveSite(App& app, const Req& req, Res& res) {
+  // Only the page's own frames may hold it, so no other site can wrap its buttons.
+  setHeader(res, "Content-Security-Policy", "frame-ancestors 'self'");
+  setHeader(res, "X-Frame-Options", "DENY");
+  std::string name = cleanPath(req.path).substr(1);
+  if (name.empty()) name = "index.html";
+  // The compressed copies are variants of their files, not files of their own.
+  if (name.find("..") != std::string::npos || name.ends_with(".gz")) return writeError(res, 404, "404 page not found");
+  std::string type = contentType(name);
+
+  if (app.siteDownloaded) {
+    auto file = readWholeFile(joinFs(app.siteDir, name));
+    if (file.ok()) return send(res, std::move(file.value), type);
+  }
+  const SiteFile* f = builtIn(name);
+  if (!f) return writeError(res, 404, "404 page not found");
+  // Text files are built in gzip-compressed as well, compressed once at build time.
+  if (const SiteFile* gz = builtIn(name + ".gz")) {
+    setHeader(res, "Vary", "Accept-Encoding");
+    if (acceptsGzip(req.get_header_value("Accept-Encoding"))) {
+      setHeader(res, "Content-Encoding", "gzip");
+      return send(res, bytesOf(*gz), type);
+    }
+  }
+  send(res, bytesOf(*f), type);
+}

@@ -1,0 +1,80 @@
+// The build dialog: how to import a character's save into the Grimtools
+// calculator, and the build link that comes back, stored on the character.
+import { $, copyText, toast } from '../shell/shared.js';
+import { S, save } from '../state/state.js';
+import { ADDR } from '../shell/settings.js';
+import { PATHS } from '../shell/os-paths.js';
+import { render } from '../tracker/view.js';
+
+let buildId = null;
+
+// Where the character's save sits below the game's save folder.
+function buildSavePath(c) {
+  const folder = c.link ? c.link.split('#fallen-')[0] : 'main/_' + c.name;
+  const rel = folder.replace(/^save\//i, '').replace(/\//g, PATHS.sep);
+  return ['…', 'save', rel, 'player.gdc'].join(PATHS.sep);
+}
+
+// The normalised link when it is a Grimtools calculator address, else null.
+function buildLink(text) {
+  let u;
+  try {
+    u = new URL(text.trim());
+  } catch {
+    return null;
+  }
+  const host = u.hostname.toLowerCase();
+  const ours = host === ADDR.mapDomain || host.endsWith('.' + ADDR.mapDomain);
+  return u.protocol === 'https:' && ours && u.pathname.startsWith('/calc/') ? u.href : null;
+}
+
+function openBuild(id) {
+  const c = S.chars.find((x) => x && x.id === id);
+  if (!c) return;
+  buildId = id;
+  $('#buildPath').textContent = buildSavePath(c);
+  $('#buildWhere').textContent = PATHS.saveWhere;
+  $('#buildT').textContent = `Build ${c.name} on Grimtools`;
+  $('#buildUrl').value = c.buildUrl || '';
+  $('#buildErr').textContent = '';
+  $('#buildClear').hidden = !c.buildUrl;
+  $('#buildModal').classList.add('open');
+}
+
+const buildChar = () => S.chars.find((x) => x && x.id === buildId);
+const closeBuild = () => $('#buildModal').classList.remove('open');
+
+$('#buildForm').addEventListener('submit', (e) => {
+  e.preventDefault();
+  const c = buildChar();
+  if (!c) return closeBuild();
+  const link = buildLink($('#buildUrl').value);
+  if (!link) {
+    $('#buildErr').textContent = `That doesn't look like a Grimtools build link (${ADDR.calc}…).`;
+    return;
+  }
+  c.buildUrl = link;
+  save();
+  closeBuild();
+  render();
+  toast('Build link saved');
+});
+
+$('#buildClear').addEventListener('click', () => {
+  const c = buildChar();
+  if (c) {
+    delete c.buildUrl;
+    save();
+    render();
+  }
+  closeBuild();
+});
+
+$('#buildCopy').addEventListener('click', async () => {
+  toast((await copyText($('#buildPath').textContent)) ? 'Path copied' : 'Select the path and copy it manually');
+});
+
+document.addEventListener('click', (e) => {
+  const b = e.target.closest('[data-build]');
+  if (b) openBuild(b.dataset.build);
+});

@@ -1,0 +1,193 @@
+// Game folder and gear: `Game` opens the game's item databases and English
+// text and describes each character's gear with them. Web mode: the folder
+// upload, whose files are then kept in the browser store, or a remembered
+// folder handle; companion mode: the companion's "game" root, read by ranges.
+// The descriptions stay on the characters when the game data goes.
+import { $, esc } from '../shell/shared.js';
+import { setStatus } from '../sync/status-line.js';
+import { kv } from '../sync/store.js';
+import { GDDB } from '../shell/readers.js';
+import { S, save } from '../state/state.js';
+import { render } from '../tracker/view.js';
+import { collectGameFiles, keepGameUploads } from './game-files.js';
+
+const GEAR_V = 3;
+
+export const Game = {
+  data: null,   // the opened game; null while there is none
+  opening: 0,   // counts openings, so that a stale one never wins
+
+  get ready() { return !!this.data; },
+
+  // Off, on or reconnect.
+  buttons(mode) {
+    $('#gameReconnect').hidden = mode !== 'reconnect';
+    $('#gameStop').hidden = mode !== 'on';
+    $('#gamePick').textContent = mode === 'on' ? 'Pick game folder again' : 'Pick game folder';
+  },
+
+  status(html, kind) {
+    setStatus('game', html, kind);
+  },
+
+  failed(e, prefix = "Couldn't read the game files: ") {
+    this.data = null;
+    this.buttons('off');
+    this.status(prefix + esc(e && e.message), 'warn');
+  },
+
+  // Opens the game data from a list of { path, file }; the message says how it went.
+  async use(files, done) {
+    const n = ++this.opening;
+    const data = await GDDB.openGame(files);
+    if (n !== this.opening) return false;
+    this.data = data;
+    this.buttons('on');
+    this.status(done(data), 'live');
+    return true;
+  },
+
+  connected(data) {
+    const n = data.dbs.length;
+    return `Connected · ${n} item database${n > 1 ? 's' : ''} · ${data.textCount.toLocaleString()} text entries`;
+  },
+
+  async open(dir) {
+    this.status('Reading game files…', 'live');
+    const files = await collectGameFiles(dir);
+    if (await this.use(files, (d) => this.connected(d))) await this.resolveAll();
+  },
+
+  // The companion's "game" root; true when the game data opened.
+  async openWith(dir) {
+    try {
+      await this.open(dir);
+      return true;
+    } catch (e) {
+      this.failed(e);
+      return false;
+    }
+  },
+
+  // The folder picker: the folder is read where it is, nothing is copied.
+  async connect() {
+    let dir;
+    try {
+      dir = await showDirectoryPicker({ id: 'gd-game', mode: 'read' });
+    } catch (e) {
+      if (e && e.name !== 'AbortError') this.failed(e);
+      return;
+    }
+    await kv.put('game', dir).catch(() => {});
+    await kv.del('gamefiles', 0).catch(() => {});
+    await this.openWith(dir);
+  },
+
+  async reconnect() {
+    const dir = await kv.get('game').catch(() => null);
+    if (!dir) return this.buttons('off');
+    try {
+      if ((await dir.requestPermission({ mode: 'read' })) === 'granted') await this.open(dir);
+    } catch (e) {
+      this.failed(e, "Couldn't reconnect: ");
+    }
+  },
+
+  // At start in web mode: the stored files, else the remembered folder.
+  async resume() {
+    const stored = await kv.get('gamefiles', 0).catch(() => null);
+    if (stored && stored.files) {
+      this.status('Opening saved gear data…', 'live');
+      try {
+        const when = new Date(stored.at).toLocaleDateString();
+        if (await this.use(stored.files, () => `Ready · saved in this browser ${esc(when)}`)) await this.resolveAll();
+        return;
+      } catch {
+        this.data = null;
+        this.status("Saved gear data couldn't be opened. Pick the game folder again.", 'warn');
+      }
+    }
+    if (typeof showDirectoryPicker !== 'function') return this.buttons('off');
+    try {
+      const dir = await kv.get('game');
+      if (!dir) return this.buttons('off');
+      if ((await dir.queryPermission({ mode: 'read' })) === 'granted') return await this.open(dir);
+      this.buttons('reconnect');
+      this.status('Game folder remembered. Click Reconnect to show gear names.', 'warn');
+    } catch (e) {
+      this.failed(e);
+    }
+  },
+
+  // The folder upload: opens the game data from it and keeps the files.
+  async loadOnce(list) {
+    const files = keepGameUploads(list);
+    this.status('Reading game files…', 'live');
+    try {
+      if (!(await this.use(files, () => 'Saving gear data in this browser…'))) return;
+    } catch (e) {
+      return this.failed(e);
+    }
+    await this.resolveAll();
+    const at = Date.now();
+    try {
+      await kv.put('gamefiles', { at, files }, 0);
+      await kv.del('game').catch(() => {});
+      this.status(`Ready · saved in this browser ${esc(new Date(at).toLocaleDateString())}, no need to pick it again`, 'live');
+    } catch {
+      this.status("Ready for this visit (your browser didn't have room to keep the files, so pick the folder again next time)", 'warn');
+    }
+  },
+
+  // Forgets the game data and what is kept of it; names already looked up stay.
+  async stop() {
+    this.opening++;
+    this.data = null;
+    await Promise.all([kv.del('game'), kv.del('gamefiles', 0)].map((p) => p.catch(() => {})));
+    this.buttons('off');
+    this.status('Not loaded. Gear already looked up stays on each grave.');
+  },
+
+  // The companion's game folder is gone or changed: no game data until it opens again.
+  drop() {
+    this.opening++;
+    this.data = null;
+  },
+
+  // Describes a character's gear and names the monsters of its statistics.
+  async resolveChar(c) {
+    const data = this.data;
+    const gear = c && c.snap && c.snap.gear;
+    if (!data || !gear) return;
+    try {
+      const describe = async (it) => (it && it.base ? { ...(await data.describe(it)), base: it.base } : null);
+      const equipment = await Promise.all((gear.equipment || []).map(describe));
+      const weapons = await Promise.all((gear.weapons || []).map((pair) => Promise.all((pair || []).map(describe))));
+      const per = (c.snap.stats && c.snap.stats.perDifficulty) || [];
+      const tags = [c.killedBy, ...per.flatMap((r) => (r ? [r.greatestMonster, r.lastMonsterHitBy] : []))];
+      const names = { ...c.names };
+      for (const tag of tags) {
+        const text = /^tag/i.test(tag || '') && data.text(tag);
+        if (text) names[tag] = text;
+      }
+      c.gearNames = { equipment, weapons, at: Date.now(), v: GEAR_V };
+      c.names = names;
+      save();
+      render();
+    } catch (e) {
+      console.warn('gear lookup failed', e);
+    }
+  },
+
+  // Living characters are looked up at every opening, the fallen once.
+  async resolveAll() {
+    for (const c of S.chars.slice()) {
+      if (c && c.snap && c.snap.gear && !c.sample && (c.status !== 'fallen' || !hasGearNames(c))) await this.resolveChar(c);
+    }
+    render();
+  },
+};
+
+export function hasGearNames(c) {
+  return !!(c && c.gearNames && c.gearNames.v === GEAR_V);
+}

@@ -1,0 +1,65 @@
+// Writing a grave's epitaph: one line at a time becomes a text field. Enter
+// or leaving the field keeps the text, Escape drops it; either way once.
+import { S, save } from '../state/state.js';
+import { epitaphLine } from './grave.js';
+import { esc } from '../shell/shared.js';
+import { renderHall } from './view.js';
+
+let epitaphId = null;  // the character whose epitaph is being written
+let gravesWaiting = false;  // a redraw of the graves held back by the edit
+
+// True while an epitaph is being written: the Hall then leaves the graves as
+// they are, and the edit's end redraws them.
+export function epitaphHoldsGraves() {
+  gravesWaiting = !!epitaphId;
+  return gravesWaiting;
+}
+
+function editEpitaph(id) {
+  const line = [...document.querySelectorAll('#graves [data-ep]')].find((el) => el.dataset.ep === id);
+  const c = S.chars.find((x) => x && x.id === id);
+  if (!line || !c || line.querySelector('input')) return;
+  epitaphId = id;
+  line.innerHTML = `<input class="g-ep-in" maxlength="90" placeholder="e.g. Slain by Ravager of Minds, SR 40" aria-label="How ${esc(c.name)} fell">`;
+  const input = line.firstChild;
+  input.value = c.cause || '';
+  input.focus();
+  let ended = false;
+  const end = (keep) => {
+    if (ended) return;
+    ended = true;
+    epitaphId = null;
+    const still = S.chars.find((x) => x && x.id === id);
+    if (keep && still) {
+      still.cause = input.value.trim();
+      save();
+    }
+    // Only the line changes, so the rest of the Hall stays as it is: a click
+    // that ended the edit by leaving the field still lands on its button.
+    if (gravesWaiting || !still || !line.isConnected) renderHall();
+    else line.outerHTML = epitaphLine(still);
+  };
+  input.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      end(true);
+    } else if (e.key === 'Escape') {
+      // Kept from the page's Escape handler, so that no dialog closes with it.
+      e.preventDefault();
+      e.stopPropagation();
+      end(false);
+    }
+  });
+  input.addEventListener('blur', () => end(true));
+}
+
+document.addEventListener('click', (e) => {
+  const line = e.target.closest('[data-ep]');
+  if (line) editEpitaph(line.dataset.ep);
+});
+document.addEventListener('keydown', (e) => {
+  if ((e.key === 'Enter' || e.key === ' ') && e.target.matches('[data-ep]')) {
+    e.preventDefault();
+    editEpitaph(e.target.dataset.ep);
+  }
+});

@@ -1,0 +1,45 @@
+// Laying a grave to rest: it goes for good, and its save folder is listed in
+// `S.removedGraves` so that sync doesn't bring it back.
+import { $, toast } from '../shell/shared.js';
+import { S, save } from '../state/state.js';
+import { render } from '../tracker/view.js';
+import { showChar } from '../state/selection.js';
+
+let delId = null;  // the character awaiting the confirmation
+
+function askRest(id) {
+  const c = S.chars.find((x) => x && x.id === id);
+  if (!c) return;
+  delId = id;
+  $('#delT').textContent = `Lay ${c.name} to rest?`;
+  $('#delNote').textContent = c.link && !c.sample
+    ? "Game sync won't bring them back, even while the save is still in your character list." : '';
+  $('#delModal').classList.add('open');
+}
+
+function layToRest() {
+  $('#delModal').classList.remove('open');
+  const i = S.chars.findIndex((x) => x && x.id === delId);
+  delId = null;
+  if (i < 0) return;
+  const c = S.chars[i];
+  // A grave link's folder already belongs to another character.
+  if (c.link && !c.sample && !c.link.includes('#fallen-')) {
+    S.removedGraves = S.removedGraves || [];
+    if (!S.removedGraves.includes(c.link)) S.removedGraves.push(c.link);
+  }
+  S.chars.splice(i, 1);
+  if (S.active === c.id) {
+    const next = S.chars.find((x) => x && x.status !== 'fallen') || S.chars[0];
+    showChar(next);
+  }
+  save();
+  render();
+  toast(`${c.name} has been laid to rest`);
+}
+
+document.addEventListener('click', (e) => {
+  const b = e.target.closest('[data-trash]');
+  if (b) askRest(b.dataset.trash);
+});
+$('#delConfirm').addEventListener('click', layToRest);

@@ -1,0 +1,48 @@
+// The Hall of the Fallen (route "#fallen"): four totals, a sort order and
+// one grave per fallen character.
+import { $, esc } from '../shell/shared.js';
+import { DIFFS, shrineCount } from '../tracker/catalogue.js';
+import { S, save } from '../state/state.js';
+import { epitaphHoldsGraves } from './epitaph.js';
+import { graveHTML, levelAtDeath } from './grave.js';
+
+// Sort keys, largest first; any other order counts as "recent".
+const HALL_SORTS = {
+  recent: (c) => Number(c.diedAt) || 0,
+  level: levelAtDeath,
+  shrines: (c) => DIFFS.reduce((n, d) => n + shrineCount(c, d.key), 0),
+};
+
+function hallStat(label, value) {
+  return `<div class="card stat"><div class="label">${label}</div><div class="value">${esc(value)}</div></div>`;
+}
+
+function hallStats(fallen) {
+  const levels = fallen.map(levelAtDeath);
+  const top = Math.max(0, ...levels);
+  const mean = levels.length ? Math.round(levels.reduce((a, b) => a + b, 0) / levels.length) : 0;
+  const alive = S.chars.filter((c) => c && c.status !== 'fallen').length;
+  return hallStat('Fallen', fallen.length) + hallStat('Highest level reached', top || '–')
+    + hallStat('Average level at death', mean || '–') + hallStat('Still alive', alive);
+}
+
+// The count in the header link always; the Hall itself when it is shown.
+export function renderHall() {
+  const fallen = S.chars.filter((c) => c && c.status === 'fallen');
+  $('#hallCount').textContent = fallen.length ? `(${fallen.length})` : '';
+  if ($('#fallenView').hidden) return;
+  const sort = HALL_SORTS[S.hallSort] ? S.hallSort : 'recent';
+  $('#hallSort').value = sort;
+  $('#hallStats').innerHTML = hallStats(fallen);
+  // An epitaph being written keeps its grave; the edit's end redraws.
+  if (epitaphHoldsGraves()) return;
+  const key = HALL_SORTS[sort];
+  const graves = fallen.slice().sort((a, b) => key(b) - key(a));  // a stable sort: ties keep the order of chars
+  $('#graves').innerHTML = graves.length ? graves.map(graveHTML).join('') : '<div class="card">No one has fallen. Yet.</div>';
+}
+
+$('#hallSort').addEventListener('change', (e) => {
+  S.hallSort = e.target.value;
+  save();
+  renderHall();
+});

@@ -1,0 +1,78 @@
+// The live view's reads through the companion: folder listings, save files,
+// ranged reads of the game's archives and the relayed map data.
+import { appQuery, appRangeFile } from '../app/handles.js';
+import { appFetch } from '../shell/link.js';
+import { openArcFile } from '../shell/readers.js';
+import { readLevelTable } from './world.js';
+import { readStore, writeStore } from './state.js';
+
+// The entries of a folder under a root ("game" or "saves"); a failure throws its text.
+export async function liveList(root, path) {
+  const r = await appFetch('/api/ls?' + appQuery(root, path));
+  if (!r.ok) throw new Error((await r.text()).trim() || "couldn't list " + path);
+  return r.json();
+}
+
+// A file under the save root: its bytes and modification time.
+export async function liveRead(path) {
+  const r = await appFetch('/api/read?' + appQuery('saves', path));
+  if (!r.ok) throw new Error((await r.text()).trim() || "couldn't read " + path);
+  return { bytes: new Uint8Array(await r.arrayBuffer()), mtime: Number(r.headers.get('X-Mtime')) || 0 };
+}
+
+// The entry of a listing with this name in any case, or undefined; a folder that can't be listed has none.
+export async function findIn(root, dir, name) {
+  try {
+    const want = name.toLowerCase();
+    return (await liveList(root, dir)).find((e) => !e.dir && e.name.toLowerCase() === want);
+  } catch {
+    return undefined;
+  }
+}
+
+const LEVEL_DIRS = ['gdx3/resources', 'gdx2/resources', 'gdx1/resources', 'resources'];
+const LEVELS_KEY = 'ck-levels-v2';
+
+// The level table of the newest Levels.arc, from the cache while its path and size are unchanged.
+export async function loadLevels() {
+  let last = null;
+  for (const dir of LEVEL_DIRS) {
+    const e = await findIn('game', dir, 'Levels.arc');
+    if (!e) continue;
+    const path = dir + '/' + e.name;
+    const sig = path + ':' + e.size;
+    const cached = readStore(LEVELS_KEY);
+    if (cached && cached.sig === sig && cached.lv) return cached.lv;
+    try {
+      const arc = await openArcFile(appRangeFile('game', path, e.size));
+      const entry = arc.entries.find((x) => x.name.toLowerCase().endsWith('world001.map'));
+      if (!entry) continue;
+      let part = 0;
+      const whole = entry.type === 1 && entry.csize === entry.dsize;
+      const more = async () => {
+        if (whole ? part > 0 : part >= entry.parts) return null;
+        return whole ? (part++, arc.read(entry)) : arc.readPart(entry, part++);
+      };
+      const lv = await readLevelTable(more);
+      if (!lv['levels/region0a001.lvl']) throw new Error('the world map in ' + path + ' looks different than expected');
+      writeStore(LEVELS_KEY, { sig, lv });
+      return lv;
+    } catch (err) {
+      last = err;
+    }
+  }
+  if (last) throw new Error("couldn't read the game's world map (" + last.message + ')');
+  throw new Error("Grim Dawn's level files weren't found. Check the game folder in Sync options.");
+}
+
+// The two relayed map data texts; a failed answer's text is the error.
+export async function loadMapTexts() {
+  const get = async (f) => {
+    const r = await appFetch('/api/gt?f=' + f);
+    const text = await r.text();
+    if (!r.ok) throw new Error(text.trim());
+    return text;
+  };
+  const [data, en] = await Promise.all([get('data'), get('en')]);
+  return { data, en };
+}

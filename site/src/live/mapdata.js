@@ -1,0 +1,197 @@
+// The outside map service's data: maps, areas with their outlines, objects,
+// cave entries and the points where underground maps open onto the
+// overworld. Pure functions over the two relayed script texts; nothing of
+// those scripts is ever run.
+export const OVERWORLD = 'a79';
+
+// The values a script assigns to the given names (`window.maps = {...}` or
+// `var m_l10n_texts = {...}`), read as JSON; of several assignments the last
+// that reads counts. A name that is missing or whose value isn't JSON is left out.
+export function scriptValues(text, names) {
+  const out = {};
+  for (const name of names) {
+    const re = new RegExp('(?:^|[^\\w$.])(?:window\\.)?' + name.replace(/\./g, '\\.') + '\\s*=\\s*', 'g');
+    for (let m; (m = re.exec(text));) {
+      const at = m.index + m[0].length;
+      const end = valueEnd(text, at);
+      if (end < 0) continue;
+      try {
+        out[name] = JSON.parse(text.slice(at, end));
+      } catch {}
+    }
+  }
+  return out;
+}
+
+// Where the bracketed value starting at `at` ends (after its closing bracket); -1 when it doesn't.
+function valueEnd(text, at) {
+  if (text[at] !== '{' && text[at] !== '[') return -1;
+  let depth = 0;
+  for (let i = at; i < text.length; i++) {
+    const ch = text[i];
+    if (ch === '"' || ch === "'") {
+      for (i++; i < text.length && text[i] !== ch; i++) if (text[i] === '\\') i++;
+    } else if (ch === '{' || ch === '[') {
+      depth++;
+    } else if ((ch === '}' || ch === ']') && --depth === 0) {
+      return i + 1;
+    }
+  }
+  return -1;
+}
+
+// Kept object categories, in the order they are added, and their kinds.
+const CATEGORIES = [
+  ['shrines', 'shrine'], ['superBosses', 'superboss'], ['bosses', 'boss'], ['bounties', 'bounty'], ['levers', 'lever'],
+  ['oneshotChests', 'oneshot'], ['lockedChests', 'locked'], ['chests', 'chest'], ['troves', 'trove'],
+  ['roguelikeChests', 'roguelike'], ['loreNotes', 'lore'], ['rifts', 'rift'], ['totems', 'totem'],
+  ['rogueDungeons', 'dungeon'], ['merchants', 'npc'], ['smiths', 'npc'], ['smugglers', 'npc'], ['spiritGuides', 'npc'],
+  ['inventors', 'npc'], ['illusionists', 'npc'], ['ascensionAltars', 'npc'], ['cauldrons', 'npc'],
+  ['repairSites', 'npc'], ['detonationSites', 'npc'],
+];
+
+// An outline as a list of rings of [x, y]; a single ring is accepted too.
+function rings(polygon) {
+  if (!Array.isArray(polygon) || !polygon.length) return [];
+  const list = typeof polygon[0]?.[0] === 'number' ? [polygon] : polygon;
+  return list.filter((r) => Array.isArray(r) && r.length >= 3);
+}
+
+// Even-odd rule over all rings together.
+function inOutline(poly, x, y) {
+  let inside = false;
+  for (const ring of poly) {
+    for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
+      const [xi, yi] = ring[i];
+      const [xj, yj] = ring[j];
+      if ((yi > y) !== (yj > y) && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+export function buildMapData(data, en) {
+  const text = (tag) => {
+    const t = tag && typeof en[tag] === 'string' ? en[tag].replace(/\s+$/, '') : '';
+    return t || tag || '';
+  };
+  const md = { maps: {}, mapList: [], areas: {}, areaList: [], index: {}, entrance: {} };
+  for (const [id, m] of Object.entries(data.maps || {})) {
+    const map = { id, name: text((m.names || [])[0]), x: +m.x || 0, y: +m.y || 0, w: +m.sizeX || 0, h: +m.sizeY || 0, areas: [] };
+    md.maps[id] = map;
+    md.mapList.push(map);
+  }
+  const shapes = data.mapAreaShapes || {};
+  for (const [id, a] of Object.entries(data.mapAreas || {})) {
+    const map = md.maps[a.mapId];
+    if (!map) continue;
+    const area = { id, map: a.mapId, name: text(a.tag), x: +a.x || 0, y: +a.y || 0, size: +a.size || 0,
+      poly: rings(shapes[id] && shapes[id].polygon), objs: [], caves: [] };
+    md.areas[id] = area;
+    md.areaList.push(area);
+    map.areas.push(area);
+  }
+  for (const [cat, kind] of CATEGORIES) {
+    for (const [id, o] of Object.entries((data.mapObjects || {})[cat] || {})) {
+      const area = md.areas[o.mapAreaId];
+      if (!area) continue;
+      const obj = { t: kind, id, x: +o.x || 0, y: +o.y || 0, map: area.map, n: text(o.tag), k: o.type || '' };
+      if (Array.isArray(o.difficulty) && o.difficulty.length < 3) obj.d = o.difficulty;
+      if (o.professionTag) obj.prof = text(o.professionTag);
+      area.objs.push(obj);
+    }
+  }
+  const trans = data.mapTransitions || {};
+  const incoming = {};
+  for (const [id, t] of Object.entries(trans)) {
+    const area = areaOfMapAt(md, t.mapId, +t.x, +t.y);
+    const targets = [];
+    for (const to of t.to || []) {
+      const m = trans[to] && trans[to].mapId;
+      if (m && m !== t.mapId && md.maps[m] && !targets.includes(m)) targets.push(m);
+    }
+    for (const m of targets) (incoming[m] ||= []).push(t);
+    if (!area) continue;
+    if (t.initiallyHidden) area.objs.push({ t: 'secret', id, n: t.tag && en[t.tag] ? text(t.tag) : 'Hidden passage' });
+    for (const m of targets) area.caves.push({ map: m, id, n: md.maps[m].name, hidden: !!t.initiallyHidden });
+  }
+  const ow = md.maps[OVERWORLD];
+  for (const map of md.mapList) {
+    if (map.id === OVERWORLD || !ow) continue;
+    const seen = new Set([map.id]);
+    let frontier = [map.id];
+    for (let step = 0; step < 8 && frontier.length; step++) {
+      const next = [];
+      let found = false;
+      for (const m of frontier) {
+        for (const t of incoming[m] || []) {
+          if (t.mapId === OVERWORLD) {
+            md.entrance[map.id] = [ow.x + +t.x, ow.y + +t.y];
+            found = true;
+            break;
+          }
+          if (!seen.has(t.mapId)) {
+            seen.add(t.mapId);
+            next.push(t.mapId);
+          }
+        }
+      }
+      if (found) break;
+      frontier = next;
+    }
+  }
+  for (const a of md.areaList) for (const o of a.objs) md.index[o.id] = o;
+  return md;
+}
+
+// The first area of a map (data order) whose outline holds the point (within the map).
+export function areaOfMapAt(md, mapId, x, y) {
+  const map = md.maps[mapId];
+  if (!map) return null;
+  return map.areas.find((a) => a.poly.length && inOutline(a.poly, x, y)) || null;
+}
+
+// The area among `maps` with the outline vertex nearest to the global point.
+export function nearestArea(md, maps, gx, gy) {
+  let best = null;
+  let bestD = Infinity;
+  for (const map of maps) {
+    for (const a of map.areas) {
+      for (const ring of a.poly) {
+        for (const [x, y] of ring) {
+          const d = (map.x + x - gx) ** 2 + (map.y + y - gy) ** 2;
+          if (d < bestD) {
+            bestD = d;
+            best = a;
+          }
+        }
+      }
+    }
+  }
+  return best;
+}
+
+// The far edges are outside.
+export function inMapRect(map, gx, gy) {
+  return gx >= map.x && gy >= map.y && gx < map.x + map.w && gy < map.y + map.h;
+}
+
+// The area at a global pixel point; `ug` when the point came from an underground level.
+export function areaAt(md, gx, gy, ug) {
+  if (!ug) {
+    const ow = md.maps[OVERWORLD];
+    return ow ? areaOfMapAt(md, OVERWORLD, gx - ow.x, gy - ow.y) : null;
+  }
+  const maps = md.mapList.filter((m) => m.id !== OVERWORLD && inMapRect(m, gx, gy));
+  for (const m of maps) {
+    const a = areaOfMapAt(md, m.id, gx - m.x, gy - m.y);
+    if (a) return a;
+  }
+  return maps.length ? nearestArea(md, maps, gx, gy) : null;
+}
+
+export function largestArea(md, mapId) {
+  const map = md.maps[mapId];
+  if (!map || !map.areas.length) return null;
+  return map.areas.reduce((best, a) => (a.size > best.size ? a : best));
+}

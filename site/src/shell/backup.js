@@ -1,0 +1,48 @@
+// The Backup dialog: the characters and expansion flags as a text to keep,
+// and restoring from such a text.
+import { $, copyText, toast } from './shared.js';
+import { S, save } from '../state/state.js';
+import { render } from '../tracker/view.js';
+
+export function openBackup() {
+  $('#bkText').value = JSON.stringify({ app: 'qarn', v: 1, chars: S.chars, exp: S.exp }, null, 1);
+  $('#backupModal').classList.add('open');
+}
+
+// A backup record, or null when the text isn't one. Entries that aren't
+// records at all are left out, so that no view trips over them.
+function parseBackup(text) {
+  try {
+    const b = JSON.parse(text);
+    if (!b || !Array.isArray(b.chars)) return null;
+    return { ...b, chars: b.chars.filter((c) => c && typeof c === 'object') };
+  } catch {
+    return null;
+  }
+}
+
+function restoreBackup() {
+  const b = parseBackup($('#bkText').value);
+  if (!b) return toast("That doesn't look like a valid backup");
+  S.chars = b.chars;
+  if (b.exp && typeof b.exp === 'object') S.exp = b.exp;
+  const first = S.chars.find((c) => c.status !== 'fallen') || S.chars[0];
+  S.active = first?.id ?? null;  // the view settings, the tab among them, stay as they were
+  delete S.autoActive;
+  save();
+  render();
+  $('#backupModal').classList.remove('open');
+  toast('Backup restored');
+}
+
+$('#backupBtn').addEventListener('click', openBackup);
+$('#wzBackup').addEventListener('click', () => {
+  $('#wizModal').classList.remove('open');
+  openBackup();
+});
+$('#bkCopy').addEventListener('click', async () => {
+  if (await copyText($('#bkText').value)) return toast('Backup copied');
+  $('#bkText').select();
+  toast('Select all and copy manually');
+});
+$('#bkRestore').addEventListener('click', restoreBackup);

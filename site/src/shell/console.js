@@ -1,0 +1,60 @@
+// The page's names on the window, as they were when the page was plain
+// scripts: for the console and for the browser tests that drive the page.
+import * as shell_link from '../shell/link.js';
+import * as shell_settings from '../shell/settings.js';
+import * as shell_os_paths from '../shell/os-paths.js';
+import * as shell_shared from '../shell/shared.js';
+import * as tracker_catalogue from '../tracker/catalogue.js';
+import * as state_state from '../state/state.js';
+import * as state_rescue from '../state/rescue.js';
+import * as state_selection from '../state/selection.js';
+import * as shell_dialogs from '../shell/dialogs.js';
+import * as shell_backup from '../shell/backup.js';
+import * as tracker_names from '../tracker/names.js';
+import * as tracker_chips from '../tracker/chips.js';
+import * as tracker_char_card from '../tracker/char-card.js';
+import * as tracker_char_dialog from '../tracker/char-dialog.js';
+import * as tracker_char_fall from '../tracker/char-fall.js';
+import * as tracker_shrine_list from '../tracker/shrine-list.js';
+import * as tracker_shop from '../tracker/shop.js';
+import * as tracker_shrine_map from '../tracker/shrine-map.js';
+import * as tracker_stats_dialog from '../tracker/stats-dialog.js';
+import * as tracker_view from '../tracker/view.js';
+import * as sync_status_line from '../sync/status-line.js';
+import * as hall_grave from '../hall/grave.js';
+import * as hall_epitaph from '../hall/epitaph.js';
+import * as hall_view from '../hall/view.js';
+import * as hall_rest from '../hall/rest.js';
+import * as sync_store from '../sync/store.js';
+import * as sync_folder from '../sync/folder.js';
+import * as sync_details from '../sync/details.js';
+import * as sync_copies from '../sync/copies.js';
+import * as sync_ingest from '../sync/ingest.js';
+import * as sync_sync from '../sync/sync.js';
+import * as sync_card from '../sync/card.js';
+import * as sync_wizard from '../sync/wizard.js';
+import * as gear_game_files from '../gear/game-files.js';
+import * as gear_game from '../gear/game.js';
+import * as gear_wizard from '../gear/wizard.js';
+import * as gear_dialog from '../gear/dialog.js';
+import * as gear_build_dialog from '../gear/build-dialog.js';
+import * as shell_router from '../shell/router.js';
+import * as shell_start from '../shell/start.js';
+import * as app_handles from '../app/handles.js';
+import * as app_save_root from '../app/save-root.js';
+import * as app_mode from '../app/mode.js';
+import * as app_panel from '../app/panel.js';
+import * as app_reload from '../app/reload.js';
+import * as live_state from '../live/state.js';
+import * as live_mapdata from '../live/mapdata.js';
+import * as live_world from '../live/world.js';
+import * as live_locate from '../live/locate.js';
+import * as live_files from '../live/files.js';
+import * as live_panels from '../live/panels.js';
+import * as live_quests from '../live/quests.js';
+import * as live_status from '../live/status.js';
+import * as live_play from '../live/play.js';
+
+for (const names of [shell_link, shell_settings, shell_os_paths, shell_shared, tracker_catalogue, state_state, state_rescue, state_selection, shell_dialogs, shell_backup, tracker_names, tracker_chips, tracker_char_card, tracker_char_dialog, tracker_char_fall, tracker_shrine_list, tracker_shop, tracker_shrine_map, tracker_stats_dialog, tracker_view, sync_status_line, hall_grave, hall_epitaph, hall_view, hall_rest, sync_store, sync_folder, sync_details, sync_copies, sync_ingest, sync_sync, sync_card, sync_wizard, gear_game_files, gear_game, gear_wizard, gear_dialog, gear_build_dialog, shell_router, shell_start, app_handles, app_save_root, app_mode, app_panel, app_reload, live_state, live_mapdata, live_world, live_locate, live_files, live_panels, live_quests, live_status, live_play]) {
+  for (const name of Object.keys(names)) Object.defineProperty(globalThis, name, { get: () => names[name], configurable: true });
+}

@@ -1,0 +1,56 @@
+// The sync card on the tracker view: its one-line summary and its fold.
+import { renderCard } from '../tracker/view.js';
+import { READING } from './sync.js';
+import { $ } from '../shell/shared.js';
+import { Game } from '../gear/game.js';
+import { S, cur, save } from '../state/state.js';
+
+const SMALL_SCREEN = matchMedia('(max-width: 560px)');
+
+// Folds the sync card to one line, or unfolds it; true when expanded.
+export function setSyncMin(min) {
+  $('#syncCard').classList.toggle('min', min);
+  const b = $('#syncMin');
+  b.textContent = min ? '▾ Show' : '▴ Hide';
+  b.title = min ? 'Show the sync box' : 'Minimize the sync box';
+  b.setAttribute('aria-expanded', String(!min));
+  return !min;
+}
+
+// Whether the first read of a save folder is under way.
+export function savesReading() {
+  return $('#syncStatus').textContent.startsWith(READING);
+}
+
+// Whether the characters' status says the saves are synced. Its first words
+// ("Read", "Showing", "Live") are fixed for this reason.
+export function savesSynced() {
+  if (savesReading()) return false;
+  return $('#syncDot').classList.contains('live') || /^(Read|Showing|Live)/.test($('#syncStatus').textContent);
+}
+
+export function syncSummary() {
+  const synced = savesSynced();
+  const gear = Game.ready;
+  document.body.classList.toggle('synced', synced);
+  const n = S.chars.filter((c) => c && c.link && c.status !== 'fallen').length;
+  $('#syncSum').textContent = savesReading() ? 'reading your saves…'
+    : synced ? `✓ ${n} character${n === 1 ? '' : 's'}${gear ? ' · gear ready' : ''}` : 'not synced';
+  // Without a character the card tells what the saves are doing.
+  if (!cur()) renderCard(null);
+  // The first time everything is ready the card folds itself, unless the user
+  // chose; on a small screen once the saves are in, so that the shrine list shows.
+  if (synced && (gear || SMALL_SCREEN.matches) && !S.syncMinSet && !$('#wizModal').classList.contains('open')) {
+    S.syncMin = true;
+    S.syncMinSet = true;
+    setSyncMin(true);
+    save();
+  }
+}
+
+$('#syncMin').addEventListener('click', () => {
+  S.syncMin = !$('#syncCard').classList.contains('min');
+  S.syncMinSet = true;
+  setSyncMin(S.syncMin);
+  save();
+});

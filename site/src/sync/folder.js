@@ -1,0 +1,37 @@
+// Finding the character files under a directory handle, and the folder key
+// that ties a save to its character.
+
+// The last two parts of a save's folder path ("main/_Hero"), so that the same
+// save gets the same key whichever folder above it was picked, and whether it
+// came live, as an upload or from the companion.
+export function folderKey(folder) {
+  return String(folder).replace(/\\/g, '/').split('/').filter(Boolean).slice(-2).join('/');
+}
+
+const SCAN_DEPTH = 5;
+// The game's per-level map folders and its formula and settings folders hold no characters.
+const SCAN_SKIP = /\.map$|^levels_|^formulas|^settings/i;
+
+// Every .gdc file under `dir`, depth first: { path, folder, handle }. The
+// folder is the path of directory names below `dir`, or `dir`'s own name for
+// a file directly inside it. A sub-folder that goes while it is listed (the
+// game deleting a character) is passed over; `dir` itself gone fails with
+// the browser's NotFoundError.
+export async function scanFolder(dir) {
+  const found = [];
+  async function walk(h, path, depth) {
+    for await (const [name, child] of h.entries()) {
+      if (child.kind === 'file') {
+        if (!/\.gdc$/i.test(name)) continue;
+        const folder = path || dir.name;
+        found.push({ path: folder + '/' + name, folder, handle: child });
+      } else if (depth < SCAN_DEPTH && !SCAN_SKIP.test(name)) {
+        await walk(child, path ? path + '/' + name : name, depth + 1).catch((e) => {
+          if (!e || e.name !== 'NotFoundError') throw e;
+        });
+      }
+    }
+  }
+  await walk(dir, '', 0);
+  return found;
+}

@@ -1,0 +1,123 @@
+// Ingesting one save: decode it, keep a copy, and write it into the character
+// linked to its folder. Only hardcore saves become characters. Nothing here
+// ever removes a character: a death freezes it as a grave, and only the
+// user's "Lay to rest" takes a grave away.
+import { DIFFS, UID_TO_SHRINE } from '../tracker/catalogue.js';
+import { GDSave } from '../shell/readers.js';
+import { Game } from '../gear/game.js';
+import { S, cur, newChar, save } from '../state/state.js';
+import { Sync } from './sync.js';
+import { folderKey } from './folder.js';
+import { keepCopy } from './copies.js';
+import { reportRead, reportReadError } from './details.js';
+import { toast } from '../shell/shared.js';
+import { followNewest, showChar } from '../state/selection.js';
+
+const SNAP_VER = 3;
+
+// The game's tag of the monster that last hit the character on the
+// difficulty last played; empty when the save doesn't say.
+function killerOf(gd) {
+  const per = gd.stats && gd.stats.perDifficulty;
+  const d = GDSave.lastDiff(gd);
+  const rec = per && d !== undefined ? per[d] : undefined;
+  return (rec && rec.lastMonsterHitBy) || '';
+}
+
+function shrineKeys(lists, value) {
+  const out = {};
+  for (const d of DIFFS) out[d.key] = Object.fromEntries((lists[d.key] || []).map((k) => [k, value]));
+  return out;
+}
+
+// Takes a fresh snapshot: class name and killer with it.
+function takeSnapshot(c, gd) {
+  c.snap = GDSave.snapshot(gd);
+  c.snapVer = SNAP_VER;
+  if (c.snap.className) c.cls = c.snap.className;
+}
+
+function copySave(c, gd, res, mod) {
+  c.name = gd.name;
+  c.level = (gd.bio && gd.bio.level) || gd.level;
+  c.tag = gd.tag;
+  c.hc = true;
+  c.lastSync = mod;
+  takeSnapshot(c, gd);
+  c.killedBy = killerOf(gd);
+  c.done = shrineKeys(res.restored, mod);
+  c.found = shrineKeys(res.found, 1);
+}
+
+function lookUpGear(c) {
+  if (c.snap && c.snap.gear) Game.resolveChar(c);
+}
+
+// A grave taken under an older snapshot version gets one fresh snapshot from
+// a save that still shows the death; after that it never changes again.
+function refreshGrave(c, gd) {
+  if ((c.snapVer || 0) >= SNAP_VER) return;
+  takeSnapshot(c, gd);
+  delete c.gearNames;
+  c.killedBy = killerOf(gd) || c.killedBy || '';
+  lookUpGear(c);
+  save();
+}
+
+// The character a save's folder belongs to, creating it when there is none.
+// A new character takes the selection unless a living synced one holds it
+// (until the player picks one, `followNewest` decides instead).
+function charFor(key, gd) {
+  const was = cur();
+  const c = newChar(gd.name, '', gd.level);
+  c.link = key;
+  if (was && was.status !== 'fallen' && was.link) showChar(was);
+  return c;
+}
+
+// `folder` is the save's folder path, `buf` its bytes, `mod` its modification
+// time. True when the file was read cleanly; false leaves the character as it
+// was (a file the game is still writing fails this way) and is retried.
+export function ingest(folder, buf, mod) {
+  const key = folderKey(folder);
+  let gd;
+  let res;
+  try {
+    gd = GDSave.parse(buf);
+    res = GDSave.resolve(gd, UID_TO_SHRINE, S.syncLayout || '');
+  } catch (e) {
+    reportReadError(key, e.message);
+    return false;
+  }
+  if (!Sync.replaying) keepCopy(key, buf, mod);
+  reportRead(key, gd, res);
+  if (!gd.hardcore) return true;
+  const follow = !cur() || !!S.autoActive;
+
+  const dead = ((gd.stats && gd.stats.deaths) || 0) > 0;
+  let c = S.chars.find((x) => x && x.link === key);
+  if (c && c.status === 'fallen') {
+    if (dead) {
+      refreshGrave(c, gd);
+      return true;
+    }
+    // A new character of the same name now lives in the folder: the grave lets go of it.
+    c.link = key + '#fallen-' + (c.diedAt || Date.now());
+    c = null;
+  }
+  if (!c) {
+    const removed = S.removedGraves || [];
+    if (dead && removed.includes(key)) return true;
+    if (!dead && removed.includes(key)) S.removedGraves = removed.filter((k) => k !== key);
+    c = charFor(key, gd);
+  }
+  copySave(c, gd, res, mod);
+  lookUpGear(c);
+  if (dead && c.status !== 'fallen') {
+    Object.assign(c, { status: 'fallen', diedAt: Date.now(), deathLevel: c.level, cause: c.cause || '' });
+    toast(`† ${c.name} has fallen`);
+  }
+  if (follow) followNewest();
+  save();
+  return true;
+}

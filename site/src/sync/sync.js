@@ -1,0 +1,249 @@
+// Save sync: `Sync` follows the game's character files through a directory
+// handle: the browser's folder picker in web mode, the companion's handle in
+// companion mode. It checks the known files every 4 seconds, rescans the
+// folder tree at most every 30, and reads only the files that changed.
+import { $, esc } from '../shell/shared.js';
+import { folderKey, scanFolder } from './folder.js';
+import { ingest } from './ingest.js';
+import { kv } from './store.js';
+import { render } from '../tracker/view.js';
+import { renderDetails, reportReadError, syncReport } from './details.js';
+import { replay } from './copies.js';
+import { setStatus } from './status-line.js';
+
+const POLL_MS = 4000;
+const RESCAN_MS = 30000;
+const NO_FILES = 'No character files in that folder. Pick the save folder, or choose “Saves in Steam Cloud” in Sync Grim Dawn.';
+const LIVE_NEEDS = 'Live sync needs Chrome or Edge';
+export const READING = 'Reading save folder…';
+
+export const Sync = {
+  dir: null,           // the directory handle in use; null when not live
+  files: new Map(),    // "folder/name" → { folder, handle, mod (last clean read, 0 before) }
+  timer: 0,
+  scanned: 0,          // when the last scan succeeded
+  busy: false,
+  running: null,       // the check under way
+  again: false,        // a forced check was asked for while one ran
+  replaying: false,
+
+  get canLive() { return typeof showDirectoryPicker === 'function'; },
+  get live() { return !!this.dir; },
+
+  // Off, live or reconnect.
+  buttons(mode) {
+    const c = $('#syncConnect');
+    c.disabled = !this.canLive;
+    c.title = this.canLive ? '' : LIVE_NEEDS;
+    $('#syncReconnect').hidden = mode !== 'reconnect';
+    $('#syncStop').hidden = mode === 'off';
+  },
+
+  // One check; `force` rescans and rereads every file. A check asked for
+  // while one runs does nothing, but a forced one runs once that has ended.
+  tick(force) {
+    if (!this.dir) return Promise.resolve();
+    if (this.busy) {
+      if (force) this.again = true;
+      return this.running;
+    }
+    this.busy = true;
+    this.running = this.runCheck(force);
+    return this.running;
+  },
+
+  async runCheck(force) {
+    const dir = this.dir;
+    try {
+      await this.check(dir, force);
+    } catch (e) {
+      if (this.dir === dir) this.fail(e);
+    } finally {
+      this.busy = false;
+    }
+    if (this.again) {
+      this.again = false;
+      await this.tick(true);
+    }
+  },
+
+  async check(dir, force) {
+    if (force || Date.now() - this.scanned > RESCAN_MS) {
+      // A save folder that is gone holds no character files.
+      const found = await scanFolder(dir).catch((e) => {
+        if (e && e.name === 'NotFoundError') return [];
+        throw e;
+      });
+      if (this.dir !== dir) return;
+      this.scanned = Date.now();
+      const known = this.files;
+      this.files = new Map(found.map((f) => [f.path, known.get(f.path) || { folder: f.folder, handle: f.handle, mod: 0 }]));
+    }
+    if (!this.files.size) {
+      this.stop();
+      setStatus('sync', esc(NO_FILES), 'warn');
+      return;
+    }
+    // Where the handle can tell every file's time at once (the companion's),
+    // a file is fetched only when that time moved.
+    const known = [...this.files.values()];
+    const stamps = !force && dir.stamps ? await dir.stamps(known.map((f) => f.handle)) : null;
+    let changed = 0;
+    for (const [i, f] of known.entries()) {
+      if (stamps && (stamps[i] === null || stamps[i] === f.mod)) continue;  // unchanged, or can't be read just now
+      let file;
+      let buf;
+      try {
+        file = await f.handle.getFile();
+        if (!force && file.lastModified === f.mod) continue;
+        buf = await file.arrayBuffer();
+      } catch (e) {
+        if (e && e.name === 'NotAllowedError') throw e;  // no file can be read any more
+        continue;  // can't be opened just now: tried again at the next check
+      }
+      if (this.dir !== dir) return;
+      if (ingest(f.folder, buf, file.lastModified)) {
+        f.mod = file.lastModified;
+        changed++;
+      }
+    }
+    if (this.dir !== dir) return;  // sync moved on meanwhile
+    const n = this.files.size;
+    const hc = [...syncReport.values()].filter((r) => r.hc).length;
+    const at = new Date().toLocaleTimeString();
+    const where = dir.label ? ` in ${esc(dir.label)}` : '';
+    setStatus('sync', `Live · watching ${n} save file${n > 1 ? 's' : ''} (${hc} hardcore)${where} · checked ${esc(at)}`, 'live');
+    if (changed) render();
+    renderDetails();
+  },
+
+  fail(e) {
+    if (e && e.name === 'NotAllowedError') {
+      this.stop(true);
+      this.buttons('reconnect');
+      setStatus('sync', 'Permission to read the folder was lost. Click Reconnect.', 'warn');
+    } else {
+      setStatus('sync', `Sync error: ${esc(e && e.message)}`, 'warn');
+    }
+  },
+
+  async start(handle) {
+    this.dir = handle;
+    this.files = new Map();
+    syncReport.clear();
+    this.scanned = 0;
+    clearInterval(this.timer);
+    this.buttons('live');
+    setStatus('sync', READING, 'live');
+    this.again = false;
+    if (this.busy) await this.running;  // a check of the previous folder gives up at its next step
+    await this.tick(true);
+    if (this.dir === handle) this.timer = setInterval(() => this.tick(false), POLL_MS);
+  },
+
+  startWith(handle) {
+    return this.start(handle);
+  },
+
+  // `keepFolder` when the permission was lost: Reconnect asks for it again.
+  stop(keepFolder = false) {
+    this.dir = null;
+    clearInterval(this.timer);
+    this.files = new Map();
+    if (!keepFolder) kv.del('dir').catch(() => {});
+    this.buttons('off');
+    setStatus('sync', 'Not connected.');
+  },
+
+  async connect(kind) {
+    let handle;
+    try {
+      handle = await showDirectoryPicker(kind === 'local'
+        ? { id: 'gd-local', mode: 'read', startIn: 'documents' }
+        : { id: 'gd-steam', mode: 'read' });
+    } catch (e) {
+      if (e && e.name === 'AbortError') return 'aborted';
+      setStatus('sync', `Couldn't open the folder: ${esc(e && e.message)}`, 'warn');
+      return 'error';
+    }
+    await kv.put('dir', handle).catch(() => {});
+    await this.start(handle);
+    return 'ok';
+  },
+
+  async reconnect() {
+    let handle = null;
+    try {
+      handle = await kv.get('dir');
+    } catch {}
+    if (!handle) return this.buttons('off');
+    try {
+      if ((await handle.requestPermission({ mode: 'read' })) === 'granted') await this.start(handle);
+    } catch (e) {
+      setStatus('sync', `Couldn't reconnect: ${esc(e && e.message)}`, 'warn');
+    }
+  },
+
+  // At start in web mode.
+  async resume() {
+    try {
+      if (!this.canLive) {
+        this.buttons('off');
+        if (!(await replay())) setStatus('sync', 'Live sync needs Chrome or Edge. You can still use “Load once”.');
+        return;
+      }
+      const handle = await kv.get('dir');
+      if (!handle) {
+        this.buttons('off');
+        await replay();
+        return;
+      }
+      if ((await handle.queryPermission({ mode: 'read' })) === 'granted') return await this.start(handle);
+      this.buttons('reconnect');
+      await replay();
+      setStatus('sync', `Save folder “${esc(handle.name)}” remembered. Click Reconnect to resume live sync.`, 'warn');
+    } catch {
+      this.buttons('off');
+    }
+  },
+
+  refresh() {
+    return this.tick(true);
+  },
+
+  // The folder upload: reads the .gdc files among `files` once.
+  async loadOnce(files) {
+    const saves = [...files].filter((f) => /\.gdc$/i.test(f.name));
+    if (!saves.length) return setStatus('sync', 'No character files (.gdc) in that folder.', 'warn');
+    let read = 0;
+    for (const f of saves) {
+      const rel = f.webkitRelativePath || f.name;
+      const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : rel;
+      let buf;
+      try {
+        buf = await f.arrayBuffer();
+      } catch (e) {
+        reportReadError(folderKey(folder), e.message);
+        continue;
+      }
+      if (ingest(folder, buf, f.lastModified)) read++;
+    }
+    const n = saves.length;
+    if (!read) {
+      setStatus('sync', `Couldn't read any of the ${n} save files. Open Sync details below for the reason.`, 'warn');
+    } else {
+      const at = new Date().toLocaleTimeString();
+      setStatus('sync', `Read ${read} of ${n} save files (${esc(at)}). They stay here after a refresh; load again after you play to update.`,
+        read === n ? '' : 'warn');
+    }
+    render();
+    renderDetails();
+  },
+};
+
+// The folder upload hands its files over once and is cleared for the next use.
+$('#syncOnce').addEventListener('change', (e) => {
+  const files = [...e.target.files];
+  e.target.value = '';
+  Sync.loadOnce(files);
+});

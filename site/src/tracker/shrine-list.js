@@ -1,0 +1,114 @@
+// The shrine list of one difficulty: acts as folding panels, one row per
+// shrine with its check, requirement and tags. Secret shrines are masked
+// until "Show secret areas" is on, but the filters still see them whole.
+import { $, esc, toast } from '../shell/shared.js';
+import { EXP_LABEL, F, GROUPS, SHRINES, available, isDone } from './catalogue.js';
+import { S, cur, save } from '../state/state.js';
+import { openChar } from './char-dialog.js';
+import { render } from './view.js';
+
+const CHECK = '<svg viewBox="0 0 24 24" width="14" height="14" aria-hidden="true"><path d="M5 12.5l4.5 4.5L19 7.5" fill="none" stroke="currentColor" stroke-width="3.5" stroke-linecap="round" stroke-linejoin="round"/></svg>';
+const CHEVRON = '<svg class="chev" viewBox="0 0 12 12" aria-hidden="true"><path d="M4.5 2.5L8 6l-3.5 3.5" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/></svg>';
+const NARROW = matchMedia('(max-width: 1080px)');
+
+export const masked = (s) => s.secret && !S.spoilers;
+
+// The text a query is matched against: the true zone, name and requirement.
+function searchText(s, diff) {
+  const req = s.req[diff] === F ? 'defeat monsters fight' : s.req[diff];
+  return `${s.zone} ${s.name} ${req}`.toLowerCase();
+}
+
+function passes(s, c, diff, query) {
+  if (S.hideDone && isDone(c, diff, s.id)) return false;
+  if (S.fightOnly && s.req[diff] !== F) return false;
+  return !query || searchText(s, diff).includes(query);
+}
+
+export function renderList(c) {
+  const diff = S.diff;
+  const query = $('#search').value.trim().toLowerCase();
+  let html = '';
+  for (const g of GROUPS) {
+    const shrines = SHRINES.filter((s) => s.g === g.key && available(s, diff));
+    if (!shrines.length) continue;
+    const done = shrines.filter((s) => isDone(c, diff, s.id)).length;
+    const rows = shrines.filter((s) => passes(s, c, diff, query)).map((s) => rowHTML(s, c, diff));
+    const open = S.open[g.key] !== false;
+    html += `<details class="act${done === shrines.length ? ' complete' : ''}" data-group="${g.key}"${open ? ' open' : ''}>
+      <summary>${CHEVRON}<span class="act-name">${esc(g.label)}</span>
+        <span class="mini"><i style="width:${(done / shrines.length) * 100}%"></i></span>
+        <span class="count">${done}/${shrines.length}</span></summary>
+      ${rows.length ? rows.join('') : '<p class="none">Nothing to show with current filters.</p>'}</details>`;
+  }
+  $('#list').innerHTML = html;
+}
+
+function tagsHTML(s, c, diff, done) {
+  let tags = '';
+  if (!done && c?.found?.[diff]?.[s.id]) tags += '<span class="tag found" title="Discovered in game but not restored yet">FOUND</span>';
+  if (s.req.normal == null) {
+    tags += `<span class="tag diff">${s.req.elite == null ? 'Ultimate only' : 'Elite &amp; Ultimate'}</span>`;
+  }
+  if (s.secret) tags += '<span class="tag secret">SECRET</span>';
+  if (s.exp) tags += `<span class="tag ${s.exp.toLowerCase()}">${EXP_LABEL[s.exp]}</span>`;
+  return tags + '<button class="btn small map-btn" type="button" title="Show on map">Map</button>';
+}
+
+function rowHTML(s, c, diff) {
+  const hide = masked(s);
+  const done = isDone(c, diff, s.id);
+  const name = hide ? '??? Secret shrine' : s.name;
+  const r = s.req[diff];
+  let req;
+  if (hide) req = '<div class="req">Enable “Show secret areas” to reveal</div>';
+  else if (r === F) req = '<div class="req fight">⚔ Defeat monsters</div>';
+  else req = `<div class="req">Offer: ${r.split(' + ').map(esc).join(' · ')}</div>`;
+  const label = `${done ? 'Unmark' : 'Mark'} ${esc(name)} restored`;
+  return `<div class="row${done ? ' done' : ''}${S.sel === s.id ? ' sel' : ''}" data-key="${s.id}">
+    <button class="chk" type="button" data-toggle="${s.id}" aria-label="${label}" aria-pressed="${done}">${CHECK}</button>
+    <div class="text"><div class="zone">${esc(hide ? 'Secret area (hidden)' : s.zone)}</div>
+      <div class="name">${esc(name)}</div>${req}</div>
+    <div class="tags">${tagsHTML(s, c, diff, done)}</div></div>`;
+}
+
+// Ticks or unticks a shrine on the shown difficulty; hand-tracked living characters only.
+function toggleShrine(key) {
+  const c = cur();
+  if (!c) {
+    openChar(true);
+    return toast('Create a character first');
+  }
+  if (c.status === 'fallen') return toast('Fallen characters are read-only');
+  if (c.link) return toast('This character is synced from your save files');
+  c.done ||= {};
+  const done = (c.done[S.diff] ||= {});
+  if (Object.prototype.hasOwnProperty.call(done, key)) delete done[key];
+  else done[key] = Date.now();
+  S.sel = key;
+  save();
+  render();
+}
+
+function pickShrine(key) {
+  S.sel = key;
+  save();
+  render();
+  if (NARROW.matches) $('#mapCard').scrollIntoView({ behavior: 'smooth', block: 'center' });
+}
+
+document.addEventListener('click', (e) => {
+  const check = e.target.closest('#list [data-toggle]');
+  if (check) return toggleShrine(Number(check.dataset.toggle));
+  const row = e.target.closest('#list .row');
+  if (row) pickShrine(Number(row.dataset.key));
+});
+// Folding an act is remembered without a redraw. The list's own redraws
+// announce their open acts too; those change nothing and aren't saved.
+$('#list').addEventListener('toggle', (e) => {
+  const act = e.target.closest?.('.act');
+  if (!act || (S.open[act.dataset.group] !== false) === act.open) return;
+  S.open[act.dataset.group] = act.open;
+  save();
+}, true);
+$('#search').addEventListener('input', () => renderList(cur()));

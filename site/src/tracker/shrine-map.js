@@ -1,0 +1,46 @@
+// The map card: the outside world map centred on the picked shrine, or on
+// the world entrance of the cave that holds it. The frame is replaced only
+// when another shrine is picked, so redraws never reload the map.
+import { $, esc } from '../shell/shared.js';
+import { ADDR } from '../shell/settings.js';
+import { CAVE_ENTRANCE, DIFFS, F, GROUP_NAMES, SHRINES } from './catalogue.js';
+import { S } from '../state/state.js';
+import { masked } from './shrine-list.js';
+
+let mapShown = null;
+
+const shrineMapUrl = (key) => `${ADDR.mapBase}/map/markers/shrines/${key}`;
+
+function mapHeadHTML(s, hide, cave) {
+  const name = hide ? '??? Secret shrine' : s.name;
+  let html = `<h3>${esc(name)}</h3><p class="muted">${esc(hide ? 'Secret area' : s.zone)} · ${esc(GROUP_NAMES[s.g])}</p>`;
+  if (cave) {
+    html += `<p class="cave-note">⛰ This shrine is inside ${esc(hide ? 'a hidden area' : s.name)}.
+      The map shows the <b>entrance</b> in the world. Click it on the map to see the inside.
+      <a href="${shrineMapUrl(s.id)}" target="_blank" rel="noopener noreferrer">Shrine inside ↗</a></p>`;
+  }
+  const lines = DIFFS.map((d) => {
+    const r = s.req[d.key];
+    let text;
+    if (r == null) text = '<span class="faint">not present</span>';
+    else if (r === F) text = '<span class="fight">⚔ Defeat monsters</span>';
+    else text = hide ? '???' : esc(r);
+    return `<dt>${d.label}:</dt><dd>${text}</dd>`;
+  });
+  return html + `<dl class="map-reqs">${lines.join('')}</dl>`;
+}
+
+export function renderMap() {
+  const s = SHRINES.find((x) => x.id === S.sel);
+  if (!s) return;
+  const hide = masked(s);
+  const cave = CAVE_ENTRANCE[s.id];
+  const url = cave ? `${ADDR.mapBase}/map/objects/${cave}` : shrineMapUrl(s.id);
+  $('#mapHead').innerHTML = mapHeadHTML(s, hide, cave);
+  $('#mapOpen').href = url;
+  if (s.id === mapShown) return;
+  mapShown = s.id;
+  $('#mapWrap').innerHTML = `<p class="map-ph">Loading map… If it stays blank,
+    <a href="${url}" target="_blank" rel="noopener noreferrer">${cave ? 'open the cave entrance' : 'open this shrine'} on the Grimtools map ↗</a></p>
+    <iframe src="${url}" loading="lazy" referrerpolicy="no-referrer" title="Map location of ${esc(s.name)}"></iframe>`;
+}

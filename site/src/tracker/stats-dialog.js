@@ -1,0 +1,110 @@
+// The statistics dialog of a character with a snapshot of its save: class,
+// attributes, the save's statistics and the records of each difficulty.
+// Rows without a value, and boxes without rows, are left out.
+import { $, box, esc, fmt, fmtTime } from '../shell/shared.js';
+import { DIFFS } from './catalogue.js';
+import { S } from '../state/state.js';
+import { mastChips } from './chips.js';
+import { nameOf } from './names.js';
+
+const DATE_SHORT = { year: 'numeric', month: 'short', day: 'numeric' };
+
+const nonZero = (n) => (n ? fmt(n) : '');
+
+function critShare(st) {
+  if (st.critsInflicted == null) return '';
+  const share = st.hitsInflicted ? ` (${Math.round((st.critsInflicted / st.hitsInflicted) * 100)}%)` : '';
+  return fmt(st.critsInflicted) + share;
+}
+
+function statBoxes(snap, st) {
+  const left = box('Character', [
+    ['Experience', fmt(snap.experience)],
+    ['Base health', fmt(snap.health)],
+    ['Base energy', fmt(snap.energy)],
+    ['Devotion unlocked', fmt(snap.devotionUnlocked)],
+    ['Unspent skill points', fmt(snap.unspentSkills)],
+    ['Unspent attribute points', fmt(snap.unspentAttributes)],
+    ['Iron', fmt(snap.iron)],
+    ['Tributes', fmt(snap.tributes)],
+    ['Last difficulty played', snap.lastDifficulty],
+  ]) + box('Combat', [
+    ['Time played', fmtTime(st.playTime)],
+    ['Monsters killed', fmt(st.kills)],
+    ['Heroes killed', fmt(st.heroKills)],
+    ['Champions killed', fmt(st.championKills)],
+    ['Bosses killed (N / E / U)', Array.isArray(st.bossKills) ? st.bossKills.map(fmt).join(' / ') : ''],
+    ['Deaths', fmt(st.deaths)],
+    ['Greatest damage dealt', fmt(st.greatestDamageDone)],
+    ['Greatest damage taken', fmt(st.greatestDamageReceived)],
+  ]);
+  const right = box('Hits & potions', [
+    ['Hits dealt', fmt(st.hitsInflicted)],
+    ['Critical hits dealt', critShare(st)],
+    ['Hits taken', fmt(st.hitsReceived)],
+    ['Critical hits taken', fmt(st.critsReceived)],
+    ['Health potions used', fmt(st.healthPotions)],
+    ['Energy potions used', fmt(st.energyPotions)],
+    ['XP from kills', fmt(st.xpFromKills)],
+  ]) + box('Exploration & loot', [
+    ['Shrines restored', fmt(st.shrinesRestored)],
+    ['One-shot chests opened', fmt(st.oneShotChests)],
+    ['Lore notes found', fmt(st.loreNotes)],
+    ['Legendary/epic items found', fmt(st.uniqueItems)],
+    ['Randomized items found', fmt(st.randomizedItems)],
+    ['Items crafted', fmt(st.itemsCrafted)],
+    ['Relics crafted', fmt(st.relicsCrafted)],
+    ['Transcendent relics', fmt(st.transcendentRelicsCrafted)],
+    ['Mythical relics', fmt(st.mythicalRelicsCrafted)],
+    ['Best Crucible wave', nonZero(st.crucibleWave)],
+    ['Best Crucible score', nonZero(st.crucibleScore)],
+  ]);
+  return `<div class="cols2"><div>${left}</div><div>${right}</div></div>`;
+}
+
+// One row per difficulty whose greatest monster or last attacker is known.
+function recordsTable(c, per) {
+  const rows = DIFFS.map((d, i) => {
+    const r = per[i];
+    if (!r || !(r.greatestMonster || r.lastMonsterHitBy)) return '';
+    const level = r.greatestMonster && r.greatestMonsterLevel > 0 ? ` <span class="lvl">lvl ${esc(r.greatestMonsterLevel)}</span>` : '';
+    return `<tr><th scope="row">${d.label}</th><td>${esc(nameOf(c, r.greatestMonster) || '–')}${level}</td>
+      <td>${esc(nameOf(c, r.lastMonsterHitBy) || '–')}</td></tr>`;
+  }).join('');
+  if (!rows) return '';
+  return `<h3>Records by difficulty</h3><table class="records"><thead><tr><th scope="col">Difficulty</th>
+    <th scope="col">Greatest monster slain</th><th scope="col">Last hit by</th></tr></thead><tbody>${rows}</tbody></table>`;
+}
+
+function showStats(id) {
+  const c = S.chars.find((x) => x && x.id === id);
+  if (!c?.snap) return;
+  const snap = c.snap;
+  const st = snap.stats || {};
+  const level = c.deathLevel || snap.level;
+  const fell = c.status === 'fallen' && c.diedAt ? `Fell ${new Date(c.diedAt).toLocaleDateString(undefined, DATE_SHORT)}` : '';
+  $('#statsT').textContent = c.name;
+  $('#statsSub').textContent = [level != null ? `Level ${level}` : '', snap.className || c.cls, fell].filter(Boolean).join(' · ');
+
+  let body = '';
+  const chips = mastChips(snap.masteries, true);
+  if (chips) body += `<h3>Classes</h3>${chips}`;
+  if (snap.physique != null) {
+    const tile = (label, v) => `<div class="tile"><span class="label">${label}</span><b>${fmt(v)}</b></div>`;
+    body += `<h3>Attributes</h3><div class="tiles">${tile('Physique', snap.physique)}${tile('Cunning', snap.cunning)}${tile('Spirit', snap.spirit)}</div>`;
+  }
+  body += `<h3>Stats</h3>${statBoxes(snap, st)}`;
+  if (Array.isArray(st.perDifficulty)) body += recordsTable(c, st.perDifficulty);
+  $('#statsBody').innerHTML = body;
+
+  let foot = '';
+  if (c.sample) foot = 'Example data.';
+  else if (snap.readAt) foot = `Read from the save file ${new Date(snap.readAt).toLocaleString()}.`;
+  $('#statsFoot').textContent = foot;
+  $('#statsModal').classList.add('open');
+}
+
+document.addEventListener('click', (e) => {
+  const b = e.target.closest('[data-stats]');
+  if (b) showStats(b.dataset.stats);
+});

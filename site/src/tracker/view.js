@@ -1,0 +1,107 @@
+// The tracker view. `render` redraws it from `S` after every change, one
+// region at a time: the character bar and card, the devotion summary, the
+// tabs and filters, then the list, the shop, the Hall and the map.
+import { $ } from '../shell/shared.js';
+import { CAP, DIFFS, countDiff, devo } from './catalogue.js';
+import { S, cur, save } from '../state/state.js';
+import { charCardHTML, charOptions, lockedHTML } from './char-card.js';
+import { renderHall } from '../hall/view.js';
+import { renderList } from './shrine-list.js';
+import { renderMap } from './shrine-map.js';
+import { renderShop } from './shop.js';
+import { chooseChar } from '../state/selection.js';
+
+const barWidth = (n) => `${Math.min(n / CAP, 1) * 100}%`;
+
+function renderDevotion(c) {
+  const d = devo(c);
+  $('#campVal').textContent = d.camp;
+  $('#campBar').style.width = barWidth(d.camp);
+  $('#crucVal').textContent = d.cruc;
+  $('#crucBar').style.width = barWidth(d.cruc);
+  $('#crucSub').innerHTML = d.fromSave ? 'Bought with tributes · from your save'
+    : 'Bought with tributes · counted by hand under <button class="linkish" type="button" id="bonusJump">Crucible points</button>';
+  $('#dpVal').innerHTML = `${d.total}<small> / ${CAP}</small>`;
+  $('#dpBar').style.width = barWidth(d.total);
+  $('#dpSub').textContent = d.total === CAP ? `At the cap: no character holds more than ${CAP}` : `Campaign + Crucible · ${CAP - d.total} to the cap of ${CAP}`;
+  $('#bonusVal').textContent = c?.bonus || 0;
+  const locked = !c || c.status === 'fallen';
+  $('#bonusMinus').disabled = locked || !c.bonus;
+  $('#bonusPlus').disabled = locked;
+}
+
+function renderTabs(c) {
+  $('#tabs').innerHTML = DIFFS.map((d) => {
+    const [done, of] = countDiff(c, d.key);
+    const on = d.key === S.diff;
+    return `<button type="button" role="tab" data-diff="${d.key}" aria-selected="${on}">${d.label}<span class="count">${done}/${of}</span></button>`;
+  }).join('');
+}
+
+export function renderCard(c) {
+  const card = $('#charCard');
+  card.className = 'card char-card' + (!c ? ' empty' : c.status === 'fallen' ? ' dead' : '');
+  card.innerHTML = charCardHTML(c);
+}
+
+export function render() {
+  const c = cur();
+  $('#charSel').innerHTML = charOptions(c);
+  $('#editChar').disabled = !c;
+  renderCard(c);
+  $('#lockedNote').innerHTML = lockedHTML(c);
+  renderDevotion(c);
+  renderTabs(c);
+  for (const id of ['hideDone', 'fightOnly', 'spoilers']) $('#' + id).checked = !!S[id];
+  for (const box of document.querySelectorAll('[data-exp]')) box.checked = !!S.exp[box.dataset.exp];
+  $('#list').classList.toggle('readonly', !!c && (c.status === 'fallen' || !!c.link));
+  renderList(c);
+  renderShop(c);
+  renderHall();
+  renderMap();
+}
+
+function stepBonus(delta) {
+  const c = cur();
+  if (!c || c.status === 'fallen') return;
+  c.bonus = Math.max(0, (c.bonus || 0) + delta);
+  save();
+  render();
+}
+
+document.addEventListener('click', (e) => {
+  const tab = e.target.closest('#tabs [data-diff]');
+  if (!tab) return;
+  S.diff = tab.dataset.diff;
+  const c = cur();
+  if (c) c.diff = S.diff;
+  save();
+  render();
+});
+for (const id of ['hideDone', 'fightOnly', 'spoilers']) {
+  $('#' + id).addEventListener('change', (e) => {
+    S[id] = e.target.checked;
+    save();
+    render();
+  });
+}
+for (const box of document.querySelectorAll('[data-exp]')) {
+  box.addEventListener('change', () => {
+    S.exp[box.dataset.exp] = box.checked;
+    save();
+    render();
+  });
+}
+$('#bonusPlus').addEventListener('click', () => stepBonus(1));
+// The Crucible card's sub-line points at the hand counter in the side panel.
+$('#crucSub').addEventListener('click', (e) => {
+  if (!e.target.closest('#bonusJump')) return;
+  $('#bonusRow').scrollIntoView({ behavior: 'smooth', block: 'center' });
+  $('#bonusPlus').focus({ preventScroll: true });
+});
+$('#bonusMinus').addEventListener('click', () => stepBonus(-1));
+$('#charSel').addEventListener('change', (e) => {
+  chooseChar(S.chars.find((c) => c && c.id === e.target.value));
+  save();
+  render();
+});
