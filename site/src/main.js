@@ -25,6 +25,8 @@ import './hall/grave.js';
 import './hall/epitaph.js';
 import './hall/view.js';
 import './hall/rest.js';
+import './hall/last-save.js';
+import './hall/grave-share.js';
 import './sync/store.js';
 import './sync/folder.js';
 import './sync/details.js';

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { root, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
-import { loadScripts } from '../page/load-readers.mjs';
+import { loadModules } from '../page/page-modules.mjs';
 import { withDeaths } from '../encoders/real-death.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
@@ -15,7 +15,7 @@ import { GEAR, writeInstall } from './install.mjs';
 const home = tempHome();
 const cloud = steamCloudSaves(home);
 const shots = path.join(root, 'screenshots');
-const readers = loadScripts('readers', []);
+const readers = await loadModules([]);
 // The real save, dead: its last attacker on Normal is tagHeroGhostH05.
 const dead = withDeaths(fs.readFileSync(path.join(root, '../shared/fixtures/real/saves/_TestMain/player.gdc')));
 writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), { ...GEAR, texts: { ...GEAR.texts, tagHeroGhostH05: 'Ghost of Old Arkovia' } });
@@ -70,7 +70,7 @@ test('the nemesis board names the killer from the game text; a victim opens its 
   await page.waitForFunction(() => $('#nemesis').textContent.includes('Ghost of Old Arkovia'));
   const rows = await page.$$eval('#nemesis .nem-row', (els) => els.map((e) => e.innerText.replace(/\s+/g, ' ').trim()));
   assert.equal(rows.length, 1);
-  assert.match(rows[0], /^1 Ghost of Old Arkovia took 1 character TestMain · Level 28 Ritualist · Normal · Fell \w{3} \d+, \d{4}$/);
+  assert.match(rows[0], /^1 Ghost of Old Arkovia took 1 character TestMain · Level 28 · Ritualist · Normal · Fell \w{3} \d+, \d{4}$/);
   await page.click('#nemesis [data-victim]');
   await page.waitForFunction(() => document.activeElement?.classList.contains('grave'));
 });

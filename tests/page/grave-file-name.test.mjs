@@ -9,6 +9,7 @@ test('a grave names its files after the character and the day it fell', () => {
     [{ name: 'Bettany Ashgrove', diedAt: day }, 'gdc', 'Bettany Ashgrove 2026-03-10.gdc'],
     [{ name: 'A/B\\C:D*E?"F<G>H|', diedAt: day }, 'png', 'A_B_C_D_E__F_G_H_ 2026-03-10.png'],
     [{ name: 'Dot. ', diedAt: day }, 'gdc', 'Dot 2026-03-10.gdc'],
+    [{ name: 'Tab\tBell\u0007', diedAt: day }, 'gdc', 'Tab_Bell_ 2026-03-10.gdc'],
     [{ name: 'Nameless' }, 'gdc', 'Nameless.gdc'],
     [{ name: '', diedAt: 'soon' }, 'png', 'Fallen.png'],
   ];

@@ -2,7 +2,7 @@
 // once the game's own file is gone: with the companion in its data folder
 // (/api/grave-save), in web mode in this browser's store under "grave:<id>".
 // A grave that has one carries `keptSave` (size, the file's time, when kept).
-import { APP, appFetch } from '../app/link.js';
+import { APP, appFetch } from '../shell/link.js';
 import { kv } from '../sync/store.js';
 
 // The ids the companion takes as file names; the page's own ids always pass.

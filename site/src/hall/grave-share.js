@@ -1,9 +1,9 @@
 // "Share" on a grave: the grave drawn into a PNG, shown in a dialog to save
 // or copy. Everything it draws is the page's own, so it works offline.
-import { $, downloadBlob, fmtTime, toast } from '../app/shared.js';
+import { $, downloadBlob, fmtTime, toast } from '../shell/shared.js';
 import { S } from '../state/state.js';
-import { CAP, devo } from '../app/catalogue.js';
-import { nameOf } from '../app/names.js';
+import { CAP, devo } from '../tracker/catalogue.js';
+import { nameOf } from '../tracker/names.js';
 import { fellOn, graveClass, greatestKill, levelAtDeath } from './grave.js';
 import { canvasPNG, drawGraveImage, loadShareFonts } from './grave-image.js';
 import { graveFileName } from './file-name.js';

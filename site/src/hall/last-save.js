@@ -1,9 +1,9 @@
 // A grave's last save: kept when sync lays a character in the Hall (or, for
 // a grave that has none yet, when its dead save is read again), downloaded
 // from the grave and from the build dialog.
-import { downloadBlob, toast } from '../app/shared.js';
+import { downloadBlob, toast } from '../shell/shared.js';
 import { S, save } from '../state/state.js';
-import { render } from '../app/tracker.js';
+import { render } from '../tracker/view.js';
 import { graveSave, keepGraveSave } from './grave-saves.js';
 import { graveFileName } from './file-name.js';
 

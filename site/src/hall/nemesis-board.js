@@ -1,7 +1,7 @@
 // The nemesis board above the graves: every killer with the characters it
 // took. A victim's name opens its grave.
-import { $, esc } from '../app/shared.js';
-import { prettyTag } from '../app/names.js';
+import { $, esc } from '../shell/shared.js';
+import { prettyTag } from '../tracker/names.js';
 import { Game } from '../gear/game.js';
 import { fellOn, graveClass, levelAtDeath } from './grave.js';
 import { nemesisBoard } from './nemesis.js';
