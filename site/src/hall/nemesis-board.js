@@ -14,7 +14,7 @@ function victimLine(c) {
 function killerRow(k, i) {
   const n = k.graves.length;
   return `<li class="nem-row${k.unknown ? ' unknown' : ''}"><span class="nem-rank">${i + 1}</span><div>
-    <div class="nem-name">${esc(k.name)}<span class="nem-count">took ${n} character${n === 1 ? '' : 's'}</span></div>
+    <div class="nem-name">${esc(k.name)} <span class="nem-count">took ${n} character${n === 1 ? '' : 's'}</span></div>
     <ul class="nem-victims">${k.graves.map(victimLine).join('')}</ul></div></li>`;
 }
 
