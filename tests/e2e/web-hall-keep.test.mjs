@@ -1,6 +1,7 @@
 // Web mode keeps a grave's last save in this browser: a real save's death
 // loaded once, the kept bytes downloaded after a reload, and laid to rest
-// with the grave. A grave made by hand says it has none.
+// with the grave. A grave made by hand says it has none; a grave shared as an
+// image where the clipboard takes none.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -59,6 +60,20 @@ test('a grave made by hand has no kept save and says so', async () => {
   const g = grave('Handmade');
   assert.equal(await g.locator('[data-lastsave]').count(), 0);
   assert.equal(await g.locator('.g-nosave').innerText(), 'No save kept');
+});
+
+test("sharing works in web mode; where images can't reach the clipboard the dialog says so", async () => {
+  await page.evaluate(() => { delete window.ClipboardItem; });
+  await grave('TestMain').locator('[data-share]').click();
+  await page.waitForSelector('#shareImg[src^="blob:"]');
+  assert.equal(await page.textContent('#shareT'), "Share TestMain's grave");
+  assert.equal(await page.textContent('#shareNote'), "This browser can't put images on the clipboard: save the image instead.");
+  assert.equal(await page.isVisible('#shareCopy'), false);
+  const download = page.waitForEvent('download');
+  await page.click('#shareSave');
+  const png = fs.readFileSync(await (await download).path());
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [1000, 1500]);
+  await page.keyboard.press('Escape');
 });
 
 test('laying the grave to rest removes its kept save from the browser', async () => {
