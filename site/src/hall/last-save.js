@@ -4,7 +4,7 @@
 import { downloadBlob, toast } from '../shell/shared.js';
 import { S, save } from '../state/state.js';
 import { render } from '../tracker/view.js';
-import { graveSave, keepGraveSave } from './grave-saves.js';
+import { dropGraveSave, graveSave, keepGraveSave } from './grave-saves.js';
 import { graveFileName } from './file-name.js';
 
 const keeping = new Set();  // graves whose save is on its way
@@ -14,6 +14,8 @@ export function keepLastSave(c, buf, mod) {
   if (c.keptSave || keeping.has(c.id)) return;
   keeping.add(c.id);
   keepGraveSave(c, buf, mod).then(() => {
+    // Laid to rest while its save was on the way: the copy goes too.
+    if (!S.chars.includes(c)) return dropGraveSave(c.id);
     save();
     render();
   }, (e) => toast(`Couldn't keep ${c.name}'s last save: ${e.message}`)).finally(() => keeping.delete(c.id));
