@@ -15,10 +15,15 @@ export function keepLastSave(c, buf, mod) {
   keeping.add(c.id);
   keepGraveSave(c, buf, mod).then(() => {
     // Laid to rest while its save was on the way: the copy goes too.
-    if (!S.chars.includes(c)) return dropGraveSave(c.id);
+    if (!S.chars.includes(c)) return dropLastSave(c);
     save();
     render();
   }, (e) => toast(`Couldn't keep ${c.name}'s last save: ${e.message}`)).finally(() => keeping.delete(c.id));
+}
+
+// The kept save goes with a grave laid to rest.
+export function dropLastSave(c) {
+  return dropGraveSave(c.id).catch((e) => toast(`Couldn't remove ${c.name}'s kept save: ${e.message}`));
 }
 
 async function downloadLastSave(id) {
