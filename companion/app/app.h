@@ -82,6 +82,7 @@ struct App {
   Patterns patterns;
   ConfigStore config;
   std::mutex stateLock;  // serialises /api/state
+  std::mutex graveLock;  // serialises /api/grave-save
   LiveLocation location{log};  // the attached game process, for /api/where
   // The discovered folders, kept between requests: walking every save folder
   // on each read would make a sync check cost grow with the square of the

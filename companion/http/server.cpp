@@ -3,6 +3,7 @@
 #include <future>
 
 #include "http/guard.h"
+#include "state/grave_store.h"
 #include "util/text.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,7 @@ bool declaredTooLarge(const Req& req, size_t limit) {
 
 BodyRule bodyRule(const std::string& path) {
   if (path == "/api/state") return {64u << 20, "bad data"};
+  if (path == "/api/grave-save") return {kGraveSaveLimit, "bad data"};
   if (path == "/api/config") return {65536, "bad request"};
   if (path == "/api/autostart") return {1024, "bad request"};
   // The paths of every save the page watches: a few kilobytes for hundreds.

@@ -26,6 +26,8 @@ import './hall/epitaph.js';
 import './hall/view.js';
 import './hall/rest.js';
 import './journey/journey.js';
+import './hall/last-save.js';
+import './hall/grave-share.js';
 import './sync/store.js';
 import './sync/folder.js';
 import './sync/details.js';

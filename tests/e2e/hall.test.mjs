@@ -2,6 +2,8 @@
 // the graves' texts and geometry, epitaphs, and laying to rest.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import path from 'node:path';
+import { root } from '../companion/harness.mjs';
 import { launch, newPage, staticHost } from './browser.mjs';
 
 let host;
@@ -203,5 +205,30 @@ test('laying to rest removes the grave and keeps sync from bringing it back', as
   await page.click('#delConfirm');
   assert.deepEqual(await page.evaluate(() => S.removedGraves), ['main/_Bettany Ashgrove']);
   assert.equal(await page.textContent('#hallCount'), '(1)');
+  assert.deepEqual(page.errors, []);
+});
+
+test('the nemesis board ranks the killers of a table of graves; a victim opens its grave', async () => {
+  await loadState({
+    chars: [
+      fallen('z1', 'Zed', 30, { diedAt: T0 - DAY, killedBy: 'tagEnemyZombieA01' }),
+      // The killer named in English where this victim's gear lookup found it.
+      fallen('z2', 'Zora', 45, { diedAt: T0, killedBy: 'tagEnemyZombieA01', names: { tagEnemyZombieA01: 'Rotting Husk' },
+        snap: { className: 'Witch Hunter', lastDifficulty: 'Elite' } }),
+      fallen('u1', 'Unnamed', 12, { diedAt: T0 - 2 * DAY }),
+      fallen('g1', 'Gerd', 70, { diedAt: T0 - 3 * DAY, killedBy: 'tagHeroGhostH05' }),
+    ],
+  });
+  const rows = await page.$$eval('#nemesis .nem-row', (els) => els.map((e) => [
+    e.querySelector('.nem-name').innerText, [...e.querySelectorAll('.nem-victims li')].map((li) => li.innerText)]));
+  assert.deepEqual(rows, [
+    ['Rotting Husk took 2 characters', ['Zora · Level 45 · Witch Hunter · Elite · Fell Mar 10, 2026', 'Zed · Level 30 · Fell Mar 9, 2026']],
+    ['Ghost took 1 character', ['Gerd · Level 70 · Fell Mar 7, 2026']],
+    ['Unknown took 1 character', ['Unnamed · Level 12 · Fell Mar 8, 2026']],  // after every named killer of its count
+  ]);
+  await page.screenshot({ path: path.join(root, 'screenshots', 'hall-nemesis-web.png'), fullPage: true });
+  await page.click('#nemesis [data-victim="g1"]');
+  await page.waitForFunction(() => document.activeElement?.dataset.grave === 'g1');
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains('g-lit')), true);
   assert.deepEqual(page.errors, []);
 });

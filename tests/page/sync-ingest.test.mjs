@@ -10,7 +10,7 @@ import { decode } from '../../site/src/journey/journal.js';
 const MOD = 1767225600000;
 
 async function page() {
-  const calls = { toasts: [], copies: [], errors: [], gear: [] };
+  const calls = { toasts: [], copies: [], errors: [], gear: [], kept: [] };
   const app = await loadModules(['tracker/catalogue.js', 'state/state.js', 'state/selection.js', 'sync/folder.js', 'journey/journal.js', 'sync/ingest.js'], {
     APP: null,
     addEventListener() {},
@@ -20,6 +20,7 @@ async function page() {
     reportRead() {},
     reportReadError: (key, err) => calls.errors.push([key, err]),
     Game: { resolveChar: (c) => calls.gear.push(c.name) },
+    keepLastSave: (c, buf, mod) => calls.kept.push([c.name, buf, mod]),
     Sync: { replaying: false },
   });
   return { app, calls, S: app.S, ingest: (folder, save, mod = MOD) => app.ingest(folder, encodeSave(save), mod) };
@@ -84,6 +85,18 @@ test('a death lays the character into the Hall once; later reads change nothing'
   assert.equal(ingest('main/_Ann', { ...dead, level: 14, shrines: {} }, MOD + 9), true);
   assert.equal(snapshotOf(c), frozen);
   assert.equal(calls.toasts.length, 1);
+});
+
+test('the save read at a fall goes to the Hall to keep, and again to a grave on every read of its dead save', async () => {
+  const { calls, ingest } = await page();
+  ingest('main/_Ann', ann);
+  assert.deepEqual(calls.kept, [], 'a living save is never kept');
+  ingest('main/_Ann', dead, MOD + 5);
+  ingest('main/_Ann', dead, MOD + 6);  // the Hall keeps one only for a grave that holds none
+  assert.deepEqual(calls.kept.map(([name, buf, mod]) => [name, Buffer.from(buf).equals(encodeSave(dead)), mod]),
+    [['Ann', true, MOD + 5], ['Ann', true, MOD + 6]]);
+  ingest('main/_Ann', ann, MOD + 7);  // a new character in the grave's folder
+  assert.equal(calls.kept.length, 2);
 });
 
 test('a character that died before its first sync is created fallen', async () => {

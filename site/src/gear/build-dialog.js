@@ -34,6 +34,9 @@ function openBuild(id) {
   buildId = id;
   $('#buildPath').textContent = buildSavePath(c);
   $('#buildWhere').textContent = PATHS.saveWhere;
+  // A grave's kept save imports as well, after the game's own file is gone.
+  $('#buildKept').hidden = !c.keptSave;
+  $('#buildKept [data-lastsave]').dataset.lastsave = id;
   $('#buildT').textContent = `Build ${c.name} on Grimtools`;
   $('#buildUrl').value = c.buildUrl || '';
   $('#buildErr').textContent = '';

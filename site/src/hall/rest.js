@@ -4,6 +4,7 @@ import { $, toast } from '../shell/shared.js';
 import { S, save } from '../state/state.js';
 import { render } from '../tracker/view.js';
 import { showChar } from '../state/selection.js';
+import { dropLastSave } from './last-save.js';
 
 let delId = null;  // the character awaiting the confirmation
 
@@ -36,6 +37,8 @@ function layToRest() {
   save();
   render();
   toast(`${c.name} has been laid to rest`);
+  // Its kept save goes with it; one still on its way is not looked for.
+  if (c.keptSave || c.link) dropLastSave(c);
 }
 
 document.addEventListener('click', (e) => {

@@ -5,6 +5,7 @@ import { DIFFS, shrineCount } from '../tracker/catalogue.js';
 import { S, save } from '../state/state.js';
 import { epitaphHoldsGraves } from './epitaph.js';
 import { graveHTML, levelAtDeath } from './grave.js';
+import { renderNemesis } from './nemesis-board.js';
 
 // Sort keys, largest first; any other order counts as "recent".
 const HALL_SORTS = {
@@ -34,6 +35,7 @@ export function renderHall() {
   const sort = HALL_SORTS[S.hallSort] ? S.hallSort : 'recent';
   $('#hallSort').value = sort;
   $('#hallStats').innerHTML = hallStats(fallen);
+  renderNemesis(fallen);
   // An epitaph being written keeps its grave; the edit's end redraws.
   if (epitaphHoldsGraves()) return;
   const key = HALL_SORTS[sort];

@@ -25,6 +25,8 @@ import * as hall_grave from '../hall/grave.js';
 import * as hall_epitaph from '../hall/epitaph.js';
 import * as hall_view from '../hall/view.js';
 import * as hall_rest from '../hall/rest.js';
+import * as hall_last_save from '../hall/last-save.js';
+import * as hall_grave_share from '../hall/grave-share.js';
 import * as sync_store from '../sync/store.js';
 import * as sync_folder from '../sync/folder.js';
 import * as sync_details from '../sync/details.js';
@@ -55,6 +57,6 @@ import * as live_quests from '../live/quests.js';
 import * as live_status from '../live/status.js';
 import * as live_play from '../live/play.js';
 
-for (const names of [shell_link, shell_settings, shell_os_paths, shell_shared, tracker_catalogue, state_state, state_rescue, state_selection, shell_dialogs, shell_backup, tracker_names, tracker_chips, tracker_char_card, tracker_char_dialog, tracker_char_fall, tracker_shrine_list, tracker_shop, tracker_shrine_map, tracker_stats_dialog, tracker_view, sync_status_line, hall_grave, hall_epitaph, hall_view, hall_rest, sync_store, sync_folder, sync_details, sync_copies, sync_ingest, sync_sync, sync_card, sync_wizard, gear_game_files, gear_game, gear_wizard, gear_dialog, gear_build_dialog, shell_router, shell_start, app_handles, app_save_root, app_mode, app_panel, app_reload, live_state, live_mapdata, live_world, live_locate, live_files, live_panels, live_quests, live_status, live_play]) {
+for (const names of [shell_link, shell_settings, shell_os_paths, shell_shared, tracker_catalogue, state_state, state_rescue, state_selection, shell_dialogs, shell_backup, tracker_names, tracker_chips, tracker_char_card, tracker_char_dialog, tracker_char_fall, tracker_shrine_list, tracker_shop, tracker_shrine_map, tracker_stats_dialog, tracker_view, sync_status_line, hall_grave, hall_epitaph, hall_view, hall_rest, hall_last_save, hall_grave_share, sync_store, sync_folder, sync_details, sync_copies, sync_ingest, sync_sync, sync_card, sync_wizard, gear_game_files, gear_game, gear_wizard, gear_dialog, gear_build_dialog, shell_router, shell_start, app_handles, app_save_root, app_mode, app_panel, app_reload, live_state, live_mapdata, live_world, live_locate, live_files, live_panels, live_quests, live_status, live_play]) {
   for (const name of Object.keys(names)) Object.defineProperty(globalThis, name, { get: () => names[name], configurable: true });
 }

@@ -2,7 +2,7 @@
 // and in web mode it is the only copy. So it is put aside under a key of its
 // own first, the player is told, and can download it.
 import { S, STORE_KEY } from './state.js';
-import { $, esc } from '../shell/shared.js';
+import { $, downloadBlob, esc } from '../shell/shared.js';
 
 // Read when called: state.js, which owns the key, imports this file and so runs after it.
 const unreadablePrefix = () => STORE_KEY + '-unreadable-';
@@ -39,12 +39,7 @@ export function showUnreadable() {
 }
 
 function downloadUnreadable() {
-  const url = URL.createObjectURL(new Blob([unreadable.text], { type: 'text/plain' }));
-  const a = Object.assign(document.createElement('a'), { href: url, download: 'cairnkeeper-unreadable-progress.txt' });
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
+  downloadBlob(new Blob([unreadable.text], { type: 'text/plain' }), 'cairnkeeper-unreadable-progress.txt');
 }
 
 $('#stateNote').addEventListener('click', (e) => {

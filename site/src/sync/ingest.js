@@ -13,6 +13,7 @@ import { reportRead, reportReadError } from './details.js';
 import { toast } from '../shell/shared.js';
 import { followNewest, showChar } from '../state/selection.js';
 import { noteRead, pointOf } from '../journey/journal.js';
+import { keepLastSave } from '../hall/last-save.js';
 
 const SNAP_VER = 3;
 
@@ -100,6 +101,7 @@ export function ingest(folder, buf, mod) {
   if (c && c.status === 'fallen') {
     if (dead) {
       refreshGrave(c, gd);
+      keepLastSave(c, buf, mod);  // a grave from before saves were kept gets one now
       return true;
     }
     // A new character of the same name now lives in the folder: the grave lets go of it.
@@ -119,6 +121,7 @@ export function ingest(folder, buf, mod) {
   if (dead && c.status !== 'fallen') {
     Object.assign(c, { status: 'fallen', diedAt: Date.now(), deathLevel: c.level, cause: c.cause || '' });
     toast(`† ${c.name} has fallen`);
+    keepLastSave(c, buf, mod);
   }
   if (follow) followNewest();
   save();
