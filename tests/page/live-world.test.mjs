@@ -8,6 +8,7 @@ import * as world from '../../site/src/live/world.js';
 import * as locate from '../../site/src/live/locate.js';
 import { encodeFow, encodeWorldMap } from '../encoders/world.mjs';
 import { LEVELS, mapServiceFiles, toGlobal } from '../e2e/live-world.mjs';
+import { syntheticWorld } from './live-synthetic-world.mjs';
 
 const L = { ...mapdata, ...world, ...locate };
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -148,4 +149,67 @@ test('a fog read places the character where cells were newly uncovered', () => {
   assert.equal(L.areaForRegion(md, levels, LEVELS.foggy.file, regionCells, cache), 'a1001');
   assert.equal(L.areaForRegion(md, levels, LEVELS.cave.file, regionCells, cache), 'a2001');
   assert.equal(L.areaForRegion(md, levels, 'levels/unknown.lvl', regionCells, cache), '');
+});
+
+// The lookups as the rules read, scanning every area: the oracle for the indexed ones.
+function plainAreaAt(md, gx, gy, ug) {
+  const inside = (poly, x, y) => {
+    let odd = false;
+    for (const ring of poly) {
+      for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
+        const [xi, yi] = ring[i];
+        const [xj, yj] = ring[j];
+        if ((yi > y) !== (yj > y) && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) odd = !odd;
+      }
+    }
+    return odd;
+  };
+  const first = (map) => map.areas.find((a) => a.poly.length && inside(a.poly, gx - map.x, gy - map.y)) || null;
+  if (!ug) return md.maps.a79 ? first(md.maps.a79) : null;
+  const maps = md.mapList.filter((m) => m.id !== 'a79' && gx >= m.x && gy >= m.y && gx < m.x + m.w && gy < m.y + m.h);
+  for (const m of maps) if (first(m)) return first(m);
+  let best = null;
+  let bestD = Infinity;
+  for (const m of maps) {
+    for (const a of m.areas) {
+      for (const [x, y] of a.poly.flat()) {
+        const d = (m.x + x - gx) ** 2 + (m.y + y - gy) ** 2;
+        if (d < bestD) [best, bestD] = [a, d];
+      }
+    }
+  }
+  return best;
+}
+
+test('the outline index answers every point as the plain scan does', () => {
+  const w = syntheticWorld({ areas: 150, vertices: 24, transitions: 400 });
+  // An outline with a vertex that isn't a number pair is never ruled out by its box.
+  w.data.mapAreaShapes.a1001.polygon[0][3] = ['12000', 9000];
+  const md = L.buildMapData(w.data, w.en);
+  let seed = 1;
+  const rnd = () => ((seed = (seed * 48271) % 2147483647) / 2147483647);
+  const points = [];
+  for (const m of md.mapList) {
+    for (const a of m.areas) {
+      for (const ring of a.poly) {
+        // On the outline: every vertex and edge midpoint, which sit on box and cell edges.
+        ring.forEach(([x, y], i) => {
+          const [x2, y2] = ring[(i + 1) % ring.length];
+          points.push([m.x + +x, m.y + y], [m.x + (+x + x2) / 2, m.y + (y + y2) / 2]);
+        });
+      }
+    }
+    for (let i = 0; i < 400; i++) points.push([m.x - 50 + rnd() * (m.w + 100), m.y - 50 + rnd() * (m.h + 100)]);
+  }
+  for (const t of Object.values(w.data.mapTransitions)) points.push([md.maps[t.mapId].x + t.x, md.maps[t.mapId].y + t.y]);
+  points.push([NaN, 5], [Infinity, 3]);
+  let found = 0;
+  for (const [gx, gy] of points) {
+    for (const ug of [false, true]) {
+      const want = plainAreaAt(md, gx, gy, ug);
+      assert.equal(L.areaAt(md, gx, gy, ug), want, `(${gx}, ${gy}) ${ug ? 'underground' : 'overworld'}`);
+      if (want) found++;
+    }
+  }
+  assert.ok(found > points.length / 2, 'most points lie in some area');
 });

@@ -2,6 +2,8 @@
 // cave entries and the points where underground maps open onto the
 // overworld. Pure functions over the two relayed script texts; nothing of
 // those scripts is ever run.
+import { firstAreaAt, indexOutlines, nearestOutlineArea } from './outlines.js';
+
 export const OVERWORLD = 'a79';
 
 // The values a script assigns to the given names (`window.maps = {...}` or
@@ -57,19 +59,6 @@ function rings(polygon) {
   return list.filter((r) => Array.isArray(r) && r.length >= 3);
 }
 
-// Even-odd rule over all rings together.
-function inOutline(poly, x, y) {
-  let inside = false;
-  for (const ring of poly) {
-    for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
-      const [xi, yi] = ring[i];
-      const [xj, yj] = ring[j];
-      if ((yi > y) !== (yj > y) && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inside = !inside;
-    }
-  }
-  return inside;
-}
-
 export function buildMapData(data, en) {
   const text = (tag) => {
     const t = tag && typeof en[tag] === 'string' ? en[tag].replace(/\s+$/, '') : '';
@@ -91,6 +80,7 @@ export function buildMapData(data, en) {
     md.areaList.push(area);
     map.areas.push(area);
   }
+  for (const map of md.mapList) indexOutlines(map);
   for (const [cat, kind] of CATEGORIES) {
     for (const [id, o] of Object.entries((data.mapObjects || {})[cat] || {})) {
       const area = md.areas[o.mapAreaId];
@@ -147,28 +137,7 @@ export function buildMapData(data, en) {
 // The first area of a map (data order) whose outline holds the point (within the map).
 export function areaOfMapAt(md, mapId, x, y) {
   const map = md.maps[mapId];
-  if (!map) return null;
-  return map.areas.find((a) => a.poly.length && inOutline(a.poly, x, y)) || null;
-}
-
-// The area among `maps` with the outline vertex nearest to the global point.
-export function nearestArea(md, maps, gx, gy) {
-  let best = null;
-  let bestD = Infinity;
-  for (const map of maps) {
-    for (const a of map.areas) {
-      for (const ring of a.poly) {
-        for (const [x, y] of ring) {
-          const d = (map.x + x - gx) ** 2 + (map.y + y - gy) ** 2;
-          if (d < bestD) {
-            bestD = d;
-            best = a;
-          }
-        }
-      }
-    }
-  }
-  return best;
+  return map ? firstAreaAt(map, x, y) : null;
 }
 
 // The far edges are outside.
@@ -187,7 +156,7 @@ export function areaAt(md, gx, gy, ug) {
     const a = areaOfMapAt(md, m.id, gx - m.x, gy - m.y);
     if (a) return a;
   }
-  return maps.length ? nearestArea(md, maps, gx, gy) : null;
+  return maps.length ? nearestOutlineArea(maps, gx, gy) : null;
 }
 
 export function largestArea(md, mapId) {

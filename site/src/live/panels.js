@@ -3,7 +3,8 @@
 import { DIFFS, GROUP_NAMES, SHRINES, doneOf } from '../tracker/catalogue.js';
 import { $, esc } from '../shell/shared.js';
 import { LP } from './state.js';
-import { OVERWORLD, areaOfMapAt, inMapRect, nearestArea } from './mapdata.js';
+import { OVERWORLD, areaOfMapAt, inMapRect } from './mapdata.js';
+import { nearestOutlineArea } from './outlines.js';
 
 // Object groups in display order (kind, heading); the groups open at first;
 // the order of boss and bounty types.
@@ -92,7 +93,7 @@ function shrinePlace(s) {
   let place = null;
   if (o && md.maps[o.map]) {
     const map = md.maps[o.map];
-    const area = areaOfMapAt(md, o.map, o.x, o.y) || nearestArea(md, [map], map.x + o.x, map.y + o.y);
+    const area = areaOfMapAt(md, o.map, o.x, o.y) || nearestOutlineArea([map], map.x + o.x, map.y + o.y);
     const g = [map.x + o.x, map.y + o.y];
     place = { map: o.map, area: area ? area.id : '', g, act: o.map === OVERWORLD ? g : md.entrance[o.map] || g };
   }
