@@ -87,16 +87,25 @@ export function mapServiceFiles() {
   };
 }
 
-// The stand-in map service on a loopback port; `base` is its map page.
+// The stand-in map service on a loopback port; `base` is its map page. While
+// set down it answers 503; `hits` counts the requests.
 export async function startMapService() {
   const files = mapServiceFiles();
+  let down = false;
+  let hits = 0;
   const server = http.createServer((req, res) => {
-    const body = { '/map/js/data.js': files.data, '/map/js/l10n/en.js': files.en }[req.url];
-    res.writeHead(body ? 200 : 404, { 'Content-Type': 'text/javascript' });
+    hits++;
+    const body = down ? '' : { '/map/js/data.js': files.data, '/map/js/l10n/en.js': files.en }[req.url];
+    res.writeHead(body ? 200 : down ? 503 : 404, { 'Content-Type': 'text/javascript' });
     res.end(body || '');
   });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { base: `http://127.0.0.1:${server.address().port}/map/`, close: () => new Promise((r) => server.close(r)) };
+  return {
+    base: `http://127.0.0.1:${server.address().port}/map/`,
+    close: () => new Promise((r) => server.close(r)),
+    setDown: (v) => { down = v; },
+    hits: () => hits,
+  };
 }
 
 const QUESTS = [

@@ -16,9 +16,10 @@ const saves = localSaves(home);
 const gameDir = path.join(home, 'Grim Dawn');
 const shots = path.join(root, 'screenshots');
 const normal = (name) => path.join(saves, 'main', name, 'levels_world001.map', 'Normal');
-let mtime = Date.UTC(2026, 0, 1);
-// Rewrites a character's file with a later modification time.
-const rewrite = (name, file, bytes) => put(path.join(normal(name), file), bytes, (mtime += 60000));
+// The files were saved an hour ago, before the live readings.
+let mtime = Date.now() - 3600000;
+// Rewrites a character's file with a later modification time (or the given one).
+const rewrite = (name, file, bytes, at = mtime + 60000) => put(path.join(normal(name), file), bytes, (mtime = at));
 
 const STATE = {
   chars: [
@@ -39,13 +40,16 @@ let browser;
 let page;
 
 const text = (sel) => page.textContent(sel);
+const frame = () => page.getAttribute('#lpMap', 'src');
 const until = (fn, arg, timeout = 8000) => page.waitForFunction(fn, arg, { timeout });
 const areaIs = (name) => until((n) => $('#lpArea').textContent === n, name);
 const statusHas = (part) => until((p) => $('#lpStatus').textContent.includes(p), part);
 const at = (key, x = 32, z = 32) => game.set(`at ${LEVELS[key].file.replace('region0a', 'Region0A')} ${x} 0 ${z}`);
 
-async function openLive(width = 1440, height = 920) {
+// `before` gets the page before it opens (to route its requests).
+async function openLive({ width = 1440, height = 920, before = async () => {} } = {}) {
   page = await newPage(browser, { width, height });
+  await before(page);
   // The map pages in the frame come from the outside service: a plain stand-in.
   await page.context().route('https://www.grimtools.com/map/**', (r) => r.fulfill({ contentType: 'text/html',
     body: `<body style="margin:0;background:#1d2b22;color:#9fb79a;font:16px sans-serif;display:grid;place-items:center;height:100vh">${new URL(r.request().url()).pathname}</body>` }));
@@ -157,15 +161,22 @@ test('picking an area pins the view until following is asked for again', async (
   await areaIs(AREAS.foggy);
 });
 
-test('the game stops: the view falls back to the explored map and follows it', async () => {
+test('loading screens and the game stopping keep the live area; only a newer fog read moves the view', async () => {
+  // Ravenna's fog file, saved before the live readings, places her in Burrwitch.
+  for (const [state, says] of [['loading', 'loading'], ['menu', 'at the main menu'], ['nochar', 'no character loaded']]) {
+    await game.set(state);
+    await statusHas(`(live: ${says})`);
+    assert.equal(await text('#lpArea'), AREAS.foggy, state);
+  }
   await game.exit();
+  await until(() => !$('#lpStatus').textContent.includes('live:'));  // "not running" is no news
   await statusHas('from your explored map');
-  await areaIs(AREAS.burrwitch);
-  assert.doesNotMatch(await text('#lpStatus'), /live:/);  // "not running" is no news
+  await page.waitForTimeout(2500);
+  assert.equal(await text('#lpArea'), AREAS.foggy);
 
-  // The character walks on: newly explored cells of another level place it there.
-  rewrite('_Ravenna', 'map.fow', fog('burrwitch', { foggy: [0, 1, 50, 51, 52, 53, 54] }));
-  await areaIs(AREAS.foggy);
+  // The character walks on, saved now: newly explored cells of another level place it there.
+  rewrite('_Ravenna', 'map.fow', fog('burrwitch', { burrwitch: [0, 1, 2, 100, 170, 50, 51, 52, 53, 54], foggy: [0, 1] }), Date.now());
+  await areaIs(AREAS.burrwitch);
   await statusHas('saved ');
 });
 
@@ -174,8 +185,8 @@ test('a damaged fog or quest file shows a clear message and the rest keeps worki
   await statusHas("Couldn't read the explored map of Ravenna (Normal): its stated size makes no sense");
   rewrite('_Ravenna', 'quests.gdd', Uint8Array.from({ length: 64 }, (_, i) => i));
   await until(() => $('#lpQuests').textContent.includes("Couldn't read this character's quests (not a quest progress file)."));
-  assert.equal(await text('#lpArea'), AREAS.foggy);
-  assert.match(await text('#lpList'), /Bosses & heroes/);
+  assert.equal(await text('#lpArea'), AREAS.burrwitch);
+  assert.match(await text('#lpList'), /Secret passages/);
   assert.match(await text('#lpShrines'), /Act 1 shrines/);
 
   rewrite('_Ravenna', 'map.fow', fog('burrwitch', { foggy: [0, 1, 50, 51, 52, 53, 54] }));
@@ -190,11 +201,42 @@ test('pinning a character keeps the view on it when another one plays', async ()
   rewrite('_Tam', 'map.fow', fog('crossing', { burrwitch: [3, 4] }));
   await page.reload();  // a fresh window scans the characters at once
   await statusHas('Following Ravenna');
+  // An object's map page stays through the redraw that following another character makes.
+  assert.equal(await text('#lpArea'), AREAS.burrwitch);
+  await page.click('#lpList [data-obj="t3"]');
+  assert.equal(await frame(), 'https://www.grimtools.com/map/objects/3');
+  assert.equal(await page.getAttribute('#lpList [data-obj="t3"]', 'class'), 'lp-row on');
   await page.click('#lpPin');
   await statusHas('Following Tam');
   assert.equal(await text('#lpPin'), 'Pin Tam');
+  assert.equal(await text('#lpArea'), AREAS.burrwitch);
+  assert.equal(await frame(), 'https://www.grimtools.com/map/objects/3');
   // Tam's quests file is missing: the quest panel empties.
   await until(() => $('#lpQuests').textContent === '');
+});
+
+test("a second click on the object's row, or a pick, goes back to the area's map page", async () => {
+  await page.click('#lpList [data-obj="t3"]');
+  assert.equal(await frame(), 'https://www.grimtools.com/map/areas/1002');
+  await page.click('#lpList [data-obj="t3"]');
+  await page.selectOption('#lpPick', 'a1001');
+  assert.equal(await frame(), 'https://www.grimtools.com/map/areas/1001');
+  await page.click('#lpAuto');
+  await areaIs(AREAS.burrwitch);
+});
+
+test('a pinned character that is no longer tracked is unpinned with a note', async () => {
+  for (const [char, note] of [['c3', 'Unpinned Gone, who is no longer tracked.'], ['c9', 'Unpinned a character that is no longer tracked.']]) {
+    await page.evaluate((c) => localStorage.setItem('ck-live', JSON.stringify({ area: 'a1002', lastAuto: 'a1002', auto: true, char: c, pin: true })), char);
+    await page.reload();
+    await statusHas(note);
+    await statusHas('Following Tam');
+    assert.equal(await text('#lpPin'), 'Pin Tam');
+    assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('ck-live'))).pin, false);
+  }
+  await page.click('#lpPin');
+  await until(() => !$('#lpStatus').textContent.includes('Unpinned'));
+  await page.click('#lpPin');
 });
 
 test('shrines restored in the main window show within the 30-second state re-read', async () => {
@@ -204,6 +246,19 @@ test('shrines restored in the main window show within the 30-second state re-rea
   assert.equal((await request('/api/state', { method: 'POST', body: JSON.stringify(state) })).status, 200);
   await until(() => $('#lpShrines').textContent.includes('✓Foggy Bank'), null, 40000);
   assert.match(await text('#lpShrines summary'), /^Act 1 shrines 1 \/ \d+ restored$/);
+  await page.context().close();
+});
+
+test('a failed read of the quest archive fails the load, caches nothing, and the next tick tries again', async () => {
+  rewrite('_Ravenna', 'map.fow', fog('burrwitch', { foggy: [0, 1, 50, 51, 52, 53, 54] }));  // Ravenna played last
+  let failing = true;
+  await openLive({ before: (p) => p.route('**/api/read?root=game&p=resources/Quests.arc', (r) => (failing ? r.abort() : r.continue())) });
+  await until(() => $('#lpQuests').textContent.includes("Couldn't read this character's quests (couldn't read resources/Quests.arc)."));
+  await statusHas('Following Ravenna');
+  assert.equal(await page.evaluate(() => localStorage.getItem('ck-quests-v2')), null);
+  failing = false;
+  await until(() => $('#lpQuests').textContent.includes('Gather the Herbs'), null, 20000);
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('ck-quests-v2'))).q.length, 4);
   await page.context().close();
 });
 
@@ -223,5 +278,27 @@ test("when Linux won't let the companion read the game, the view tells the playe
   assert.equal(await text('#lpStatus code'), 'sudo sysctl kernel.yama.ptrace_scope=0');
   fs.writeFileSync(scope, '2\n');
   await statusHas("so Live Play can't read Grim Dawn");
+  await page.context().close();
+});
+
+test('without the map data the view tries again, waiting longer each time, and offers to try at once', async () => {
+  await companion.stop();
+  fs.rmSync(path.join(companion.dataDir, 'grimtools'), { recursive: true, force: true });
+  maps.setDown(true);
+  companion = await startCompanion({ home, env: { ...saveEnv(home), CK_GAME_PID: String(game.pid), CK_MAP_BASE: maps.base } });
+  await openLive();
+  const failed = "Live Play couldn't start: Couldn't get the Grimtools map data. Check your internet connection.";
+  await statusHas(failed);
+  // The first wait is 5 s, the next twice that: the count-down shows which.
+  await until(() => /Trying again in [1-5] s\./.test($('#lpStatus').textContent));
+  const asked = maps.hits();
+  await page.click('#lpStatus [data-retry]');
+  await until(() => /Trying again in ([6-9]|10) s\./.test($('#lpStatus').textContent));
+  assert.ok(maps.hits() > asked);
+  await page.screenshot({ path: path.join(shots, 'live-offline.png') });
+  maps.setDown(false);
+  await until(() => !$('#lpPick').hidden && !$('#lpStatus').textContent.includes("couldn't start"), null, 15000);
+  await statusHas('Following Ravenna');
+  assert.deepEqual(page.errors, []);
   await page.context().close();
 });

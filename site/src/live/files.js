@@ -1,6 +1,7 @@
 // The live view's reads through the companion: folder listings, save files,
 // ranged reads of the game's archives and the relayed map data.
-import { appQuery, appRangeFile } from '../app/handles.js';
+import { appQuery, appRange } from '../app/handles.js';
+import { blockFile } from '../readers/file_blocks.js';
 import { appFetch } from '../shell/link.js';
 import { openArcFile } from '../shell/readers.js';
 import { readLevelTable } from './world.js';
@@ -18,6 +19,19 @@ export async function liveRead(path) {
   const r = await appFetch('/api/read?' + appQuery('saves', path));
   if (!r.ok) throw new Error((await r.text()).trim() || "couldn't read " + path);
   return { bytes: new Uint8Array(await r.arrayBuffer()), mtime: Number(r.headers.get('X-Mtime')) || 0 };
+}
+
+// A game archive read by ranges; any read that fails, whatever the reply or
+// the network said, fails with "couldn't read " + its path, so that callers
+// can tell a read that failed from an entry that doesn't parse.
+export function gameArcFile(path, size) {
+  return blockFile({
+    name: path.slice(path.lastIndexOf('/') + 1),
+    size,
+    fetchRange: (off, len) => appRange('game', path, off, len).catch(() => {
+      throw new Error("couldn't read " + path);
+    }),
+  });
 }
 
 // The entry of a listing with this name in any case, or undefined; a folder that can't be listed has none.
@@ -44,7 +58,7 @@ export async function loadLevels() {
     const cached = readStore(LEVELS_KEY);
     if (cached && cached.sig === sig && cached.lv) return cached.lv;
     try {
-      const arc = await openArcFile(appRangeFile('game', path, e.size));
+      const arc = await openArcFile(gameArcFile(path, e.size));
       const entry = arc.entries.find((x) => x.name.toLowerCase().endsWith('world001.map'));
       if (!entry) continue;
       let part = 0;

@@ -7,13 +7,15 @@ import { APP, appFetch, appXhr } from '../shell/link.js';
 import { LP, liveSettingsSave } from './state.js';
 import { OVERWORLD, areaAt, buildMapData, largestArea, scriptValues } from './mapdata.js';
 import { areaForRegion, locate } from './locate.js';
-import { drawQuests, loadQuestDefs, questTick } from './quests.js';
+import { drawQuests, ensureQuestDefs, questTick } from './quests.js';
 import { drawShrines, rowsFor } from './panels.js';
-import { fillLiveStatus } from './status.js';
+import { fillLiveStatus, noteLines } from './status.js';
 import { isUnderground, levelToGlobal, normRegion, parseFow } from './world.js';
 import { liveList, liveRead, loadLevels, loadMapTexts } from './files.js';
 
 const TICK_MS = 2000;
+const RETRY_FIRST_MS = 5000;  // a failed start tries again, waiting twice as long each time
+const RETRY_MAX_MS = 300000;
 const STATUS_MS = 5000;
 const LIVE_RESCAN_MS = 30000;
 const DIFF_FOLDERS = ['Normal', 'Elite', 'Ultimate'];
@@ -23,10 +25,11 @@ const isHub = (area) => HUBS.test(area.name.trim());
 const idNumber = (id) => String(id).replace(/^\D+/, '');
 
 function setLiveStatus(text) {
-  $('#lpStatus').textContent = text;
+  $('#lpStatus').innerHTML = `<div class="lp-line">${esc(text)}</div>` + noteLines();
 }
 
 // Shows an area found automatically, unless it is a hub town or the user picked one.
+// The object page the player opened stays until the shown area changes.
 function autoArea(area) {
   if (!area || isHub(area)) return;
   const show = LP.set.auto && LP.set.area !== area.id;
@@ -36,6 +39,8 @@ function autoArea(area) {
   liveSettingsSave();
   if (show) draw();
 }
+
+const areaPage = (area) => ADDR.worldMap + 'areas/' + idNumber(area.id);
 
 function draw() {
   const md = LP.md;
@@ -47,16 +52,28 @@ function draw() {
   if (!area) {
     $('#lpList').innerHTML = '<p class="fine">Play a character and Live Play picks up the area you\'re in. You can also choose an area above.</p>';
   } else {
-    const url = ADDR.worldMap + 'areas/' + idNumber(area.id);
+    if (LP.objPage && LP.objPage.area !== area.id) LP.objPage = null;
+    const url = LP.objPage ? LP.objPage.url : areaPage(area);
     if (url !== LP.frameUrl) {
       LP.frameUrl = url;
       $('#lpMap').src = url;
     }
     $('#lpList').innerHTML = rowsFor(area);
+    markShownObject();
   }
   drawShrines();
   drawQuests();
   drawPin();
+}
+
+// The object row whose map page the frame shows; clicking it again goes back to the area's page.
+function markShownObject() {
+  for (const row of document.querySelectorAll('#lpList [data-obj]')) {
+    const on = !!LP.objPage && row.dataset.obj === LP.objPage.obj;
+    row.classList.toggle('on', on);
+    if (on) row.title = "Back to the area's map";
+    else row.removeAttribute('title');
+  }
 }
 
 function fillPicker() {
@@ -78,22 +95,41 @@ function drawStatus() {
 }
 
 // The tracker state as the main window keeps it, read again every 30 s.
+// True when it was read.
 function readChars() {
   const r = appXhr('/api/state');
-  if (!r || r.status !== 200 || !r.responseText) return;
+  if (!r || r.status !== 200 || !r.responseText) return false;
   try {
     const st = JSON.parse(r.responseText);
-    if (st && Array.isArray(st.chars)) LP.chars = st.chars.filter((c) => c && typeof c === 'object');
-  } catch {}
+    if (!st || !Array.isArray(st.chars)) return false;
+    LP.chars = st.chars.filter((c) => c && typeof c === 'object');
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// A synced character that isn't a fallen record: one whose fog files are watched.
+const followable = (c) => !!c.link && !String(c.link).includes('#fallen-');
+
+// A pinned character that the tracker no longer follows (deleted, fallen, its
+// save unlinked) would hold the view on nothing: unpinned, with a note.
+function unpinUntracked() {
+  if (!LP.set.pin || LP.chars.some((c) => c.id === LP.set.char && followable(c))) return;
+  const c = LP.chars.find((x) => x.id === LP.set.char);
+  LP.pinNote = c && c.name ? `Unpinned ${c.name}, who is no longer tracked.` : 'Unpinned a character that is no longer tracked.';
+  LP.set.pin = false;
+  liveSettingsSave();
+  drawPin();
 }
 
 // Every synced living character's map.fow per difficulty.
 async function rescan() {
   LP.scanAt = Date.now() + LIVE_RESCAN_MS;
-  readChars();
+  if (readChars()) unpinUntracked();
   const watched = [];
   for (const c of LP.chars) {
-    if (!c.link || String(c.link).includes('#fallen-')) continue;
+    if (!followable(c)) continue;
     const base = c.link + '/levels_world001.map';
     const subs = await liveList('saves', base).catch(() => []);
     for (const d of subs) {
@@ -143,6 +179,7 @@ async function fromGame() {
     }
     if (!area) area = md.areas[areaForRegion(md, LP.levels, region, LP.regionCells, LP.regionArea)] || null;
     LP.gameMsg = '';
+    LP.placedAt = Date.now();
     autoArea(area);
     LP.live = true;
     LP.source = 'live';
@@ -172,17 +209,25 @@ async function readFog(w) {
   LP.fogErr = '';
   const { area, read } = locate(LP.md, LP.levels, regions, LP.prevFog[key] || null, LP.regionCells);
   LP.prevFog[key] = read;
-  if (area) LP.fogArea = area;
+  if (area) {
+    LP.fogArea = area;
+    LP.fogAreaTime = f.mtime;
+  }
   LP.fogTime = f.mtime;
   if (!LP.live) useFog();
 }
 
 // Without live data the newest fog read places the character; this also
-// takes over at once when the game stops.
+// takes over at once when the game stops or shows a loading screen. Only a
+// read newer than what placed the view last moves it: the followed file may
+// have been written long before the live reading that came after it.
 function useFog() {
   LP.source = 'fog';
   LP.dataTime = LP.fogTime;
-  autoArea(LP.md.areas[LP.fogArea]);
+  if (LP.fogArea && LP.fogAreaTime > LP.placedAt) {
+    LP.placedAt = LP.fogAreaTime;
+    autoArea(LP.md.areas[LP.fogArea]);
+  }
   liveSettingsSave();
 }
 
@@ -197,6 +242,7 @@ async function tick() {
     }
     await fromGame();
     const w = pickWatch();
+    ensureQuestDefs();
     if (!w) {
       LP.following = null;
       if (LP.live) fillLiveStatus();
@@ -237,6 +283,7 @@ function drawPin() {
 
 function bindControls() {
   const pick = (id) => {
+    LP.objPage = null;
     LP.set.area = id;
     LP.set.auto = false;
     liveSettingsSave();
@@ -245,6 +292,7 @@ function bindControls() {
   };
   $('#lpPick').addEventListener('change', (e) => e.target.value && pick(e.target.value));
   $('#lpAuto').addEventListener('click', () => {
+    LP.objPage = null;
     LP.set.auto = true;
     if (LP.set.lastAuto) LP.set.area = LP.set.lastAuto;
     liveSettingsSave();
@@ -253,6 +301,7 @@ function bindControls() {
   });
   $('#lpPin').addEventListener('click', () => {
     LP.set.pin = !LP.set.pin;
+    LP.pinNote = '';
     if (LP.set.pin && LP.following) LP.set.char = LP.following.id;
     liveSettingsSave();
     drawPin();
@@ -265,8 +314,10 @@ function bindControls() {
       const a = largestArea(LP.md, cave.dataset.cave);
       if (a) pick(a.id);
     } else if (obj) {
-      $('#lpMap').src = ADDR.worldMap + 'objects/' + idNumber(obj.dataset.obj);
-      LP.frameUrl = '';
+      const id = obj.dataset.obj;
+      LP.objPage = LP.objPage && LP.objPage.obj === id ? null
+        : { area: LP.set.area, obj: id, url: ADDR.worldMap + 'objects/' + idNumber(id) };
+      draw();
     }
   });
   $('#lpQuests').addEventListener('click', (e) => {
@@ -299,8 +350,60 @@ async function loadMapData() {
   return md;
 }
 
+// A failed start waits, showing when it tries again, unless "Try again" is pressed first.
+const retry = { delay: RETRY_FIRST_MS, at: 0, timer: 0, clock: 0, loading: false };
+
+function drawStartFailure() {
+  const s = Math.max(0, Math.ceil((retry.at - Date.now()) / 1000));
+  $('#lpStatus').innerHTML = `<div class="lp-line lp-error">${esc("Live Play couldn't start: " + LP.startErr)}</div>`
+    + `<div class="lp-line"><span>Trying again in ${s} s.</span>`
+    + '<button class="btn small" type="button" data-retry>Try again</button></div>';
+}
+
+// Map data and level table (what's loaded stays loaded), then the ticks.
+async function load() {
+  if (retry.loading) return;
+  retry.loading = true;
+  clearTimeout(retry.timer);
+  clearInterval(retry.clock);
+  $('#lpArea').textContent = 'Loading…';
+  setLiveStatus('Loading map data…');
+  try {
+    if (!LP.md) {
+      LP.md = await loadMapData();
+      fillPicker();
+      $('#lpPick').hidden = false;
+      $('#liveView').classList.remove('lp-off');
+      draw();
+    }
+    setLiveStatus("Reading the game's world map…");
+    LP.levels = await loadLevels();
+    setLiveStatus("Reading the game's quests…");
+    await ensureQuestDefs();
+    setLiveStatus('Looking for your character…');
+  } catch (e) {
+    // Without map data there is nothing to choose or show.
+    if (!LP.md) $('#liveView').classList.add('lp-off');
+    $('#lpArea').textContent = 'Live Play isn\'t available';
+    LP.startErr = e.message;
+    retry.at = Date.now() + retry.delay;
+    retry.timer = setTimeout(load, retry.delay);
+    retry.delay = Math.min(retry.delay * 2, RETRY_MAX_MS);
+    retry.clock = setInterval(drawStartFailure, 1000);
+    drawStartFailure();
+    return;
+  } finally {
+    retry.loading = false;
+  }
+  LP.startErr = '';
+  draw();
+  tick();
+  setInterval(tick, TICK_MS);
+  setInterval(drawStatus, STATUS_MS);
+}
+
 export const LivePlay = {
-  async start() {
+  start() {
     if (LP.started) return;
     LP.started = true;
     if (!APP) {
@@ -311,34 +414,10 @@ export const LivePlay = {
     }
     bindControls();
     readChars();
-    let failed = null;
     $('#lpPick').hidden = true;  // until there are areas to choose
-    setLiveStatus('Loading map data…');
-    try {
-      LP.md = await loadMapData();
-      fillPicker();
-      $('#lpPick').hidden = false;
-      draw();
-      setLiveStatus("Reading the game's world map…");
-      LP.levels = await loadLevels();
-      setLiveStatus("Reading the game's quests…");
-      await loadQuestDefs().catch((e) => {
-        LP.defsErr = e.message;
-      });
-      setLiveStatus('Looking for your character…');
-    } catch (e) {
-      failed = e;
-    }
-    if (failed) {
-      // Without map data there is nothing to choose or show.
-      if (!LP.md) $('#liveView').classList.add('lp-off');
-      $('#lpArea').textContent = 'Live Play isn\'t available';
-      setLiveStatus("Live Play couldn't start: " + failed.message);
-      return;
-    }
-    draw();
-    tick();
-    setInterval(tick, TICK_MS);
-    setInterval(drawStatus, STATUS_MS);
+    $('#lpStatus').addEventListener('click', (e) => {
+      if (e.target.closest('[data-retry]')) load();
+    });
+    load();
   },
 };

@@ -4,8 +4,7 @@ import { $, esc } from '../shell/shared.js';
 import { GDQuest, openArcFile } from '../shell/readers.js';
 import { GROUP_NAMES } from '../tracker/catalogue.js';
 import { LP, readStore, writeStore } from './state.js';
-import { findIn, liveList, liveRead } from './files.js';
-import { appRangeFile } from '../app/handles.js';
+import { findIn, gameArcFile, liveList, liveRead } from './files.js';
 import { currentAct, liveSection } from './panels.js';
 
 const QARCS = ['resources', 'gdx1/resources', 'gdx2/resources', 'gdx3/resources'];
@@ -55,6 +54,9 @@ function questDef(q, path) {
   };
 }
 
+// Every quest of the game's archives; a read that fails fails the whole load
+// (a shortened list would be cached as if it were the game's), an entry that
+// doesn't parse is skipped.
 export async function loadQuestDefs() {
   const found = [];
   for (const dir of QARCS) {
@@ -68,14 +70,15 @@ export async function loadQuestDefs() {
   if (!list) {
     list = [];
     for (const f of found) {
-      const arc = await openArcFile(appRangeFile('game', f.path, f.size));
+      const arc = await openArcFile(gameArcFile(f.path, f.size));
       const prefix = f.dir === 'resources' ? '' : f.dir.split('/')[0] + '/';
+      const unread = "couldn't read " + f.path;
       for (const e of arc.entries) {
         let q;
         try {
           q = GDQuest.parseQst(await arc.read(e));
         } catch (err) {
-          if (/^couldn't read /.test(err.message)) throw err;
+          if (err.message === unread) throw err;
           continue;
         }
         const def = questDef(q, prefix + e.name);
@@ -87,6 +90,24 @@ export async function loadQuestDefs() {
   }
   LP.quests = {};
   for (const d of list) LP.quests[d.uid] = d;
+}
+
+let defsLoading = false;
+
+// Loads the quest definitions unless they are loaded or loading. A failure
+// is kept as the quest error; every tick tries again until one succeeds.
+export async function ensureQuestDefs() {
+  if (LP.quests || defsLoading) return;
+  defsLoading = true;
+  try {
+    await loadQuestDefs();
+    LP.defsErr = '';
+  } catch (e) {
+    LP.defsErr = e.message;
+  } finally {
+    defsLoading = false;
+  }
+  drawQuests();
 }
 
 // Reads the followed character's quests.gdd when it changed.

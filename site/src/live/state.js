@@ -39,6 +39,10 @@ export const LP = {
   fogErr: '',
   fogArea: '',       // where the followed character's newest fog read placed it
   fogTime: 0,        // that file's modification time
+  fogAreaTime: 0,    // the modification time of the read that gave fogArea
+  placedAt: 0,       // when what placed the view last was read: the live time, or the fog file's time
+  pinNote: '',       // why the pin was taken off
+  objPage: null,     // the object page the player opened: area, obj, url
   startErr: '',
   quests: null,      // quest definitions by uid
   progress: null,

@@ -21,6 +21,11 @@ function ptraceAdvice(msg) {
     + '), so Live Play can\'t read Grim Dawn. It follows your explored map instead.';
 }
 
+// Notes that stay below whatever the status line says.
+export function noteLines() {
+  return LP.pinNote ? `<div class="lp-line">${esc(LP.pinNote)}</div>` : '';
+}
+
 export function fillLiveStatus() {
   const parts = [];
   let source;
@@ -39,5 +44,5 @@ export function fillLiveStatus() {
   if (LP.fogErr) html += `<div class="lp-line lp-error">${esc(LP.fogErr)}</div>`;
   const advice = ptraceAdvice(LP.gameMsg);
   if (advice) html += `<div class="lp-line lp-advice">${advice}</div>`;
-  $('#lpStatus').innerHTML = html;
+  $('#lpStatus').innerHTML = html + noteLines();
 }
