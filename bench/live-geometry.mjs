@@ -15,12 +15,15 @@ const SIZES = [60, 600, 6000];
 const GOAL_AREAS = 600;
 const GOALS = { model: 100, place: 10 };  // ms
 
-// The first call's time (the page builds the model once per window, cold)
-// and the median of `runs` more.
+// The first call's time (the page builds the model once per window, cold),
+// its processor time (what it would take on a quiet machine, as the other
+// work of a busy one doesn't count), and the median of `runs` more.
 function timed(runs, fn) {
   let t = performance.now();
+  const c = process.cpuUsage();
   let out = fn();
   const first = performance.now() - t;
+  const used = process.cpuUsage(c);
   const times = [];
   for (let i = 0; i < runs; i++) {
     t = performance.now();
@@ -28,7 +31,7 @@ function timed(runs, fn) {
     times.push(performance.now() - t);
   }
   times.sort((a, b) => a - b);
-  return { first, warm: times[runs >> 1], out };
+  return { first, cpu: (used.user + used.system) / 1000, warm: times[runs >> 1], out };
 }
 
 // Both figures at one size, in this process.
@@ -40,16 +43,16 @@ function measure(areas) {
   if (!place.out) throw new Error('the fog read placed the character nowhere');
   const goal = (ms) => (areas === GOAL_AREAS ? ms : null);
   return [
-    { what: 'Live Play: building the world model', ...size, ms: model.first, warm: model.warm, goal: goal(GOALS.model) },
-    { what: 'Live Play: placing from a fog read (324 votes)', ...size, ms: place.first, warm: place.warm, goal: goal(GOALS.place) },
+    { what: 'Live Play: building the world model', ...size, ms: model.first, cpu: model.cpu, warm: model.warm, goal: goal(GOALS.model) },
+    { what: 'Live Play: placing from a fog read (324 votes)', ...size, ms: place.first, cpu: place.cpu, warm: place.warm, goal: goal(GOALS.place) },
   ];
 }
 
 const self = fileURLToPath(import.meta.url);
 
 // One row per size and figure: { what, areas, vertices, transitions, ms (the
-// first call), warm (the median after it), goal (ms; null off the goal's
-// size) }. Each size runs in a fresh process, so that none is warmed by another.
+// first call), cpu (its processor time), warm (the median after it), goal
+// (ms; null off the goal's size) }, times in ms. Each size runs in a fresh process, so that none is warmed by another.
 export function geometryFigures() {
   return SIZES.flatMap((areas) => {
     const r = spawnSync(process.execPath, [self, '--size', String(areas)], { encoding: 'utf8' });
@@ -65,6 +68,6 @@ if (process.argv[1] === self && sizeArg > 0) {
   for (const r of geometryFigures()) {
     const goal = r.goal === null ? '(growth)' : `goal < ${r.goal} ms: ${r.ms < r.goal ? 'met' : 'MISSED'}`;
     console.log(`${r.what.padEnd(48)} ${String(r.areas).padStart(5)} areas × ${r.vertices} vertices × ${String(r.transitions).padStart(6)} transitions`
-      + `  first ${r.ms.toFixed(2).padStart(7)} ms, then ${r.warm.toFixed(2).padStart(7)} ms  ${goal}`);
+      + `  first ${r.ms.toFixed(2).padStart(7)} ms (processor ${r.cpu.toFixed(2).padStart(7)} ms), then ${r.warm.toFixed(2).padStart(7)} ms  ${goal}`);
   }
 }

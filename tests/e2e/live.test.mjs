@@ -205,12 +205,12 @@ test('pinning a character keeps the view on it when another one plays', async ()
   assert.equal(await text('#lpArea'), AREAS.burrwitch);
   await page.click('#lpList [data-obj="t3"]');
   assert.equal(await frame(), 'https://www.grimtools.com/map/objects/3');
-  assert.equal(await page.getAttribute('#lpList [data-obj="t3"]', 'class'), 'lp-row on');
   await page.click('#lpPin');
   await statusHas('Following Tam');
   assert.equal(await text('#lpPin'), 'Pin Tam');
   assert.equal(await text('#lpArea'), AREAS.burrwitch);
   assert.equal(await frame(), 'https://www.grimtools.com/map/objects/3');
+  assert.equal(await page.getAttribute('#lpList [data-obj="t3"]', 'class'), 'lp-row on');
   // Tam's quests file is missing: the quest panel empties.
   await until(() => $('#lpQuests').textContent === '');
 });

@@ -351,7 +351,7 @@ async function loadMapData() {
 }
 
 // A failed start waits, showing when it tries again, unless "Try again" is pressed first.
-const retry = { delay: RETRY_FIRST_MS, at: 0, timer: 0, clock: 0, loading: false };
+const retry = { delay: RETRY_FIRST_MS, at: 0, timer: 0, clock: 0, loading: false, done: false };
 
 function drawStartFailure() {
   const s = Math.max(0, Math.ceil((retry.at - Date.now()) / 1000));
@@ -362,7 +362,7 @@ function drawStartFailure() {
 
 // Map data and level table (what's loaded stays loaded), then the ticks.
 async function load() {
-  if (retry.loading) return;
+  if (retry.loading || retry.done) return;
   retry.loading = true;
   clearTimeout(retry.timer);
   clearInterval(retry.clock);
@@ -396,6 +396,7 @@ async function load() {
     retry.loading = false;
   }
   LP.startErr = '';
+  retry.done = true;
   draw();
   tick();
   setInterval(tick, TICK_MS);
