@@ -6,7 +6,7 @@
 // answer is the one the plain scan over all areas gives.
 
 // Even-odd rule over all rings together.
-export function inOutline(poly, x, y) {
+function inOutline(poly, x, y) {
   let inside = false;
   for (const ring of poly) {
     for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
