@@ -88,8 +88,10 @@ test('a change of the shared stash shows at the next check', async () => {
   await shopSays('Aether Crystal', '4 shrines · you hold 75', CHECK_MS + 2000);
   assert.equal((await shop())['Scavenged Plating'], '1 shrine · you hold 3');
   fs.mkdirSync(shots, { recursive: true });
+  await page.setViewportSize({ width: 1440, height: 1600 });
   await page.evaluate(() => document.fonts.ready);
   await page.locator('.shop-card').screenshot({ path: path.join(shots, 'held-still-needed.png') });
+  await page.setViewportSize({ width: 1440, height: 920 });
 });
 
 test('the stats dialog gives the totals of the bags and stash pages', async () => {

@@ -78,6 +78,7 @@ function storageBox(c, inv) {
     ['Bags or pages not read', nonZero(inv.unread)],
     [`Items in the ${c.hc ? 'hardcore' : 'softcore'} shared stash`, shared && !shared.error ? fmt(shared.items) : ''],
     ['Shared stash pages used', shared && !shared.error ? pagesOf(shared.pagesUsed, shared.pages) : ''],
+    ['Shared stash pages not read', shared && !shared.error ? nonZero(shared.unread) : ''],
   ]);
 }
 
