@@ -90,9 +90,8 @@ export function readContainer(r, limit, kind, tries) {
 }
 
 // What the containers hold, counted: items, pages holding any, and the
-// stack sizes summed per item record (a stack of 0 or 1 is one item).
-export function tally(containers) {
-  const held = {};
+// stack sizes summed per item record into `held` (a stack of 0 or 1 is one item).
+export function tally(containers, held = {}) {
   let items = 0;
   let used = 0;
   let unread = 0;

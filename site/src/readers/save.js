@@ -489,13 +489,11 @@ export const GDSave = (() => {
   function inventory(save) {
     if (!save.bags && !save.stash) return null;
     const bags = tally(save.bags || []);
-    const pages = tally(save.stash ? save.stash.pages : []);
-    const held = { ...bags.held };
-    for (const base in pages.held) held[base] = (held[base] || 0) + pages.held[base];
+    const pages = tally(save.stash ? save.stash.pages : [], bags.held);
     return {
       bags: bags.count, bagItems: bags.items,
       pages: pages.count, pagesUsed: pages.used, stashItems: pages.items,
-      unread: bags.unread + pages.unread, held,
+      unread: bags.unread + pages.unread, held: bags.held,
     };
   }
 
