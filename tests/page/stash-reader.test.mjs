@@ -56,3 +56,35 @@ test('summary: pages used, items, and stacks summed per item record', () => {
     pages: 3, pagesUsed: 1, items: 3, unread: 1, held: { [crystal.base]: 50, [shard.base]: 40 },
   });
 });
+
+test('a damaged file fails with one of the reader\'s own texts, or reads with warnings', () => {
+  const FATAL = /^(unexpected end of file at \d+|not a Grim Dawn shared stash file|bad string length \d+|bad stash page count|block 18 runs past end of file|block runs past end of file|overran block)$/;
+  const WARNING = /^stash page \d+ not read \((unexpected end of file at \d+|bad string length \d+|bad item count \d+|overran its length|item layout mismatch)\)$/;
+  const good = encodeStash({ seed: 0, pages: [{ items: [crystal, shard] }, { items: full.slice(0, 3) }, {}] });
+  let seed = 7;
+  const rand = (n) => { seed = (Math.imul(seed, 1103515245) + 12345) >>> 0; return seed % n; };
+  const damaged = [];
+  const seen = { failed: 0, warned: 0 };
+  for (let n = 0; n < good.length; n += 3) damaged.push(good.subarray(0, n));
+  for (let i = 0; i < 1500; i++) {
+    const buf = Uint8Array.from(good);
+    for (let f = 0; f <= rand(3); f++) buf[rand(buf.length)] ^= 1 << rand(8);
+    damaged.push(buf);
+  }
+  for (const [i, buf] of damaged.entries()) {
+    let stash;
+    try {
+      stash = GDStash.parse(buf);
+    } catch (e) {
+      assert.match(e.message, FATAL, 'file ' + i);
+      seen.failed++;
+      continue;
+    }
+    if (stash.warnings) seen.warned++;
+    for (const w of stash.warnings || []) assert.match(w, WARNING, 'file ' + i);
+    assert.ok(Array.isArray(stash.pages), 'file ' + i);
+    GDStash.summary(stash);
+  }
+  // Both ways out were taken: the damage reached the pages, not only the header.
+  assert.ok(seen.failed > 0 && seen.warned > 0, JSON.stringify(seen));
+});
