@@ -42,6 +42,9 @@ test('no save, no gear data, names still coming, a shared stash that could not b
   release('Aether Crystal');
   assert.equal(await slow, false);
   assert.equal(ItemNames.get(CRYSTAL), undefined);
+  // A read that fails leaves the name to the next look-up.
+  assert.equal(await ItemNames.lookUp(async () => { throw new Error('range read failed'); }, [CRYSTAL]), false);
+  assert.equal(heldCounts(char(true, { [CRYSTAL]: 1 })).pending, true);
   await ItemNames.lookUp(async () => 'Aether Crystal', [CRYSTAL]);
   assert.deepEqual(counts(char(true, { [CRYSTAL]: 1 })), { 'aether crystal': 1 });
 });

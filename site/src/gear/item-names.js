@@ -12,15 +12,21 @@ export const ItemNames = {
   get(base) { return names.get(key(base)); },
 
   // Looks up the names not known yet through `name` (record path → promise
-  // of its name); true when any was added.
+  // of its name); true when any was added. A failed read is not kept: the
+  // next look-up asks again.
   async lookUp(name, bases) {
     const missing = [...new Set(bases.map(key))].filter((k) => !names.has(k));
     if (!missing.length) return false;
     const gen = generation;
-    const got = await Promise.all(missing.map((k) => name(k).catch(() => '')));
+    const got = await Promise.all(missing.map((k) => name(k).then((n) => n || '', () => undefined)));
     if (gen !== generation) return false;  // the game data changed meanwhile
-    missing.forEach((k, i) => names.set(k, got[i] || ''));
-    return true;
+    let added = false;
+    missing.forEach((k, i) => {
+      if (got[i] === undefined) return;
+      names.set(k, got[i]);
+      added = true;
+    });
+    return added;
   },
 
   // Forgets every name; `open` says whether game data is there to ask.
