@@ -40,7 +40,7 @@ test('every .gdc file is found with its folder, skipping the game\'s map, formul
 });
 
 test('the shared stashes beside the character folders are found with their mode', async () => {
-  const root = dir('save', { 'transfer.gst': '', 'Transfer.GSH': '', 'transfer.gsm': '', main: { _Ann: { 'player.gdc': '' } } });
+  const root = dir('save', { 'transfer.gst': '', 'Transfer.GSH': '', 'transfer.gsm': '', constructor: '', main: { _Ann: { 'player.gdc': '' } } });
   const found = (await scanFolder(root)).map((f) => [f.path, f.stash]);
   assert.deepEqual(found, [['save/transfer.gst', 'sc'], ['save/Transfer.GSH', 'hc'], ['main/_Ann/player.gdc', undefined]]);
 });

@@ -1,7 +1,8 @@
 // Character save reader (player.gdc): the header and the blocks the tracker
-// needs, the inventory bags and personal stash among them. Every other block is stepped over byte by byte, so blocks
-// added by later game versions don't break it; a block that makes no sense is
-// rewound and skipped with a warning rather than failing the whole file.
+// needs, the inventory bags and personal stash among them. Every other block
+// is stepped over byte by byte, so blocks added by later game versions don't
+// break it; a block that makes no sense is rewound and skipped with a warning
+// rather than failing the whole file.
 import { Reader } from './reader.js';
 import { BAG, PAGE, PAGE_TRIES, readContainer, readItem, tally } from './items.js';
 

@@ -13,19 +13,21 @@ const SCAN_DEPTH = 5;
 const SCAN_SKIP = /\.map$|^levels_|^formulas|^settings/i;
 
 // The shared stashes the game keeps beside the character folders, by mode.
-export const STASH_FILES = { 'transfer.gst': 'sc', 'transfer.gsh': 'hc' };
+const STASH_FILES = new Map([['transfer.gst', 'sc'], ['transfer.gsh', 'hc']]);
+export const stashModeOf = (name) => STASH_FILES.get(String(name).toLowerCase());
 
 // Every .gdc file and shared stash under `dir`, depth first: { path, folder,
 // handle }, a shared stash with `stash` (its mode). The folder is the path of
-// directory names below `dir`, or `dir`'s own name for a file directly inside it. A sub-folder that goes while it is listed (the
-// game deleting a character) is passed over; `dir` itself gone fails with
-// the browser's NotFoundError.
+// directory names below `dir`, or `dir`'s own name for a file directly inside
+// it. A sub-folder that goes while it is listed (the game deleting a
+// character) is passed over; `dir` itself gone fails with the browser's
+// NotFoundError.
 export async function scanFolder(dir) {
   const found = [];
   async function walk(h, path, depth) {
     for await (const [name, child] of h.entries()) {
       if (child.kind === 'file') {
-        const stash = STASH_FILES[name.toLowerCase()];
+        const stash = stashModeOf(name);
         if (!stash && !/\.gdc$/i.test(name)) continue;
         const folder = path || dir.name;
         found.push({ path: folder + '/' + name, folder, handle: child, ...(stash && { stash }) });

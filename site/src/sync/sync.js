@@ -3,7 +3,7 @@
 // companion mode. It checks the known files every 4 seconds, rescans the
 // folder tree at most every 30, and reads only the files that changed.
 import { $, esc } from '../shell/shared.js';
-import { STASH_FILES, folderKey, scanFolder } from './folder.js';
+import { folderKey, scanFolder, stashModeOf } from './folder.js';
 import { ingest } from './ingest.js';
 import { kv } from './store.js';
 import { render } from '../tracker/view.js';
@@ -217,7 +217,7 @@ export const Sync = {
   async loadOnce(files) {
     const saves = [...files].filter((f) => /\.gdc$/i.test(f.name));
     for (const f of files) {
-      const mode = STASH_FILES[f.name.toLowerCase()];
+      const mode = stashModeOf(f.name);
       if (mode) await f.arrayBuffer().then((buf) => readSharedStash(mode, buf), () => {});
     }
     if (!saves.length) return setStatus('sync', 'No character files (.gdc) in that folder.', 'warn');
