@@ -206,12 +206,12 @@ test('bags and stash pages: items with their places; a damaged one is a warning 
 test('inventory snapshot: counts and stacks summed per item record', () => {
   const crystal = 'records/items/materia/compa_aethercrystal.dbr';
   const save = GDSave.parse(encodeSave({ blocks: [
-    { id: 3, sacks: [{ items: [{ base: crystal, stack: 30 }, { base: 'records/items/sword.dbr', stack: 0 }] }, {}] },
+    { id: 3, sacks: [{ items: [{ base: crystal, stack: 30 }, { base: 'records/items/sword.dbr', stack: 0 }, { base: '__proto__', stack: 2 }] }, {}] },
     { id: 4, pages: [{ items: [{ base: crystal, stack: 7 }] }, {}, { count: 3 }] },
   ] }));
   assert.deepEqual(plain(GDSave.snapshot(save).inventory), {
-    bags: 2, bagItems: 2, pages: 3, pagesUsed: 1, stashItems: 1, unread: 1,
-    held: { [crystal]: 37, 'records/items/sword.dbr': 1 },
+    bags: 2, bagItems: 3, pages: 3, pagesUsed: 1, stashItems: 1, unread: 1,
+    held: JSON.parse(`{"${crystal}": 37, "records/items/sword.dbr": 1, "__proto__": 2}`),
   });
   assert.equal(GDSave.snapshot(GDSave.parse(encodeSave({ blocks: [info] }))).inventory, null);
 });

@@ -90,8 +90,9 @@ export function readContainer(r, limit, kind, tries) {
 }
 
 // What the containers hold, counted: items, pages holding any, and the
-// stack sizes summed per item record into `held` (a stack of 0 or 1 is one item).
-export function tally(containers, held = {}) {
+// stack sizes summed per item record into `held` (a stack of 0 or 1 is one
+// item; no prototype, so that any record path is just a key).
+export function tally(containers, held = Object.create(null)) {
   let items = 0;
   let used = 0;
   let unread = 0;
