@@ -407,7 +407,9 @@ test('a synced character: devotion from the save, chips and the statistics dialo
   assert.deepEqual(await texts(page, '#statsBody .tile'), ['PHYSIQUE 512', 'CUNNING 210', 'SPIRIT 330']);
   const boxes = await page.$$eval('#statsBody .box', (els) => els.map((b) => [b.querySelector('h4').textContent,
     Object.fromEntries([...b.querySelectorAll('dt')].map((dt) => [dt.textContent, dt.nextElementSibling.textContent]))]));
-  assert.deepEqual(boxes.map(([t]) => t), ['Character', 'Combat', 'Hits & potions', 'Exploration & loot']);
+  assert.deepEqual(boxes.map(([t]) => t), ['Character', 'Combat', 'Hits & potions', 'Exploration & loot', 'Bags & stash']);
+  // No shared stash read in this page: its rows are left out.
+  assert.deepEqual(boxes[4][1], { 'Items in bags': '0 in 1 bag', 'Items in the stash': '0', 'Stash pages used': '0 of 1' });
   const rows = Object.assign({}, ...boxes.map(([, r]) => r));
   assert.equal(rows.Iron, '800');
   assert.equal(rows['Last difficulty played'], 'Normal');

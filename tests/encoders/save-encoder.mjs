@@ -82,24 +82,44 @@ export function item(fields = {}) {
   };
 }
 
-function writeItem(w, it, extraWords) {
+// The record every item shares, up to its stack size.
+export function writeItem(w, it, extraWords) {
   it = item(it);
   w.str(it.base).str(it.prefix).str(it.suffix).str(it.modifier).str(it.transmute);
   w.int(it.seed).str(it.relic).str(it.relicBonus).int(it.relicSeed).str(it.augment);
   w.int(it.unknown).int(it.augmentSeed).int(it.relicLevel);
   for (let i = 0; i < extraWords; i++) w.int(it.extra[i] ?? 0);
-  w.int(it.stack).byte(it.attached);
+  w.int(it.stack);
 }
 
-// A sack or stash page: a nested block whose items the reader steps over.
-function writeContainer(w, c = {}, extraWords) {
+function writeEquipped(w, it, extraWords) {
+  writeItem(w, it, extraWords);
+  w.byte(item(it).attached);
+}
+
+// Bags place items by whole cells after a flag byte; stash pages (personal
+// and shared) by float coordinates after their size.
+export const BAG = {
+  head(w, c) { w.byte(c.flag ?? 0); },
+  place(w, it) { w.int(it.x ?? 0).int(it.y ?? 0); },
+};
+export const PAGE = {
+  head(w, c) { w.int(c.width ?? 10).int(c.height ?? 18); },
+  place(w, it) { w.float(it.x ?? 0).float(it.y ?? 0); },
+};
+
+// A bag or stash page: a nested block. `items` may hold `count` to write
+// another item count; `tail` adds decoded bytes after the items.
+export function writeContainer(w, c = {}, kind, extraWords) {
   w.int(c.id ?? 0).framed(() => {
     const items = c.items ?? [];
-    w.byte(0).int(items.length);
+    kind.head(w, c);
+    w.int(c.count ?? items.length);
     for (const it of items) {
-      writeItem(w, it, extraWords);
-      w.int(it.x ?? 0).int(it.y ?? 0);
+      writeItem(w, it, c.extraWords ?? extraWords);
+      kind.place(w, it);
     }
+    if (c.tail) w.bytes(c.tail);
   }, c.length);
   w.next(c.endWord ?? 0);
 }
@@ -129,15 +149,15 @@ const BLOCK_WRITERS = {
     const extra = b.extraWords ?? (version >= 11 ? 4 : 0);
     const sacks = b.sacks ?? [{}];
     w.int(b.sackCount ?? sacks.length).int(b.focusedSack ?? 0).int(b.selectedSack ?? 0);
-    for (const s of sacks) writeContainer(w, s, extra);
+    for (const s of sacks) writeContainer(w, s, BAG, extra);
     w.byte(b.useAlt ? 1 : 0);
     const equipment = b.equipment ?? [];
-    for (let i = 0; i < 12; i++) writeItem(w, equipment[i] ?? {}, extra);
+    for (let i = 0; i < 12; i++) writeEquipped(w, equipment[i] ?? {}, extra);
     const weapons = b.weapons ?? [];
     for (let s = 0; s < 2; s++) {
       w.byte(0);
-      writeItem(w, weapons[s]?.[0] ?? {}, extra);
-      writeItem(w, weapons[s]?.[1] ?? {}, extra);
+      writeEquipped(w, weapons[s]?.[0] ?? {}, extra);
+      writeEquipped(w, weapons[s]?.[1] ?? {}, extra);
     }
   },
   4(w, b) {
@@ -146,7 +166,7 @@ const BLOCK_WRITERS = {
     if (version < 6) return;
     const pages = b.pages ?? [{}];
     w.int(b.pageCount ?? pages.length);
-    for (const p of pages) writeContainer(w, p, 0);
+    for (const p of pages) writeContainer(w, p, PAGE, 0);
   },
   5(w, b) {
     BLOCK_WRITERS[6](w, b);

@@ -15,7 +15,9 @@ const FATAL = /^(unexpected end of file at \d+|not a Grim Dawn character file|ba
 const IN_BLOCK = '(unexpected end of file at \\d+|bad string length \\d+|block runs past end of file|overran block|' +
   'bad sack count|bad stash page count|bad skill count|bad list size \\d+|bad shrine list size \\d+)';
 const WARNING = new RegExp('^block \\d+: ' + IN_BLOCK + '$|' +
-  '^block 3: gear not read \\((unexpected end of file at \\d+|bad string length \\d+|overran block|item layout mismatch)\\)$');
+  '^block 3: gear not read \\((unexpected end of file at \\d+|bad string length \\d+|overran block|item layout mismatch)\\)$|' +
+  '^block (3: bag|4: stash page) \\d+ not read \\((unexpected end of file at \\d+|bad string length \\d+|bad item count \\d+|' +
+  'overran its length|item layout mismatch)\\)$');
 
 // A small deterministic generator (mulberry32), so every run fuzzes the same files.
 function rng(seed) {
@@ -76,6 +78,7 @@ const richDesc = {
   skills: [{ name: 'records/skills/a.dbr', level: 4 }, { name: 'records/skills/b.dbr', level: 2 }],
   patch: {
     3: { sacks: [{ items: [{ base: 'records/items/potion.dbr', stack: 5 }] }, {}] },
+    4: { pages: [{ items: [{ base: 'records/items/materia/compa_aethercrystal.dbr', stack: 12, x: 2, y: 3 }] }, {}] },
     5: { lists: [[new Uint8Array(16).fill(1)], [], []] },
     16: { pairs: [['tagA', 3]], souls: 4 },
     12: { raw: [1, 2, 3, 4, 5, 6, 7, 8, 9] },

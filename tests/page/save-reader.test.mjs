@@ -167,6 +167,55 @@ test('gear that fits neither layout is left out with the second try\'s reason', 
   assert.equal(GDSave.snapshot(empty).gear, null);
 });
 
+test('bags and stash pages: items with their places; a damaged one is a warning and the others read', () => {
+  const crystal = { base: 'records/items/materia/compa_aethercrystal.dbr', stack: 12 };
+  const sword = { base: 'records/items/sword.dbr', prefix: 'p', seed: 7, stack: 1 };
+  const full = Array.from({ length: 180 }, (_, i) => ({ ...crystal, x: i % 10, y: (i / 10) | 0 }));
+  const cases = [
+    ['empty bag and page', [{}], [{ width: 8, height: 16 }], [[]], [[]], []],
+    ['items placed by cell and by float', [{ items: [{ ...crystal, x: 3, y: 4 }, sword] }],
+      [{ items: [{ ...crystal, x: 1.5, y: 2 }] }], [[[crystal.base, 12, 3, 4], [sword.base, 1, 0, 0]]],
+      [[[crystal.base, 12, 1.5, 2]]], []],
+    ['a full page', [], [{ items: full }], [], [full.map((it) => [it.base, 12, it.x, it.y])], []],
+    // Items with the 4 extra words: the second layout is tried per container.
+    ['the newer item layout', [{ items: [sword], extraWords: 4 }], [{ items: [crystal], extraWords: 4 }],
+      [[[sword.base, 1, 0, 0]]], [[[crystal.base, 12, 0, 0]]], []],
+    ['a bag whose items overrun it, between two good ones',
+      [{ items: [sword] }, { items: [sword], count: 2 }, { items: [crystal] }], [{}],
+      [[[sword.base, 1, 0, 0]], [], [[crystal.base, 12, 0, 0]]], [[]],
+      [/^block 3: bag 2 not read \(.+\)$/]],
+    ['a page with bytes after its items', [], [{ items: [crystal], tail: [1, 2, 3] }, { items: [sword] }],
+      [], [[], [[sword.base, 1, 0, 0]]], [/^block 4: stash page 1 not read \(item layout mismatch\)$/]],
+    ['an absurd item count', [{ count: 5001 }], [], [[]], [], [/^block 3: bag 1 not read \(bad item count 5001\)$/]],
+  ];
+  const places = (containers) => containers.map((c) => c.items.map((it) => [it.base, it.stack, it.x, it.y]));
+  for (const [what, sacks, pages, bags, stash, warnings] of cases) {
+    const save = parse(encodeSave({ blocks: [{ id: 3, sacks, equipment: [sword] }, { id: 4, pages }, info] }));
+    assert.deepEqual(places(save.bags), bags, what);
+    assert.deepEqual(places(save.stash.pages), stash, what);
+    assert.equal((save.warnings || []).length, warnings.length, what);
+    warnings.forEach((w, i) => assert.match(save.warnings[i], w, what));
+    // The equipment after the bags, and the blocks after both, still read.
+    assert.equal(save.gear.equipment[0].base, sword.base, what);
+    assert.ok(tailOk(save), what);
+  }
+  const page = parse(encodeSave({ blocks: [{ id: 4, pages: [{ width: 8, height: 16 }] }] })).stash.pages[0];
+  assert.deepEqual([page.width, page.height], [8, 16]);
+});
+
+test('inventory snapshot: counts and stacks summed per item record', () => {
+  const crystal = 'records/items/materia/compa_aethercrystal.dbr';
+  const save = GDSave.parse(encodeSave({ blocks: [
+    { id: 3, sacks: [{ items: [{ base: crystal, stack: 30 }, { base: 'records/items/sword.dbr', stack: 0 }, { base: '__proto__', stack: 2 }] }, {}] },
+    { id: 4, pages: [{ items: [{ base: crystal, stack: 7 }] }, {}, { count: 3 }] },
+  ] }));
+  assert.deepEqual(plain(GDSave.snapshot(save).inventory), {
+    bags: 2, bagItems: 3, pages: 3, pagesUsed: 1, stashItems: 1, unread: 1,
+    held: JSON.parse(`{"${crystal}": 37, "records/items/sword.dbr": 1, "__proto__": 2}`),
+  });
+  assert.equal(GDSave.snapshot(GDSave.parse(encodeSave({ blocks: [info] }))).inventory, null);
+});
+
 test('statistics: a death survives a broken block; the newer fields are optional', () => {
   const broken = parse(encodeSave({
     blocks: [{ id: 16, body: [['int', 11], ['int', 60], ['int', 1], ['int', 5]] }, info],

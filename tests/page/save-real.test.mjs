@@ -105,3 +105,30 @@ test('_TestMain121: counter, boss kills, layout D and last attackers', () => {
   assert.equal(snap.devotionUnlocked, 55);
   assert.equal(snap.gear.equipment.length, 12);
 });
+
+test('bags and personal stash of the real saves: item counts and known items', () => {
+  // folder: items per bag, stash pages as [width, height, items]
+  const INVENTORIES = [
+    ['_TestVanillaFemaleHC', [2], [[0, 0, 0]]],
+    ['_TestVanillaMaleSC', [4], [[0, 0, 0]]],
+    ['_TestAoMFemaleHC', [1], [[0, 0, 0]]],
+    ['_TestAoMMaleSC', [0], [[0, 0, 0]]],
+    ['_TestFGFemaleHC', [0], [[0, 0, 0]]],
+    ['_TestFGMaleSC', [0], [[0, 0, 0]]],
+    ['_TestMain', [2, 0, 0, 0, 0, 3], [[10, 18, 0]]],
+    ['_TestMain121', [34, 8, 7, 0, 0, 9], [[10, 18, 4]]],
+  ];
+  for (const [folder, bags, pages] of INVENTORIES) {
+    const save = GDSave.parse(read(folder));
+    assert.deepEqual(plain(save.bags.map((b) => b.items.length)), bags, folder);
+    assert.deepEqual(plain(save.stash.pages.map((p) => [p.width, p.height, p.items.length])), pages, folder);
+  }
+  const save = GDSave.parse(read('_TestMain121'));
+  const find = (items, base) => plain(items.find((it) => it.base === base));
+  const bagItems = save.bags.flatMap((b) => b.items);
+  assert.deepEqual(['stack', 'x', 'y'].map((k) => find(bagItems, 'records/items/materia/compa_aethercrystal.dbr')[k]), [2, 10, 4]);
+  assert.equal(find(bagItems, 'records/items/questitems/scrapmetal.dbr').stack, 108);
+  assert.deepEqual(plain(save.stash.pages[0].items.map((it) => [it.x, it.y])), [[0, 0], [1, 0], [3, 0], [4, 0]]);
+  const inv = GDSave.snapshot(save).inventory;
+  assert.deepEqual([inv.bagItems, inv.stashItems, inv.pagesUsed, inv.unread], [58, 4, 1, 0]);
+});

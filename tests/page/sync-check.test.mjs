@@ -10,6 +10,7 @@ const element = () => ({ addEventListener() {}, hidden: false, disabled: false, 
 
 async function page() {
   const ingested = [];
+  const stashes = [];
   const app = await loadModules(['sync/folder.js', 'sync/sync.js'], {
     $: element,
     esc: String,
@@ -21,8 +22,10 @@ async function page() {
     syncReport: new Map(),
     kv: { del: async () => {} },
     ingest: (folder) => { ingested.push(folder); return true; },
+    readSharedStash: (mode) => { stashes.push(mode); return true; },
+    keepSharedStashes() {},
   });
-  return { Sync: app.Sync, ingested };
+  return { Sync: app.Sync, ingested, stashes };
 }
 
 // A save folder main/<name>/player.gdc per entry of `times` (name → mtime);
@@ -48,15 +51,26 @@ function folder(times, stamps) {
     name,
     async *entries() { yield* children(); },
   });
+  // The shared stash, when `times` has one, beside the character folders.
+  const stash = {
+    kind: 'file',
+    name: 'transfer.gsh',
+    path: 'transfer.gsh',
+    async getFile() {
+      fetched.push('stash');
+      return { lastModified: times.stash, arrayBuffer: async () => new ArrayBuffer(8) };
+    },
+  };
   const root = dir('save', function* () {
+    if ('stash' in times) yield ['transfer.gsh', stash];
     yield ['main', dir('main', function* () {
-      for (const name of Object.keys(times)) yield [name, dir(name, function* () { yield ['player.gdc', file(name)]; })];
+      for (const name of Object.keys(times)) if (name !== 'stash') yield [name, dir(name, function* () { yield ['player.gdc', file(name)]; })];
     })];
   });
   if (stamps !== 'none') {
     root.stamps = async (files) => {
       asked++;
-      return stamps === 'old' ? null : files.map((f) => times[f.path.split('/')[1]] ?? null);
+      return stamps === 'old' ? null : files.map((f) => (f.path === 'transfer.gsh' ? times.stash : times[f.path.split('/')[1]]) ?? null);
     };
   }
   return { root, fetched, asked: () => asked };
@@ -98,4 +112,18 @@ test('without the call, every file is opened and only the changed ones are read'
     await Sync.tick(false);
     assert.deepEqual([f.fetched.length, ingested], [4, ['main/_Ann', 'main/_Bob', 'main/_Ann']], kind);
   }
+});
+
+test('the shared stash is checked with the saves and read when its time moves', async () => {
+  const { Sync, ingested, stashes } = await page();
+  const times = { _Ann: 1000, stash: 5000 };
+  const f = folder(times, 'stamps');
+  await Sync.startWith(f.root);
+  assert.deepEqual([f.fetched.sort(), ingested, stashes], [['_Ann', 'stash'], ['main/_Ann'], ['hc']]);
+  f.fetched.length = 0;
+  await Sync.tick(false);
+  assert.deepEqual(f.fetched, []);
+  times.stash = 6000;
+  await Sync.tick(false);
+  assert.deepEqual([f.asked(), f.fetched, ingested.length, stashes], [2, ['stash'], 1, ['hc', 'hc']]);
 });

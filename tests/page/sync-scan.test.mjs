@@ -39,6 +39,12 @@ test('every .gdc file is found with its folder, skipping the game\'s map, formul
   assert.deepEqual(await paths(dir('_Ann', { 'player.gdc': '' })), ['_Ann | _Ann/player.gdc'], 'a character folder picked directly');
 });
 
+test('the shared stashes beside the character folders are found with their mode', async () => {
+  const root = dir('save', { 'transfer.gst': '', 'Transfer.GSH': '', 'transfer.gsm': '', constructor: '', main: { _Ann: { 'player.gdc': '' } } });
+  const found = (await scanFolder(root)).map((f) => [f.path, f.stash]);
+  assert.deepEqual(found, [['save/transfer.gst', 'sc'], ['save/Transfer.GSH', 'hc'], ['main/_Ann/player.gdc', undefined]]);
+});
+
 test('folders are entered five levels deep and no deeper', async () => {
   const nest = (depth) => (depth ? { [`d${depth}`]: nest(depth - 1) } : { 'player.gdc': '' });
   assert.equal((await paths(dir('top', nest(5)))).length, 1);

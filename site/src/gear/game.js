@@ -10,6 +10,8 @@ import { GDDB } from '../shell/readers.js';
 import { S, save } from '../state/state.js';
 import { render } from '../tracker/view.js';
 import { collectGameFiles, keepGameUploads } from './game-files.js';
+import { ItemNames } from './item-names.js';
+import { heldBases } from '../tracker/held.js';
 
 const GEAR_V = 3;
 
@@ -32,6 +34,7 @@ export const Game = {
 
   failed(e, prefix = "Couldn't read the game files: ") {
     this.data = null;
+    ItemNames.reset(false);
     this.buttons('off');
     this.status(prefix + esc(e && e.message), 'warn');
   },
@@ -42,6 +45,7 @@ export const Game = {
     const data = await GDDB.openGame(files);
     if (n !== this.opening) return false;
     this.data = data;
+    ItemNames.reset(true);
     this.buttons('on');
     this.status(done(data), 'live');
     return true;
@@ -143,6 +147,8 @@ export const Game = {
   async stop() {
     this.opening++;
     this.data = null;
+    ItemNames.reset(false);
+    render();
     await Promise.all([kv.del('game'), kv.del('gamefiles', 0)].map((p) => p.catch(() => {})));
     this.buttons('off');
     this.status('Not loaded. Gear already looked up stays on each grave.');
@@ -152,11 +158,25 @@ export const Game = {
   drop() {
     this.opening++;
     this.data = null;
+    ItemNames.reset(false);
+  },
+
+  // Names the item records held in bags and stashes; draws again when any is new.
+  async nameHeld(bases) {
+    const data = this.data;
+    if (!data || !bases.length) return;
+    try {
+      if (await ItemNames.lookUp(data.name, bases)) render();
+    } catch (e) {
+      console.warn('item name lookup failed', e);
+    }
   },
 
   // Describes a character's gear and names the monsters of its statistics.
   async resolveChar(c) {
     const data = this.data;
+    const inventory = c && c.snap && c.snap.inventory;
+    if (inventory) this.nameHeld(Object.keys(inventory.held));
     const gear = c && c.snap && c.snap.gear;
     if (!data || !gear) return;
     try {
@@ -181,6 +201,7 @@ export const Game = {
 
   // Living characters are looked up at every opening, the fallen once.
   async resolveAll() {
+    await this.nameHeld(heldBases(S.chars));
     for (const c of S.chars.slice()) {
       if (c && c.snap && c.snap.gear && !c.sample && (c.status !== 'fallen' || !hasGearNames(c))) await this.resolveChar(c);
     }

@@ -5,7 +5,7 @@ import { lz4Block } from './lz4.js';
 import { dbKey, openArzFile } from './arz.js';
 import { openArcFile } from './arc.js';
 import { GameText } from './game_text.js';
-import { describeItem } from './item_describe.js';
+import { describeItem, itemName } from './item_describe.js';
 import { statLines } from './stat_lines.js';
 
 export const GDDB = (() => {
@@ -72,6 +72,7 @@ export const GDDB = (() => {
       record,
       text,
       describe: (item) => describeItem(record, text, item),
+      name: (path) => itemName(record, text, path),
       dbs: dbs.map((db) => db.name + ' (' + db.count.toLocaleString('en-US') + ' records)'),
       textCount: texts.size,
     };

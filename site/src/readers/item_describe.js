@@ -60,13 +60,29 @@ async function linkedLines(rec, record, text) {
   return out;
 }
 
+// A record's description: a tag's text, else the field cleaned as it stands.
+function described(rec, text) {
+  const { str } = StatText;
+  return rec ? text(str(rec.description)) || GameText.clean(str(rec.description)) : '';
+}
+
+// An item record's own name, without affixes ("Aether Crystal").
+function ownName(base, text) {
+  return text(StatText.str(base.itemNameTag)) || described(base, text);
+}
+
+// The name of the item record at `path`; empty when there is none.
+export async function itemName(record, text, path) {
+  const base = await record(path);
+  return base ? ownName(base, text) : '';
+}
+
 export async function describeItem(record, text, item) {
   const { str, val, words } = StatText;
   const base = await record(item.base);
   if (!base) return { known: false };
-  // A tag's text, else the field cleaned as it stands.
-  const named = (rec) => (rec ? text(str(rec.description)) || GameText.clean(str(rec.description)) : '');
-  const baseName = text(str(base.itemNameTag)) || named(base);
+  const named = (rec) => described(rec, text);
+  const baseName = ownName(base, text);
   const quality = text(str(base.itemQualityTag)) || text(str(base.itemStyleTag));
   const rarity = str(base.itemClassification);
   const affixes = !str(base.itemSetName) && !/legendary|epic/i.test(rarity);

@@ -1,8 +1,10 @@
-// Character save reader (player.gdc): the header and the handful of blocks the
-// tracker needs. Every other block is stepped over byte by byte, so blocks
-// added by later game versions don't break it; a block that makes no sense is
-// rewound and skipped with a warning rather than failing the whole file.
+// Character save reader (player.gdc): the header and the blocks the tracker
+// needs, the inventory bags and personal stash among them. Every other block
+// is stepped over byte by byte, so blocks added by later game versions don't
+// break it; a block that makes no sense is rewound and skipped with a warning
+// rather than failing the whole file.
 import { Reader } from './reader.js';
+import { BAG, PAGE, PAGE_TRIES, readContainer, readItem, tally } from './items.js';
 
 export const GDSave = (() => {
   const MAGIC = 0x58434447; // "GDCX"
@@ -72,14 +74,6 @@ export const GDSave = (() => {
     if (r.pos > end) fail('overran block');
   }
 
-  // A nested block (sack, stash page): only its id feeds the key.
-  function stepOverNested(r) {
-    r.int();
-    const n = r.next();
-    r.skipTo(r.pos + n);
-    r.next();
-  }
-
   function uids(r, n) {
     const out = new Array(n);
     for (let i = 0; i < n; i++) out[i] = r.uid();
@@ -117,23 +111,9 @@ export const GDSave = (() => {
     bio.energy = r.float();
   }
 
-  function readItem(r, extraWords) {
-    const it = {};
-    it.base = r.str();
-    it.prefix = r.str();
-    it.suffix = r.str();
-    it.modifier = r.str();
-    it.transmute = r.str();
-    it.seed = r.int();
-    it.relic = r.str();
-    it.relicBonus = r.str();
-    r.int();
-    it.augment = r.str();
-    r.int();
-    r.int();
-    it.relicLevel = r.int();
-    for (let i = 0; i < extraWords; i++) r.int();
-    it.stack = r.int();
+  // An equipped item: the shared record and whether it is attached.
+  function readEquipped(r, extraWords) {
+    const it = readItem(r, extraWords);
     it.attached = r.byte();
     return it;
   }
@@ -143,12 +123,12 @@ export const GDSave = (() => {
     const equipment = [];
     for (let i = 0; i < 12; i++) {
       inside(r, end);
-      equipment.push(readItem(r, extraWords));
+      equipment.push(readEquipped(r, extraWords));
     }
     const weapons = [];
     for (let set = 0; set < 2; set++) {
       r.byte();
-      weapons.push([readItem(r, extraWords), readItem(r, extraWords)]);
+      weapons.push([readEquipped(r, extraWords), readEquipped(r, extraWords)]);
     }
     if (r.pos !== end) fail('item layout mismatch');
     return { useAlt, equipment, weapons };
@@ -161,11 +141,17 @@ export const GDSave = (() => {
     if (sacks > MAX_SACKS) fail('bad sack count');
     r.int();
     r.int();
-    for (let i = 0; i < sacks; i++) stepOverNested(r);
-    inside(r, end);
-    const start = r.snap();
     // Newer saves usually carry 4 extra words per item; try the likely layout first.
     const tries = version >= 11 ? [4, 0] : [0, 4];
+    const bags = [];
+    for (let i = 0; i < sacks; i++) {
+      const bag = readContainer(r, end, BAG, tries);
+      if (bag.error) warn(save, 'block 3: bag ' + (i + 1) + ' not read (' + bag.error + ')');
+      bags.push(bag);
+    }
+    save.bags = bags;
+    inside(r, end);
+    const start = r.snap();
     let err;
     for (const extra of tries) {
       r.restore(start);
@@ -181,12 +167,18 @@ export const GDSave = (() => {
     warn(save, 'block 3: gear not read (' + err.message + ')');
   }
 
-  function readStash(r) {
+  function readStash(r, save, end) {
     const version = r.int();
     if (version < 6) return;
-    const pages = r.int();
-    if (pages > MAX_STASH_PAGES) fail('bad stash page count');
-    for (let i = 0; i < pages; i++) stepOverNested(r);
+    const n = r.int();
+    if (n > MAX_STASH_PAGES) fail('bad stash page count');
+    const pages = [];
+    for (let i = 0; i < n; i++) {
+      const page = readContainer(r, end, PAGE, PAGE_TRIES);
+      if (page.error) warn(save, 'block 4: stash page ' + (i + 1) + ' not read (' + page.error + ')');
+      pages.push(page);
+    }
+    save.stash = { version, pages };
   }
 
   function readUidLists(r, save, field, withCurrent) {
@@ -317,7 +309,7 @@ export const GDSave = (() => {
       case 1: return readInfo(r, save);
       case 2: return readBio(r, save);
       case 3: return readGear(r, save, end);
-      case 4: return readStash(r);
+      case 4: return readStash(r, save, end);
       case 5: return readUidLists(r, save, 'respawns', true);
       case 6: return readUidLists(r, save, 'rifts', false);
       case 7: return readUidLists(r, save, 'markers', false);
@@ -493,6 +485,19 @@ export const GDSave = (() => {
     };
   }
 
+  // The bags and personal stash pages counted, with what they hold by item
+  // record; null when the save has neither block.
+  function inventory(save) {
+    if (!save.bags && !save.stash) return null;
+    const bags = tally(save.bags || []);
+    const pages = tally(save.stash ? save.stash.pages : [], bags.held);
+    return {
+      bags: bags.count, bagItems: bags.items,
+      pages: pages.count, pagesUsed: pages.used, stashItems: pages.items,
+      unread: bags.unread + pages.unread, held: bags.held,
+    };
+  }
+
   function snapshot(save) {
     const ci = classInfo(save);
     const bio = save.bio || {};
@@ -523,6 +528,7 @@ export const GDSave = (() => {
         equipment: g.equipment.map(slot),
         weapons: g.weapons.map((pair) => pair.map(slot)),
       } : null,
+      inventory: inventory(save),
       readAt: Date.now(),
     };
   }

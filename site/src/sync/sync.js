@@ -3,13 +3,14 @@
 // companion mode. It checks the known files every 4 seconds, rescans the
 // folder tree at most every 30, and reads only the files that changed.
 import { $, esc } from '../shell/shared.js';
-import { folderKey, scanFolder } from './folder.js';
+import { folderKey, scanFolder, stashModeOf } from './folder.js';
 import { ingest } from './ingest.js';
 import { kv } from './store.js';
 import { render } from '../tracker/view.js';
 import { renderDetails, reportReadError, syncReport } from './details.js';
 import { replay } from './copies.js';
 import { setStatus } from './status-line.js';
+import { keepSharedStashes, readSharedStash } from './shared-stash.js';
 
 const POLL_MS = 4000;
 const RESCAN_MS = 30000;
@@ -77,9 +78,11 @@ export const Sync = {
       if (this.dir !== dir) return;
       this.scanned = Date.now();
       const known = this.files;
-      this.files = new Map(found.map((f) => [f.path, known.get(f.path) || { folder: f.folder, handle: f.handle, mod: 0 }]));
+      this.files = new Map(found.map((f) => [f.path, known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, mod: 0 }]));
+      keepSharedStashes(found);
     }
-    if (!this.files.size) {
+    const n = [...this.files.values()].filter((f) => !f.stash).length;
+    if (!n) {
       this.stop();
       setStatus('sync', esc(NO_FILES), 'warn');
       return;
@@ -102,13 +105,12 @@ export const Sync = {
         continue;  // can't be opened just now: tried again at the next check
       }
       if (this.dir !== dir) return;
-      if (ingest(f.folder, buf, file.lastModified)) {
+      if (f.stash ? readSharedStash(f.stash, buf) : ingest(f.folder, buf, file.lastModified)) {
         f.mod = file.lastModified;
         changed++;
       }
     }
     if (this.dir !== dir) return;  // sync moved on meanwhile
-    const n = this.files.size;
     const hc = [...syncReport.values()].filter((r) => r.hc).length;
     const at = new Date().toLocaleTimeString();
     const where = dir.label ? ` in ${esc(dir.label)}` : '';
@@ -214,6 +216,10 @@ export const Sync = {
   // The folder upload: reads the .gdc files among `files` once.
   async loadOnce(files) {
     const saves = [...files].filter((f) => /\.gdc$/i.test(f.name));
+    for (const f of files) {
+      const mode = stashModeOf(f.name);
+      if (mode) await f.arrayBuffer().then((buf) => readSharedStash(mode, buf), () => {});
+    }
     if (!saves.length) return setStatus('sync', 'No character files (.gdc) in that folder.', 'warn');
     let read = 0;
     for (const f of saves) {

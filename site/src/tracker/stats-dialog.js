@@ -6,6 +6,7 @@ import { DIFFS } from './catalogue.js';
 import { S } from '../state/state.js';
 import { mastChips } from './chips.js';
 import { nameOf } from './names.js';
+import { SharedStash, stashMode } from './held.js';
 
 const DATE_SHORT = { year: 'numeric', month: 'short', day: 'numeric' };
 
@@ -17,7 +18,8 @@ function critShare(st) {
   return fmt(st.critsInflicted) + share;
 }
 
-function statBoxes(snap, st) {
+// `more`: boxes that go under the right column's.
+function statBoxes(snap, st, more) {
   const left = box('Character', [
     ['Experience', fmt(snap.experience)],
     ['Base health', fmt(snap.health)],
@@ -58,8 +60,26 @@ function statBoxes(snap, st) {
     ['Mythical relics', fmt(st.mythicalRelicsCrafted)],
     ['Best Crucible wave', nonZero(st.crucibleWave)],
     ['Best Crucible score', nonZero(st.crucibleScore)],
-  ]);
+  ]) + more;
   return `<div class="cols2"><div>${left}</div><div>${right}</div></div>`;
+}
+
+const pagesOf = (used, all) => `${fmt(used)} of ${fmt(all)}`;
+
+// The totals of the bags and stash pages, so a player can check the reading
+// against the game; for the living, the shared stash as sync read it last.
+function storageBox(c, inv) {
+  if (!inv) return '';
+  const shared = c.status === 'fallen' ? null : SharedStash[stashMode(c)];
+  return box('Bags & stash', [
+    ['Items in bags', `${fmt(inv.bagItems)} in ${fmt(inv.bags)} bag${inv.bags === 1 ? '' : 's'}`],
+    ['Items in the stash', fmt(inv.stashItems)],
+    ['Stash pages used', pagesOf(inv.pagesUsed, inv.pages)],
+    ['Bags or pages not read', nonZero(inv.unread)],
+    [`Items in the ${c.hc ? 'hardcore' : 'softcore'} shared stash`, shared && !shared.error ? fmt(shared.items) : ''],
+    ['Shared stash pages used', shared && !shared.error ? pagesOf(shared.pagesUsed, shared.pages) : ''],
+    ['Shared stash pages not read', shared && !shared.error ? nonZero(shared.unread) : ''],
+  ]);
 }
 
 // One row per difficulty whose greatest monster or last attacker is known.
@@ -93,7 +113,7 @@ function showStats(id) {
     const tile = (label, v) => `<div class="tile"><span class="label">${label}</span><b>${fmt(v)}</b></div>`;
     body += `<h3>Attributes</h3><div class="tiles">${tile('Physique', snap.physique)}${tile('Cunning', snap.cunning)}${tile('Spirit', snap.spirit)}</div>`;
   }
-  body += `<h3>Stats</h3>${statBoxes(snap, st)}`;
+  body += `<h3>Stats</h3>${statBoxes(snap, st, storageBox(c, snap.inventory))}`;
   if (Array.isArray(st.perDifficulty)) body += recordsTable(c, st.perDifficulty);
   $('#statsBody').innerHTML = body;
 
