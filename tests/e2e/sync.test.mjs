@@ -54,9 +54,21 @@ test('the characters of the followed save folder appear at the first check', asy
   assert.equal(await page.textContent('#syncSum'), '✓ 1 character');
   assert.equal(await page.textContent('#syncAll'), 'Sync now');
   assert.ok(await page.evaluate(() => document.body.classList.contains('synced')));
-  const details = await page.textContent('#syncDetails');
-  assert.match(details, /Softcore \(ignored\) · lvl 5/);
-  assert.match(details, /Hardcore · lvl 12 · tagSkillClassName0103/);
+  // The player reads what the save means; the reader's figures wait in a fold with a Copy.
+  const shown = await page.innerText('#syncDetails .sync-table');
+  assert.match(shown, /Softcore \(ignored\) · level 5/);
+  assert.match(shown, /Hardcore · level 12 · Witchblade\nDeaths 0 · devotion points \d+\nShrines restored: Normal 2, Elite 0, Ultimate 0/);
+  assert.doesNotMatch(shown, /tag|layout|blocks|\{/);
+  assert.equal(await page.isVisible('#bugText'), false);
+  const report = await page.textContent('#bugText');
+  assert.match(report, /lvl 12 · tagSkillClassName0103\n {2}header v\d+, data v\d+, blocks [\d,]+\n/);
+  assert.match(report, / layout [A-D] \{/);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('.sync-details > summary');
+  await page.click('#syncDetails .bug-report > summary');
+  await page.click('#bugCopy');
+  await page.waitForFunction(() => $('#toast').textContent === 'Details copied');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), report);
 });
 
 test('a rewritten save updates its character within a check', async () => {

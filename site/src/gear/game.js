@@ -16,6 +16,10 @@ const GEAR_V = 3;
 export const Game = {
   data: null,   // the opened game; null while there is none
   opening: 0,   // counts openings, so that a stale one never wins
+  said: '',     // the status line the opened game earned
+  items: 0,     // equipped items looked up in the opened game,
+  known: 0,     // and how many of them it knows
+  unmatched: false,
 
   get ready() { return !!this.data; },
 
@@ -27,7 +31,21 @@ export const Game = {
   },
 
   status(html, kind) {
+    if (kind === 'live') this.said = html;
     setStatus('game', html, kind);
+  },
+
+  // Game data that knows none of the characters' equipped items is most
+  // likely another version of the game, or the characters a mod's: the line says so.
+  checkMatches() {
+    const was = this.unmatched;
+    this.unmatched = !!this.data && this.items > 0 && !this.known;
+    if (this.unmatched) {
+      setStatus('game', 'No equipped item of any character was found in these game files. '
+        + 'The folder may hold another version of Grim Dawn, or your characters were played with a mod.', 'warn');
+    } else if (was) {
+      this.status(this.said, 'live');
+    }
   },
 
   failed(e, prefix = "Couldn't read the game files: ") {
@@ -42,6 +60,7 @@ export const Game = {
     const data = await GDDB.openGame(files);
     if (n !== this.opening) return false;
     this.data = data;
+    Object.assign(this, { items: 0, known: 0, unmatched: false });
     this.buttons('on');
     this.status(done(data), 'live');
     return true;
@@ -134,6 +153,7 @@ export const Game = {
       await kv.put('gamefiles', { at, files }, 0);
       await kv.del('game').catch(() => {});
       this.status(`Ready · saved in this browser ${esc(new Date(at).toLocaleDateString())}, no need to pick it again`, 'live');
+      this.checkMatches();
     } catch {
       this.status("Ready for this visit (your browser didn't have room to keep the files, so pick the folder again next time)", 'warn');
     }
@@ -143,6 +163,7 @@ export const Game = {
   async stop() {
     this.opening++;
     this.data = null;
+    this.unmatched = false;
     await Promise.all([kv.del('game'), kv.del('gamefiles', 0)].map((p) => p.catch(() => {})));
     this.buttons('off');
     this.status('Not loaded. Gear already looked up stays on each grave.');
@@ -152,6 +173,7 @@ export const Game = {
   drop() {
     this.opening++;
     this.data = null;
+    this.unmatched = false;
   },
 
   // Describes a character's gear and names the monsters of its statistics.
@@ -172,8 +194,14 @@ export const Game = {
       }
       c.gearNames = { equipment, weapons, at: Date.now(), v: GEAR_V };
       c.names = names;
+      if (data === this.data) {
+        const items = [...equipment, ...weapons.flat()].filter(Boolean);
+        this.items += items.length;
+        this.known += items.filter((d) => d.known).length;
+      }
       save();
       render();
+      this.checkMatches();
     } catch (e) {
       console.warn('gear lookup failed', e);
     }
