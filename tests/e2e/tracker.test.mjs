@@ -10,6 +10,7 @@ import { GDSave } from '../../site/src/readers/save.js';
 import { APP_URL, launch, newPage } from './browser.mjs';
 
 const STORE_KEY = 'qarn-tracker-v1';
+const PIXEL = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=', 'base64');
 let companion;
 let browser;
 
@@ -37,7 +38,8 @@ async function openTracker(state, viewport) {
   page.mapLoads = [];
   await page.context().route('https://www.grimtools.com/**', (r) => {
     if (page.offline) return r.abort('internetdisconnected');
-    if (r.request().url().includes('/map/')) page.mapLoads.push(r.request().url());
+    if (r.request().url().includes('/favicon.ico')) return r.fulfill({ contentType: 'image/png', body: PIXEL });
+    page.mapLoads.push(r.request().url());
     return r.fulfill({ contentType: 'text/html', body: '<p>map</p>' });
   });
   await page.addInitScript(([key, t]) => {
@@ -208,7 +210,7 @@ test('tags, masked secret shrines and search', async () => {
   await page.fill('#search', 'riftstone');
   assert.equal((await rowKeys(page)).length, 0);
   assert.deepEqual(await texts(page, '#list .act .count'), ['0/10', '0/7', '0/10', '0/7', '0/4', '0/3', '0/11', '0/6']);
-  assert.equal(await page.$$eval('#list .none', (e) => e.length), 8);
+  assert.deepEqual(await texts(page, '#list .none'), ['Nothing to show with current filters.'], 'said once, not under each act');
   assert.ok(!('search' in (await state(page))));
 
   // Secrets revealed; the combat filter keeps only combat rows.

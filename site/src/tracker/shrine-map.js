@@ -47,17 +47,17 @@ export function renderMap() {
 }
 
 // A frame can't tell the page that it failed: the browser shows its own error
-// page in it. So the map's site is asked for a small file beside it; when that
-// can't be reached the frame gives way to the way out and a retry.
-async function checkReach(key, link) {
-  try {
-    await fetch(`${ADDR.mapBase}/favicon.ico`, { mode: 'no-cors', cache: 'no-store' });
-  } catch {
+// page in it. So the map's site is asked for its small icon as an image; when
+// that fails the frame gives way to the way out and a retry.
+function checkReach(key, link) {
+  const probe = new Image();
+  probe.onerror = () => {
     if (mapShown !== key) return;
     $('#mapWrap').innerHTML = `<div class="map-ph map-off" role="status"><p>The map couldn't load: Grimtools can't be reached.
       Check your internet connection, or ${link}</p>
       <button class="btn small" id="mapRetry" type="button">Try again</button></div>`;
-  }
+  };
+  probe.src = `${ADDR.mapBase}/favicon.ico?${Date.now()}`;
 }
 
 $('#mapWrap').addEventListener('click', (e) => {
