@@ -198,6 +198,7 @@ test('game files that know none of the equipped items say so, and gear is not ca
   const modded = writeInstall(path.join(home, 'Games', 'Modded'), {
     records: { 'records/items/mod_helm.dbr': GEAR.records['records/items/helm.dbr'] }, texts: GEAR.texts,
   });
+  await page.keyboard.press('Escape');
   await openPanel();
   await page.fill('#appGameIn', modded);
   await page.click('#appGameSet');
