@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { startCompanion, tempHome } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
+import { APP_URL, launch, newPage, staticHost } from './browser.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
 
 const home = tempHome();
@@ -141,9 +141,28 @@ for (const [size, viewport] of [['wide', { width: 1440, height: 900 }], ['narrow
     await page.click('.grave [data-build]');
     assert.deepEqual(await lowContrast(page), [], 'build dialog');
     for (const c of await breaksAfter(page, '#buildPath')) assert.equal(c, '/', 'the save path breaks after a separator');
-    const where = await page.$eval('#buildWhere', (el) => el.scrollWidth <= el.clientWidth);
-    assert.ok(where, 'the save folder hint wraps inside the dialog');
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
 }
+
+test('web mode at 400 px: the build dialog gives the usual save path whole and wraps its hint', async () => {
+  const host = await staticHost();
+  const page = await newPage(browser, { width: 400, height: 800 });
+  const grave = { id: 'k', name: 'Kessa', level: 52, status: 'fallen', created: 1, hc: true, link: 'main/_Kessa',
+    done: { normal: {}, elite: {}, ultimate: {} }, bonus: 0, diedAt: 1 };
+  await page.addInitScript((s) => localStorage.setItem('qarn-tracker-v1', s), JSON.stringify({ chars: [grave] }));
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.goto(host.url + '#fallen');
+  await page.click('.grave [data-build]');
+  await page.click('#buildCopy');
+  await page.waitForFunction(() => $('#toast').textContent === 'Path copied');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
+    '~/.local/share/Steam/steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save/main/_Kessa/player.gdc');
+  for (const sel of ['#buildPath', '#buildWhere']) {
+    assert.ok(await page.$eval(sel, (el) => el.scrollWidth <= el.clientWidth), `${sel} stays inside the dialog`);
+  }
+  assert.deepEqual(await lowContrast(page), []);
+  await page.context().close();
+  await host.close();
+});

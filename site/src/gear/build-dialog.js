@@ -12,9 +12,11 @@ let buildFile = '';  // the save's whole path, as "Copy" gives it
 
 // Where the character's save is: below the save folder the companion follows,
 // else below the game's usual save folder on this system.
+const followedRoot = () => APP && (APP.roots || []).find((r) => r.id === APP.active);
+
 function buildSavePath(c) {
   const folder = c.link ? c.link.split('#fallen-')[0] : 'main/_' + c.name;
-  const root = APP && (APP.roots || []).find((r) => r.id === APP.active);
+  const root = followedRoot();
   const base = root ? root.path : PATHS.saveDir;
   const rel = (root ? folder : folder.replace(/^save\//i, '')).replace(/\//g, PATHS.sep);
   return [base, rel, 'player.gdc'].join(PATHS.sep);
@@ -39,7 +41,9 @@ function openBuild(id) {
   buildId = id;
   buildFile = buildSavePath(c);
   $('#buildPath').innerHTML = pathHTML(buildFile);
-  $('#buildWhere').innerHTML = breakPaths(PATHS.saveWhere);
+  // Where the save folder usually is matters only when the path above is a guess.
+  $('#buildWhere').innerHTML = followedRoot() ? 'This only works while the character\'s save file still exists.'
+    : breakPaths(PATHS.saveWhere);
   // A grave's kept save imports as well, after the game's own file is gone.
   $('#buildKept').hidden = !c.keptSave;
   $('#buildKept [data-lastsave]').dataset.lastsave = id;
