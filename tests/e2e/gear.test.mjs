@@ -150,6 +150,7 @@ test('the game folder changed in the app panel: the gear data line follows it', 
     texts: { ...GEAR.texts, tagLoop: 'Loop' },
   });
   await openPanel();
+  assert.equal(await page.textContent('#wzDone'), 'All set. Your characters stay synced while you play.', 'live sync needs no click');
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), await gameStatus());
   assert.doesNotMatch(await page.getAttribute('#appGameIn', 'placeholder'), /\\/);
   await page.fill('#appGameIn', other);
@@ -207,6 +208,7 @@ test('game files that know none of the equipped items say so, and gear is not ca
   await page.waitForFunction((t) => $('#gameStatus').textContent === t, said);
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), said);
+  assert.equal(await page.textContent('#wzDone'), '');
   await page.keyboard.press('Escape');
   assert.equal(await page.textContent('#syncSum'), '✓ 1 character');
 

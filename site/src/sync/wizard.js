@@ -14,7 +14,7 @@ import { PATHS } from '../shell/os-paths.js';
 // line's text changes, and on opening.
 function wizUpdate() {
   const synced = savesSynced();
-  const gear = Game.ready;
+  const gear = Game.ready && !Game.unmatched;
   $('#wzSaves').textContent = synced ? '✓ ' + $('#syncStatus').textContent.split(/[.(]/)[0].trim() : '';
   $('#wzGame').textContent = gear ? '✓ Ready' : '';
   $('#wzStep1').classList.toggle('next', !synced);
