@@ -118,6 +118,7 @@ for (const [size, viewport] of [['wide', { width: 1440, height: 900 }], ['narrow
     await page.selectOption('#charSel', { label: 'Kyzrah the Unbroken' });
     await page.fill('#search', 'no such shrine');  // the "nothing to show" line too
     assert.deepEqual(await lowContrast(page), [], 'tracker');
+    assert.deepEqual(await cutPlaceholders(page), []);
 
     const sel = await page.$eval('#charSel', (el) => {
       const ctx = document.createElement('canvas').getContext('2d');
