@@ -19,6 +19,7 @@ Json infoRecord(App& app) {
   info["os"] = platform::osName();
   info["roots"] = Json::array();
   for (const auto& r : roots) info["roots"].push_back(rootJson(r));
+  if (roots.empty()) info["looked"] = saveFoldersLooked(cfg.SaveDir);
   info["saveDir"] = cfg.SaveDir;
   info["saveRoot"] = cfg.SaveRoot;
   info["siteFrom"] = app.siteFrom();

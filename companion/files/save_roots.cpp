@@ -116,6 +116,16 @@ std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chose
   return roots;
 }
 
+std::vector<std::string> saveFoldersLooked(const std::string& chosenDir) {
+  std::vector<std::string> looked;
+  if (!chosenDir.empty()) looked.push_back(chosenDir);
+  std::vector<std::string> steams = platform::steamDirs();
+  for (const auto& c : platform::localSaveCandidates(allSteamLibraries(steams))) looked.push_back(c.path);
+  for (const auto& steam : steams)
+    looked.push_back(joinFs(joinFs(joinFs(joinFs(joinFs(steam, "userdata"), "<account>"), kSteamAppId), "remote"), "save"));
+  return looked;
+}
+
 std::optional<Root> activeRoot(const std::vector<Root>& roots, ConfigStore& config) {
   std::string chosen = config.get().SaveRoot;
   if (!chosen.empty())

@@ -29,6 +29,11 @@ inline constexpr const char* kChosenRootId = "chosen";
 // empty), local saves, then Steam Cloud; worked out afresh on every call.
 std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chosenDir);
 
+// Where `saveRoots` looks, whether there or not: the picked folder, the local
+// candidates and each Steam's "userdata/<account>/219990/remote/save", so
+// that a search that found nothing can say where it looked.
+std::vector<std::string> saveFoldersLooked(const std::string& chosenDir);
+
 Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip);
 
 // Visits every "player.gdc" (in any case) at most five folder levels below

@@ -4,7 +4,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
+import { startCompanion, tempHome } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 
 const home = tempHome();
@@ -32,13 +32,25 @@ after(async () => {
 
 test('with no saves and no game the panel and both status lines say so', async () => {
   await page.waitForFunction(() => $('#syncDot').className === 'dot warn');
-  assert.equal(await page.textContent('#syncStatus'), 'No Grim Dawn saves found on this PC yet. Play a character, then click Sync Grim Dawn.');
+  assert.equal(await page.textContent('#syncStatus'),
+    'No Grim Dawn saves found on this PC yet. Play a character, then click Sync Grim Dawn. Sync options lists where it looked.');
   assert.equal(await page.textContent('#gameStatus'), 'Grim Dawn install not found. Set the game folder in Sync options to see gear names.');
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
   await page.click('#syncSetup');
   assert.deepEqual(await page.$$eval('#appSaves option', (os) => os.map((o) => o.textContent)), ['Automatic']);
-  assert.equal(await page.textContent('#appSavePath'), 'No Grim Dawn save folder found.');
+  // Where it looked, the home folder as "~".
+  const looked = await page.$$eval('#appSavePath li', (ls) => ls.map((l) => l.textContent));
+  assert.match(await page.innerText('#appSavePath'), /^No Grim Dawn save folder found\. Looked in:/);
+  assert.ok(looked.length && looked.every((p) => p.startsWith('~/')), looked.join('\n'));
+  assert.ok(looked.some((p) => p.endsWith('/My Games/Grim Dawn/save')), looked.join('\n'));
   assert.equal(await page.textContent('#appGamePath'), 'Not found. Paste your Grim Dawn folder below.');
+  // Inside Sync options the gear line doesn't send the player to Sync options.
+  assert.equal(await page.innerText('#appPanel [data-status-of=game]'), 'Grim Dawn install not found. Set the game folder to see gear names.');
+  // Nothing to open: the buttons can't be pressed and say why.
+  for (const [what, why] of [['saves', 'No save folder found to open'], ['game', 'No game folder found to open'], ['data', '']]) {
+    const b = page.locator(`#appPanel [data-open="${what}"]`);
+    assert.deepEqual([await b.isDisabled(), await b.getAttribute('title') || ''], [!!why, why], what);
+  }
   assert.equal(await page.textContent('#bkNote'), 'The app already saves your progress on this PC every day. Use this to move it to another PC or keep an extra copy.');
   assert.equal(await page.isVisible('#wzStep1'), false);
   assert.equal(await page.isVisible('#wzStep2'), false);
@@ -53,8 +65,9 @@ test('the game folder is set from a pasted path, refused with the companion\'s r
 
   await page.fill('#appGameIn', `  ${path.join(install, 'Grim Dawn.exe')}  `);
   await page.click('#appGameSet');
-  await page.waitForFunction((p) => $('#appGamePath').textContent === p, install);
+  await page.waitForFunction(() => $('#appGamePath').textContent === '~/Games/Grim Dawn');
   assert.equal(await page.inputValue('#appGameIn'), '');
+  assert.equal(await page.isDisabled('#appPanel [data-open="game"]'), false);
 
   await page.click('#appGameAuto');
   await page.waitForFunction(() => $('#appGamePath').textContent.startsWith('Not found.'));
@@ -73,7 +86,7 @@ test('a save folder the app didn\'t find is pasted, refused with the reason besi
   fs.mkdirSync(path.join(mine, 'main/_Hero'), { recursive: true });
   fs.writeFileSync(path.join(mine, 'main/_Hero/player.gdc'), 'not really a save');
   await page.click('#appSaveSet');
-  await page.waitForFunction((p) => $('#appSavePath').textContent === p, mine);
+  await page.waitForFunction(() => $('#appSavePath').textContent === '~/my saves');
   assert.equal(await page.isVisible('#appSaveInErr'), false);
   assert.equal(await page.inputValue('#appSaveIn'), '');
   assert.deepEqual(await page.$$eval('#appSaves option', (os) => os.map((o) => o.textContent)),
@@ -81,20 +94,28 @@ test('a save folder the app didn\'t find is pasted, refused with the reason besi
   assert.equal(await page.inputValue('#appSaves'), 'chosen');
 
   await page.click('#appSaveForget');
-  await page.waitForFunction(() => $('#appSavePath').textContent === 'No Grim Dawn save folder found.');
+  await page.waitForFunction(() => $('#appSavePath').textContent.startsWith('No Grim Dawn save folder found.'));
   assert.equal(await page.isVisible('#appSaveForget'), false);
 });
 
-test('the open-folder buttons ask the companion and nothing else', async () => {
-  const asked = [];
-  await page.route('**/api/open?*', (r) => {
-    asked.push([r.request().method(), new URL(r.request().url()).search]);
-    return r.fulfill({ body: 'ok\n' });
-  });
-  for (const what of ['saves', 'game', 'data']) await page.click(`#appPanel [data-open="${what}"]`);
-  await waitFor(() => asked.length === 3);
-  assert.deepEqual(asked, [['POST', '?what=saves'], ['POST', '?what=game'], ['POST', '?what=data']]);
-  await page.unroute('**/api/open?*');
+test('an open-folder button asks the companion and says how it went', async () => {
+  const cases = [
+    [200, 'ok', 'Opened in your file manager'],
+    [404, 'not found', "Couldn't open the folder: the folder is no longer there"],
+    [500, 'no file manager', "Couldn't open the folder: no file manager"],
+  ];
+  for (const [status, body, said] of cases) {
+    const asked = [];
+    await page.route('**/api/open?*', (r) => {
+      asked.push([r.request().method(), new URL(r.request().url()).search]);
+      return r.fulfill({ status, body });
+    });
+    await page.evaluate(() => { $('#toast').textContent = ''; });
+    await page.click('#appPanel [data-open="data"]');
+    await toastSays(said);
+    assert.deepEqual(asked, [['POST', '?what=data']]);
+    await page.unroute('**/api/open?*');
+  }
 });
 
 test('reloading without an update reloads at once, keeping the latest change', async () => {

@@ -94,7 +94,7 @@ async function markAndUndo(url) {
   const grave = await text(page, '.grave:has-text("Hand")');
   assert.match(grave, /Level 40 · Warder/);
   assert.match(grave, /Fell Mar 1, 2026/);
-  assert.match(grave, /Killed by Ravager of Minds/);
+  assert.match(grave, /Killed by\s+Ravager of Minds/i);
 
   await page.click('#backLink');
   await page.click('#lockedNote [data-unfall]');

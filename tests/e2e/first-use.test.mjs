@@ -104,6 +104,8 @@ test('the app says where progress is kept, and Backup moves into Sync options', 
   assert.match(await text(page, '#appPanel'), /saved on this PC, with a backup each day/);
   await page.click('#wzBackup');
   assert.equal(await page.isVisible('#backupModal'), true);
+  await page.click('#backupModal [data-close]');  // back to Sync options, not to the tracker
+  assert.equal(await page.isVisible('#wizModal'), true);
   await page.context().close();
 });
 

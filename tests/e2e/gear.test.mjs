@@ -102,7 +102,7 @@ test("a grave shows the monsters' names from the game text and its gear", async 
   await page.waitForSelector('.grave');
   await page.waitForFunction(() => $('.grave .g-kill').textContent.includes('Loghorrean'));
   assert.equal(await page.textContent('.grave .g-kill'), 'Greatest kill Loghorrean, the Ravager lvl 72');
-  assert.equal(await page.textContent('.grave .g-ep'), 'Killed by Eldritch Wraith');
+  assert.equal(await page.textContent('.grave .g-kill >> nth=1'), 'Killed by Eldritch Wraith');
   await page.click('.grave [data-stats]');
   assert.match(await page.textContent('#statsBody .records'), /Loghorrean, the Ravager lvl 72\s*Eldritch Wraith/);
   await page.keyboard.press('Escape');
@@ -115,8 +115,14 @@ test("a grave shows the monsters' names from the game text and its gear", async 
 test('the build link is checked, stored and shown on the grave', async () => {
   await page.click('.grave [data-build]');
   assert.equal(await page.textContent('#buildT'), 'Build Bo on Grimtools');
-  assert.equal(await page.textContent('#buildPath'), '…/save/main/_Bo/player.gdc');
+  // The save's real place, the home folder shown as "~" and copied whole.
+  const file = path.join(cloud, 'main/_Bo/player.gdc');
+  assert.equal(await page.textContent('#buildPath'), '~' + file.slice(home.length));
   assert.doesNotMatch(await page.textContent('#buildWhere'), /\\/);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('#buildCopy');
+  await toastSays('Path copied');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), file);
   assert.equal(await page.isVisible('#buildClear'), false);
   for (const bad of ['https://example.com/calc/abc', 'http://www.grimtools.com/calc/abc', 'https://www.grimtools.com/map/']) {
     await page.fill('#buildUrl', bad);
@@ -144,11 +150,12 @@ test('the game folder changed in the app panel: the gear data line follows it', 
     texts: { ...GEAR.texts, tagLoop: 'Loop' },
   });
   await openPanel();
+  assert.equal(await page.textContent('#wzDone'), 'All set. Your characters stay synced while you play.', 'live sync needs no click');
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), await gameStatus());
   assert.doesNotMatch(await page.getAttribute('#appGameIn', 'placeholder'), /\\/);
   await page.fill('#appGameIn', other);
   await page.click('#appGameSet');
-  await page.waitForFunction((p) => $('#appGamePath').textContent === p, other);
+  await page.waitForFunction((p) => $('#appGamePath').textContent === p, '~' + other.slice(home.length));
   await connected(1);
   await page.waitForFunction(() => S.chars.find((c) => c.name === 'Ann').gearNames.equipment[7].name === 'Loop');
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), await gameStatus());
@@ -185,5 +192,30 @@ test('a damaged database gives a clear message and the tracker keeps working', a
   await openPanel();
   await page.click('#appGameAuto');
   await connected(1);
+  assert.deepEqual(page.errors, []);
+});
+
+test('game files that know none of the equipped items say so, and gear is not called ready', async () => {
+  const modded = writeInstall(path.join(home, 'Games', 'Modded'), {
+    records: { 'records/items/mod_helm.dbr': GEAR.records['records/items/helm.dbr'] }, texts: GEAR.texts,
+  });
+  await page.keyboard.press('Escape');
+  await openPanel();
+  await page.fill('#appGameIn', modded);
+  await page.click('#appGameSet');
+  const said = 'No equipped item of any character was found in these game files. '
+    + 'The folder may hold another version of Grim Dawn, or your characters were played with a mod.';
+  await page.waitForFunction((t) => $('#gameStatus').textContent === t, said);
+  assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
+  assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), said);
+  assert.equal(await page.textContent('#wzDone'), '');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.textContent('#syncSum'), '✓ 1 character');
+
+  await openPanel();
+  await page.click('#appGameAuto');
+  await connected(1);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => $('#syncSum').textContent === '✓ 1 character · gear ready');
   assert.deepEqual(page.errors, []);
 });

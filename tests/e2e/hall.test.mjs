@@ -97,7 +97,7 @@ test('a grave carries its texts', async () => {
   assert.match(a, /Level 40 · Warlord\n/);
   assert.match(a, /Fell Mar 8, 2026/);
   assert.match(a, /4 \/ 55\nDEVOTION POINTS · ALL SOURCES/i);
-  assert.match(a, /Killed by Zombie/);
+  assert.match(a, /KILLED BY\s+Zombie/i);
   assert.match(a, /Build on Grimtools/);
   assert.doesNotMatch(a, /View stats|Greatest kill/);
 
@@ -149,10 +149,24 @@ test('an epitaph is written with Enter, kept on leaving, and dropped with Escape
   const input = grave('Bettany Ashgrove').locator('input');
   assert.equal(await input.getAttribute('placeholder'), 'e.g. Slain by Ravager of Minds, SR 40');
   assert.equal(await input.getAttribute('aria-label'), 'How Bettany Ashgrove fell');
-  assert.equal(await input.getAttribute('maxlength'), '90');
+  const left = grave('Bettany Ashgrove').locator('.g-ep-left');
+  assert.equal(await left.innerText(), '90 left');
+  // Past the limit nothing is cut: Enter and leaving keep the field open and say so.
+  const long = 'Torn apart by the Ravager of Minds at the gate of the Necropolis, the whole way through, twice!';
+  await input.fill(long);
+  assert.equal(await left.innerText(), `${long.length - 90} too many: 90 characters at most`);
+  await input.press('Enter');
+  await page.click('.hall-head h1');
+  assert.equal(await input.inputValue(), long);
+  assert.equal(await page.evaluate(() => S.chars.find((c) => c.id === 'b').cause), '');
   await input.fill('  Shattered by Mogdrogen  ');
+  assert.equal(await left.innerText(), '68 left');
   await input.press('Enter');
   assert.equal(await line().innerText(), '“Shattered by Mogdrogen”');
+  // The editor opens on the current epitaph.
+  await line().click();
+  assert.equal(await input.inputValue(), 'Shattered by Mogdrogen');
+  await input.press('Escape');
 
   // Escape drops the edit and closes no dialog.
   await line().click();

@@ -109,3 +109,43 @@ test('the first view after sync, in both modes', async () => {
     fs.rmSync(home, { recursive: true, force: true });
   }
 });
+
+// Over the same saves: Sync options, the shrine map with the map's site out
+// of reach, a grave with a long epitaph beside its killer, and its build dialog.
+test('Sync options, the map offline, a grave and its build dialog', async () => {
+  const EPITAPH = 'Walked into the Bastion of Chaos at level 52 with no resistances, laughing all the way';
+  const home = tempHome();
+  for (const [folder, save] of FIRST_SAVES) writeSave(steamCloudSaves(home), folder, save);
+  await companion.stop();
+  companion = await startCompanion({ home });
+  for (const [size, [width, height]] of Object.entries(sizes)) {
+    const page = await newPage(browser, { width, height });
+    await page.context().route('https://www.grimtools.com/**', (r) => r.abort('internetdisconnected'));
+    await page.goto(APP_URL);
+    await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
+    await page.evaluate(() => document.fonts.ready);
+    const shot = (name, target = page) => target.screenshot({ path: path.join(out, `${name}-${size}.png`) });
+
+    if (await page.isHidden('#syncSetup')) await page.click('#syncMin');
+    await page.click('#syncSetup');
+    await shot('sync-options');
+    await page.keyboard.press('Escape');
+
+    await page.click('#list .row .map-btn');
+    await page.waitForSelector('#mapWrap .map-off');
+    await shot('map-offline', page.locator('#mapCard'));
+
+    await page.evaluate((text) => {
+      S.chars.find((c) => c.name === 'Kessa').cause = text;
+      save();
+    }, EPITAPH);
+    await page.click('#hallLink');
+    await page.waitForSelector('.grave');
+    await shot('grave', page.locator('.grave').first());
+    await page.click('.grave [data-build]');
+    await shot('build-dialog');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+  fs.rmSync(home, { recursive: true, force: true });
+});

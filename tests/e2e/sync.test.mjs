@@ -54,9 +54,21 @@ test('the characters of the followed save folder appear at the first check', asy
   assert.equal(await page.textContent('#syncSum'), '✓ 1 character');
   assert.equal(await page.textContent('#syncAll'), 'Sync now');
   assert.ok(await page.evaluate(() => document.body.classList.contains('synced')));
-  const details = await page.textContent('#syncDetails');
-  assert.match(details, /Softcore \(ignored\) · lvl 5/);
-  assert.match(details, /Hardcore · lvl 12 · tagSkillClassName0103/);
+  // The player reads what the save means; the reader's figures wait in a fold with a Copy.
+  await page.click('.sync-details > summary');
+  const shown = await page.innerText('#syncDetails .sync-table');
+  assert.match(shown, /Softcore \(ignored\) · level 5/);
+  assert.match(shown, /Hardcore · level 12 · Witchblade\nDeaths 0 · devotion points \d+\nShrines restored: Normal 2, Elite 0, Ultimate 0/);
+  assert.doesNotMatch(shown, /tag|layout|blocks|\{/);
+  assert.equal(await page.isVisible('#bugText'), false);
+  const report = await page.textContent('#bugText');
+  assert.match(report, /lvl 12 · tagSkillClassName0103\n {2}header v\d+, data v\d+, blocks [\d,]+\n/);
+  assert.match(report, / layout [A-D] \{/);
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('#syncDetails .bug-report > summary');
+  await page.click('#bugCopy');
+  await page.waitForFunction(() => $('#toast').textContent === 'Details copied');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), report);
 });
 
 test('a rewritten save updates its character within a check', async () => {
@@ -110,7 +122,7 @@ test('a death moves the character into the Hall once, with the toast', async () 
   await page.click('#hallLink');
   await page.waitForSelector('.grave');
   assert.match(await page.textContent('.grave'), /Ann\s*Level 14 · Witchblade/);
-  assert.match(await page.textContent('.grave .g-ep'), /Killed by Zombie/);
+  assert.match(await page.textContent('.grave .g-kill'), /Killed by\s*Zombie/);
 
   // The same dead save, read again and again, changes nothing.
   const grave = await page.evaluate(() => JSON.stringify(S.chars));
@@ -142,17 +154,18 @@ test('the panel switches the save folder and follows the companion\'s choice', a
   await page.click('#syncSetup');
   assert.equal(await page.isVisible('#wzStep1'), false);
   assert.match(await page.textContent('#appSaves option[value=""]'), /^Automatic \(now: Steam Cloud saves\)$/);
-  assert.equal(await page.textContent('#appSavePath'), cloud);
+  const short = (p) => '~' + p.slice(home.length);
+  assert.equal(await page.textContent('#appSavePath'), short(cloud));
   assert.equal(await page.textContent('#appVer'), 'v1.4.3');
 
   await page.selectOption('#appSaves', 'wine');
   await until((cs) => cs.some((c) => c.name === 'Bob'));
-  assert.equal(await page.textContent('#appSavePath'), localSaves(home));
+  assert.equal(await page.textContent('#appSavePath'), short(localSaves(home)));
   assert.match(await page.textContent('#appSaves option[value="wine"]'), /^Wine · 1 file$/);
   assert.equal((await byName('Ann'))[0].level, 1, 'characters of the other folder stay');
 
   await page.selectOption('#appSaves', '');
-  await page.waitForFunction((p) => $('#appSavePath').textContent === p, cloud);
+  await page.waitForFunction((p) => $('#appSavePath').textContent === p, short(cloud));
   await page.waitForFunction(() => /^Live · watching 2 save files/.test($('#syncStatus').textContent));
 });
 

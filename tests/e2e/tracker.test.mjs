@@ -10,6 +10,7 @@ import { GDSave } from '../../site/src/readers/save.js';
 import { APP_URL, launch, newPage } from './browser.mjs';
 
 const STORE_KEY = 'qarn-tracker-v1';
+const PIXEL = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=', 'base64');
 let companion;
 let browser;
 
@@ -36,6 +37,8 @@ async function openTracker(state, viewport) {
   const page = await newPage(browser, viewport);
   page.mapLoads = [];
   await page.context().route('https://www.grimtools.com/**', (r) => {
+    if (page.offline) return r.abort('internetdisconnected');
+    if (r.request().url().includes('/favicon.ico')) return r.fulfill({ contentType: 'image/png', body: PIXEL });
     page.mapLoads.push(r.request().url());
     return r.fulfill({ contentType: 'text/html', body: '<p>map</p>' });
   });
@@ -117,7 +120,7 @@ test('a hand-made character tracked through all three difficulties', async () =>
   });
   assert.equal(await page.$$eval('#list .row', (e) => e.length), 0);
   assert.equal(await page.$$eval('#list .act', (e) => e.length), 8);
-  assert.deepEqual(new Set(await texts(page, '#list .act .none')), new Set(['Nothing to show with current filters.']));
+  assert.deepEqual(await texts(page, '#list .none'), ['Nothing to show with current filters.'], 'said once, not under each act');
   assert.equal(await page.$$eval('#list .act.complete', (e) => e.length), 8);
   assert.deepEqual(await texts(page, '#list .act .count'), ['9/9', '7/7', '9/9', '7/7', '3/3', '3/3', '11/11', '6/6']);
   assert.equal(await text(page, '#tabs [data-diff=normal]'), 'Normal55/55');
@@ -207,7 +210,7 @@ test('tags, masked secret shrines and search', async () => {
   await page.fill('#search', 'riftstone');
   assert.equal((await rowKeys(page)).length, 0);
   assert.deepEqual(await texts(page, '#list .act .count'), ['0/10', '0/7', '0/10', '0/7', '0/4', '0/3', '0/11', '0/6']);
-  assert.equal(await page.$$eval('#list .none', (e) => e.length), 8);
+  assert.deepEqual(await texts(page, '#list .none'), ['Nothing to show with current filters.'], 'said once, not under each act');
   assert.ok(!('search' in (await state(page))));
 
   // Secrets revealed; the combat filter keeps only combat rows.
@@ -261,8 +264,9 @@ test('synced and fallen characters are read-only', async () => {
     '† Bram has fallen (“Slain by Ravager of Minds, SR 40”). This checklist is read-only. See the Hall of the Fallen');
   assert.equal(await page.getAttribute('#lockedNote a', 'href'), '#fallen');
 
+  // A refused check says why under the shrine clicked.
   await page.click(`${row(1515)} .chk`);
-  await toastSays(page, 'Fallen characters are read-only');
+  assert.equal(await text(page, `${row(1515)} .row-note`), 'Fallen characters are read-only.');
   await page.evaluate(() => document.querySelector('#bonusPlus').click());
   assert.equal(await text(page, '#bonusVal'), '2');
 
@@ -271,7 +275,9 @@ test('synced and fallen characters are read-only', async () => {
   assert.equal(await text(page, '#charCard .tag.synced'), 'SYNCED');
   assert.equal(await page.$eval('#charCard .sign img', (e) => e.alt), 'Hardcore');
   await page.click(`${row(7546)} .chk`);
-  await toastSays(page, 'This character is synced from your save files');
+  assert.match(await text(page, `${row(7546)} .row-note`),
+    /^This character is synced from your save files, which decide .* restore the shrine in Grim Dawn/);
+  assert.equal(await page.locator('#list .row-note').count(), 1);
 
   const s = await state(page);
   assert.equal(s.active, 's');
@@ -335,6 +341,23 @@ test('the map card follows the picked shrine and keeps its frame through redraws
   await page.click(row(1368));
   assert.match(await text(page, '#mapHead'),
     /^\?\?\? Secret shrine Secret area · Act 4 ⛰ This shrine is inside a hidden area\..* Normal: not present Elite: not present Ultimate: \?\?\?$/);
+  await close(page);
+});
+
+test('with the map offline the card says so, offers the way out, and tries again', async () => {
+  const page = await openTracker({ chars: [hand('a', 'Ann')], active: 'a' });
+  page.offline = true;
+  await page.click(`${row(89871)} .map-btn`);
+  await page.waitForSelector('#mapWrap .map-off');
+  assert.equal(await page.$('#mapWrap iframe'), null);
+  assert.match(await text(page, '#mapWrap'), /^The map couldn't load: Grimtools can't be reached\. .*open this shrine on the Grimtools map ↗ Try again$/);
+  assert.equal(await page.getAttribute('#mapWrap .map-off a', 'href'), 'https://www.grimtools.com/map/markers/shrines/89871');
+
+  page.offline = false;
+  await page.click('#mapRetry');
+  await page.waitForSelector('#mapWrap iframe[src$="/map/markers/shrines/89871"]');
+  await waitFor(() => page.mapLoads.length === 1);
+  assert.equal(await page.$('#mapWrap .map-off'), null);
   await close(page);
 });
 

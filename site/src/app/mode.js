@@ -29,7 +29,7 @@ export const AppMode = {
   startSaves() {
     if (!(APP.roots && APP.roots.length)) {
       if (Sync.live) Sync.stop();
-      setStatus('sync', 'No Grim Dawn saves found on this PC yet. Play a character, then click Sync Grim Dawn.', 'warn');
+      setStatus('sync', 'No Grim Dawn saves found on this PC yet. Play a character, then click Sync Grim Dawn. Sync options lists where it looked.', 'warn');
       return;
     }
     Sync.startWith(saveRootHandle());
@@ -38,7 +38,8 @@ export const AppMode = {
   async startGear() {
     if (!(APP.game && APP.game.found)) {
       Game.drop();
-      setStatus('game', 'Grim Dawn install not found. Set the game folder in Sync options to see gear names.', 'warn');
+      // Sync options shows this line too, where "in Sync options" would point at itself.
+      setStatus('game', 'Grim Dawn install not found. Set the game folder<span class="off-panel"> in Sync options</span> to see gear names.', 'warn');
       return;
     }
     await Game.openWith(appDirHandle('game'));

@@ -5,7 +5,7 @@ import { $, esc, toast } from '../shell/shared.js';
 import { APP, appFetch, setApp } from '../shell/link.js';
 import { AppMode } from './mode.js';
 import { replyError } from './handles.js';
-import { PATHS } from '../shell/os-paths.js';
+import { PATHS, pathHTML } from '../shell/os-paths.js';
 import { mirrorStatus } from '../sync/status-line.js';
 
 const APP_PANEL = `
@@ -19,8 +19,8 @@ const APP_PANEL = `
       <p class="fine">Updates live while you play, Steam Cloud saves included. “Automatic” uses whichever save folder you played most recently.</p>
     </div>
     <div class="ap-wide ap-game ap-spaced">
-      <input id="appSaveIn" autocomplete="off" spellcheck="false" aria-label="Save folder"
-        placeholder="Saves somewhere else? Paste that folder, e.g. …/My Games/Grim Dawn/save">
+      <label class="ap-in-label" for="appSaveIn">Saves somewhere else? Paste that folder:</label>
+      <input id="appSaveIn" autocomplete="off" spellcheck="false" placeholder="e.g. …/My Games/Grim Dawn/save">
       <button class="btn small" id="appSaveSet" type="button">Use this folder</button>
       <button class="btn small ghost" id="appSaveForget" type="button">Forget chosen folder</button>
       <p class="ap-err" id="appSaveInErr" role="alert" hidden></p>
@@ -29,8 +29,8 @@ const APP_PANEL = `
     <span class="ap-path" id="appGamePath"></span>
     <button class="btn small" type="button" data-open="game">Open folder</button>
     <div class="ap-wide ap-game">
-      <input id="appGameIn" autocomplete="off" spellcheck="false" aria-label="Grim Dawn folder"
-        placeholder="Paste a different Grim Dawn folder, e.g. ${PATHS.gameDirOther}">
+      <label class="ap-in-label" for="appGameIn">Paste a different Grim Dawn folder:</label>
+      <input id="appGameIn" autocomplete="off" spellcheck="false" placeholder="e.g. ${PATHS.gameDirOther}">
       <button class="btn small" id="appGameSet" type="button">Use this folder</button>
       <button class="btn small ghost" id="appGameAuto" type="button">Find automatically</button>
       <p class="ap-err" id="appGameInErr" role="alert" hidden></p>
@@ -52,9 +52,20 @@ const AUTOSTART_TEXTS = {
 const autostartTexts = () => AUTOSTART_TEXTS[APP.os] || AUTOSTART_TEXTS.windows;
 
 function showPath(el, path, missing) {
-  el.textContent = path || missing;
+  el.innerHTML = path ? pathHTML(path) : missing;
   el.classList.toggle('missing', !path);
 }
+
+// An "Open folder" button stays visible but can't be pressed without a folder, and says why.
+function openable(what, folder, why) {
+  const b = $(`#appPanel [data-open="${what}"]`);
+  b.disabled = !folder;
+  b.title = folder ? '' : why;
+}
+
+// Where the companion looked when it found no save folder.
+const lookedHTML = (looked) => 'No Grim Dawn save folder found. Looked in:'
+  + `<ul class="ap-looked">${looked.map((p) => `<li>${pathHTML(p)}</li>`).join('')}</ul>`;
 
 export function drawAppPanel() {
   const panel = $('#appPanel');
@@ -71,8 +82,12 @@ export function drawAppPanel() {
   sel.innerHTML = opts;
   sel.value = APP.saveRoot || '';
   if (sel.selectedIndex < 0) sel.value = '';
-  showPath($('#appSavePath'), active && active.path, 'No Grim Dawn save folder found.');
-  showPath($('#appGamePath'), APP.game && APP.game.found && APP.game.path, 'Not found. Paste your Grim Dawn folder below.');
+  showPath($('#appSavePath'), active && active.path,
+    APP.looked?.length ? lookedHTML(APP.looked) : 'No Grim Dawn save folder found.');
+  const game = APP.game && APP.game.found && APP.game.path;
+  showPath($('#appGamePath'), game, 'Not found. Paste your Grim Dawn folder below.');
+  openable('saves', active, 'No save folder found to open');
+  openable('game', game, 'No game folder found to open');
   $('#appSaveForget').hidden = !APP.saveDir;
   $('#appAuto').checked = !!APP.autostart;
   $('#appAutoText').textContent = autostartTexts().box;
@@ -137,9 +152,19 @@ $('#appPanel').addEventListener('change', (e) => {
   if (e.target.id === 'appSaves') chooseSaveRoot(e.target.value);
   else if (e.target.id === 'appAuto') setAutostart(e.target);
 });
+async function openFolder(what) {
+  try {
+    const r = await appFetch('/api/open?what=' + what, { method: 'POST' });
+    if (!r.ok) throw r.status === 404 ? new Error('the folder is no longer there') : await replyError(r);
+  } catch (e) {
+    return toast(`Couldn't open the folder: ${e.message}`);
+  }
+  toast('Opened in your file manager');
+}
+
 $('#appPanel').addEventListener('click', (e) => {
   const open = e.target.closest('[data-open]');
-  if (open) appFetch('/api/open?what=' + open.dataset.open, { method: 'POST' }).catch(() => {});
+  if (open) openFolder(open.dataset.open);
   else if (e.target.id === 'appGameSet') {
     const dir = $('#appGameIn').value.trim();
     if (dir) setGameDir(dir);

@@ -3,16 +3,23 @@
 import { $, copyText, toast } from '../shell/shared.js';
 import { S, save } from '../state/state.js';
 import { ADDR } from '../shell/settings.js';
-import { PATHS } from '../shell/os-paths.js';
+import { PATHS, breakPaths, pathHTML } from '../shell/os-paths.js';
+import { APP } from '../shell/link.js';
 import { render } from '../tracker/view.js';
 
 let buildId = null;
+let buildFile = '';  // the save's whole path, as "Copy" gives it
 
-// Where the character's save sits below the game's save folder.
+// Where the character's save is: below the save folder the companion follows,
+// else below the game's usual save folder on this system.
+const followedRoot = () => APP && (APP.roots || []).find((r) => r.id === APP.active);
+
 function buildSavePath(c) {
   const folder = c.link ? c.link.split('#fallen-')[0] : 'main/_' + c.name;
-  const rel = folder.replace(/^save\//i, '').replace(/\//g, PATHS.sep);
-  return ['…', 'save', rel, 'player.gdc'].join(PATHS.sep);
+  const root = followedRoot();
+  const base = root ? root.path : PATHS.saveDir;
+  const rel = (root ? folder : folder.replace(/^save\//i, '')).replace(/\//g, PATHS.sep);
+  return [base, rel, 'player.gdc'].join(PATHS.sep);
 }
 
 // The normalised link when it is a Grimtools calculator address, else null.
@@ -32,8 +39,11 @@ function openBuild(id) {
   const c = S.chars.find((x) => x && x.id === id);
   if (!c) return;
   buildId = id;
-  $('#buildPath').textContent = buildSavePath(c);
-  $('#buildWhere').textContent = PATHS.saveWhere;
+  buildFile = buildSavePath(c);
+  $('#buildPath').innerHTML = pathHTML(buildFile);
+  // Where the save folder usually is matters only when the path above is a guess.
+  $('#buildWhere').innerHTML = followedRoot() ? 'This only works while the character\'s save file still exists.'
+    : breakPaths(PATHS.saveWhere);
   // A grave's kept save imports as well, after the game's own file is gone.
   $('#buildKept').hidden = !c.keptSave;
   $('#buildKept [data-lastsave]').dataset.lastsave = id;
@@ -74,7 +84,7 @@ $('#buildClear').addEventListener('click', () => {
 });
 
 $('#buildCopy').addEventListener('click', async () => {
-  toast((await copyText($('#buildPath').textContent)) ? 'Path copied' : 'Select the path and copy it manually');
+  toast((await copyText(buildFile)) ? 'Path copied' : 'Select the path and copy it manually');
 });
 
 document.addEventListener('click', (e) => {

@@ -18,6 +18,10 @@ const GEAR_V = 3;
 export const Game = {
   data: null,   // the opened game; null while there is none
   opening: 0,   // counts openings, so that a stale one never wins
+  said: '',     // the status line the opened game earned
+  items: 0,     // equipped items looked up in the opened game,
+  known: 0,     // and how many of them it knows
+  unmatched: false,
 
   get ready() { return !!this.data; },
 
@@ -29,7 +33,21 @@ export const Game = {
   },
 
   status(html, kind) {
+    if (kind === 'live') this.said = html;
     setStatus('game', html, kind);
+  },
+
+  // Game data that knows none of the characters' equipped items is most
+  // likely another version of the game, or the characters a mod's: the line says so.
+  checkMatches() {
+    const was = this.unmatched;
+    this.unmatched = !!this.data && this.items > 0 && !this.known;
+    if (this.unmatched) {
+      setStatus('game', 'No equipped item of any character was found in these game files. '
+        + 'The folder may hold another version of Grim Dawn, or your characters were played with a mod.', 'warn');
+    } else if (was) {
+      this.status(this.said, 'live');
+    }
   },
 
   failed(e, prefix = "Couldn't read the game files: ") {
@@ -46,6 +64,7 @@ export const Game = {
     if (n !== this.opening) return false;
     this.data = data;
     ItemNames.reset(true);
+    Object.assign(this, { items: 0, known: 0, unmatched: false });
     this.buttons('on');
     this.status(done(data), 'live');
     return true;
@@ -138,6 +157,7 @@ export const Game = {
       await kv.put('gamefiles', { at, files }, 0);
       await kv.del('game').catch(() => {});
       this.status(`Ready · saved in this browser ${esc(new Date(at).toLocaleDateString())}, no need to pick it again`, 'live');
+      this.checkMatches();
     } catch {
       this.status("Ready for this visit (your browser didn't have room to keep the files, so pick the folder again next time)", 'warn');
     }
@@ -148,6 +168,7 @@ export const Game = {
     this.opening++;
     this.data = null;
     ItemNames.reset(false);
+    this.unmatched = false;
     render();
     await Promise.all([kv.del('game'), kv.del('gamefiles', 0)].map((p) => p.catch(() => {})));
     this.buttons('off');
@@ -159,6 +180,7 @@ export const Game = {
     this.opening++;
     this.data = null;
     ItemNames.reset(false);
+    this.unmatched = false;
   },
 
   // Names the item records held in bags and stashes; draws again when any is new.
@@ -192,8 +214,14 @@ export const Game = {
       }
       c.gearNames = { equipment, weapons, at: Date.now(), v: GEAR_V };
       c.names = names;
+      if (data === this.data) {
+        const items = [...equipment, ...weapons.flat()].filter(Boolean);
+        this.items += items.length;
+        this.known += items.filter((d) => d.known).length;
+      }
       save();
       render();
+      this.checkMatches();
     } catch (e) {
       console.warn('gear lookup failed', e);
     }

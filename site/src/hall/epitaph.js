@@ -1,10 +1,13 @@
-// Writing a grave's epitaph: one line at a time becomes a text field. Enter
-// or leaving the field keeps the text, Escape drops it; either way once.
+// Writing a grave's epitaph: one line at a time becomes a text field holding
+// the current epitaph, with the characters left under it. Enter or leaving the
+// field keeps the text, Escape drops it; either way once. A text past the
+// limit is never cut: the field stays open and says how many are too many.
 import { S, save } from '../state/state.js';
 import { epitaphLine } from './grave.js';
 import { esc } from '../shell/shared.js';
 import { renderHall } from './view.js';
 
+const LIMIT = 90;
 let epitaphId = null;  // the character whose epitaph is being written
 let gravesWaiting = false;  // a redraw of the graves held back by the edit
 
@@ -20,13 +23,23 @@ function editEpitaph(id) {
   const c = S.chars.find((x) => x && x.id === id);
   if (!line || !c || line.querySelector('input')) return;
   epitaphId = id;
-  line.innerHTML = `<input class="g-ep-in" maxlength="90" placeholder="e.g. Slain by Ravager of Minds, SR 40" aria-label="How ${esc(c.name)} fell">`;
-  const input = line.firstChild;
+  line.innerHTML = `<input class="g-ep-in" placeholder="e.g. Slain by Ravager of Minds, SR 40" aria-label="How ${esc(c.name)} fell">`
+    + '<span class="g-ep-left" aria-live="polite"></span>';
+  const [input, left] = line.children;
+  const over = () => [...input.value.trim()].length - LIMIT;
+  const count = () => {
+    const n = over();
+    left.textContent = n > 0 ? `${n} too many: ${LIMIT} characters at most` : `${-n} left`;
+    left.classList.toggle('over', n > 0);
+    input.setAttribute('aria-invalid', String(n > 0));
+  };
   input.value = c.cause || '';
+  input.addEventListener('input', count);
+  count();
   input.focus();
   let ended = false;
   const end = (keep) => {
-    if (ended) return;
+    if (ended || (keep && over() > 0)) return;
     ended = true;
     epitaphId = null;
     const still = S.chars.find((x) => x && x.id === id);

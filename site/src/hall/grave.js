@@ -44,19 +44,16 @@ function killLine(c) {
   return `<div class="g-kill" title="${esc(tip)}"><span class="g-kill-label">Greatest kill</span> ${esc(name)}${lvl ? ` <span class="g-kill-lvl">lvl ${esc(lvl)}</span>` : ''}</div>`;
 }
 
+// What killed the character stays on the stone beside any epitaph.
+function killerLine(c) {
+  if (!c.killedBy) return '';
+  const name = nameOf(c, c.killedBy);
+  return `<div class="g-kill" title="${esc(`Killed by ${name}`)}"><span class="g-kill-label">Killed by</span> ${esc(name)}</div>`;
+}
+
 export function epitaphLine(c) {
-  let text = 'Add how they fell…';
-  let tip = 'Click to edit';
-  let empty = ' empty';
-  if (c.cause) {
-    text = `“${c.cause}”`;
-    tip = `${c.cause} (click to edit)`;
-    empty = '';
-  } else if (c.killedBy) {
-    text = `Killed by ${nameOf(c, c.killedBy)}`;
-    empty = '';
-  }
-  return `<div class="g-ep${empty}" data-ep="${esc(c.id)}" role="button" tabindex="0" title="${esc(tip)}">${esc(text)}</div>`;
+  if (!c.cause) return `<div class="g-ep empty" data-ep="${esc(c.id)}" role="button" tabindex="0" title="Click to edit">Add how they fell…</div>`;
+  return `<div class="g-ep" data-ep="${esc(c.id)}" role="button" tabindex="0" title="${esc(`${c.cause} (click to edit)`)}">${esc(`“${c.cause}”`)}</div>`;
 }
 
 function graveActions(c) {
@@ -90,6 +87,7 @@ export function graveHTML(c) {
       <div class="g-devo"><b>${devo(c).total}<small> / ${CAP}</small></b><span>Devotion points · all sources</span></div>
       ${chips}
       ${killLine(c)}
+      ${killerLine(c)}
       ${epitaphLine(c)}
       <div class="g-actions">${graveActions(c)}</div>
     </div>

@@ -36,10 +36,8 @@ function restoreBackup() {
 }
 
 $('#backupBtn').addEventListener('click', openBackup);
-$('#wzBackup').addEventListener('click', () => {
-  $('#wizModal').classList.remove('open');
-  openBackup();
-});
+// Opened over Sync options, which stay open beneath: closing it returns there.
+$('#wzBackup').addEventListener('click', openBackup);
 $('#bkCopy').addEventListener('click', async () => {
   if (await copyText($('#bkText').value)) return toast('Backup copied');
   $('#bkText').select();

@@ -2,6 +2,7 @@
 // the companion says which; a web page guesses from the browser. Linux
 // players run the game through Proton, so their folders are Steam's there.
 import { APP } from './link.js';
+import { esc } from './shared.js';
 
 export const PATHS = (() => {
   const linux = APP ? APP.os === 'linux'
@@ -14,6 +15,7 @@ export const PATHS = (() => {
     gameDirShort: '~/.local/share/Steam/steamapps/common/Grim Dawn',
     gameDirOther: '~/Games/Grim Dawn',
     steamUserdata: '~/.local/share/Steam/userdata',
+    saveDir: '~/.local/share/Steam/steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save',
     saveWhere: 'The save folder is usually ~/.local/share/Steam/steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save (or ~/.local/share/Steam/userdata/…/219990/remote/save with Steam Cloud). This only works while the character\'s save file still exists.',
   } : {
     linux,
@@ -22,6 +24,7 @@ export const PATHS = (() => {
     gameDirShort: 'Steam\\steamapps\\common\\Grim Dawn',
     gameDirOther: 'D:\\Games\\Grim Dawn',
     steamUserdata: 'C:\\Program Files (x86)\\Steam\\userdata',
+    saveDir: '%USERPROFILE%\\Documents\\My Games\\Grim Dawn\\save',
     saveWhere: 'The save folder is usually Documents\\My Games\\Grim Dawn\\save (or Steam\\userdata\\…\\219990\\remote\\save with Steam Cloud). This only works while the character\'s save file still exists.',
   };
 })();
@@ -29,3 +32,28 @@ export const PATHS = (() => {
 // The web wizard's Windows texts give way to Linux ones (the root element
 // carries `linux`); the app's panel has the companion's own paths.
 if (PATHS.linux && !APP) document.documentElement.classList.add('linux');
+
+// The companion's home folder, read off its data folder's usual place
+// ($HOME/.local/share, %APPDATA% under the profile); '' when it is elsewhere.
+function homeDir() {
+  const m = APP?.dataDir?.match(/^(.+?)(?:\/\.local\/share|\\AppData\\Roaming)[\\/]Cairnkeeper$/i);
+  return m ? m[1] : '';
+}
+
+// A path as the player reads it: the home folder as "~" on Linux, as
+// %USERPROFILE% on Windows.
+export function shortPath(p) {
+  const home = homeDir();
+  if (!home || !p) return p || '';
+  const head = p.slice(0, home.length);
+  const rest = p.slice(home.length);
+  const same = PATHS.linux ? head === home : head.toLowerCase() === home.toLowerCase();
+  if (!same || (rest && rest[0] !== PATHS.sep)) return p;
+  return (PATHS.linux ? '~' : '%USERPROFILE%') + rest;
+}
+
+// A text as markup whose paths wrap after their separators, not mid-name.
+export const breakPaths = (text) => esc(text).replace(/[\\/]/g, '$&<wbr>');
+
+// A path as the player reads it, as such markup.
+export const pathHTML = (p) => breakPaths(shortPath(p));

@@ -31,7 +31,7 @@ export function savesSynced() {
 
 export function syncSummary() {
   const synced = savesSynced();
-  const gear = Game.ready;
+  const gear = Game.ready && !Game.unmatched;
   document.body.classList.toggle('synced', synced);
   const n = S.chars.filter((c) => c && c.link && c.status !== 'fallen').length;
   $('#syncSum').textContent = savesReading() ? 'reading your saves…'

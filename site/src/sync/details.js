@@ -1,6 +1,8 @@
-// "Sync details": what the last read of each save gave, by folder key, so
-// that a save that doesn't turn into the expected character can be looked into.
-import { $, esc } from '../shell/shared.js';
+// "Sync details": what the last read of each save gave, by folder key, in
+// the player's words; the reader's own figures (class tag, versions, blocks,
+// the shrine list layout) go in a fold to copy into a bug report.
+import { $, copyText, esc, toast } from '../shell/shared.js';
+import { GDSave } from '../shell/readers.js';
 import { DIFFS } from '../tracker/catalogue.js';
 import { S, save } from '../state/state.js';
 import { Sync } from './sync.js';
@@ -16,6 +18,7 @@ export function reportRead(key, gd, res) {
     name: gd.name,
     hc: !!gd.hardcore,
     level: (gd.bio && gd.bio.level) || gd.level,
+    cls: GDSave.classInfo(gd).className,
     tag: gd.tag,
     hv: gd.headerVersion,
     dv: gd.dataVersion,
@@ -41,13 +44,25 @@ function detailLines(r) {
   if (!r.ok) {
     return `<div class="warn-text">Couldn't read the latest version (the game may still be writing it). Keeping the last good data and retrying. Error: ${esc(r.err)}</div>`;
   }
+  const [n, e, u] = r.restored.split('/');
   return [
-    `${r.hc ? 'Hardcore' : 'Softcore (ignored)'} · lvl ${esc(r.level)}${r.tag ? ' · ' + esc(r.tag) : ''}`,
-    `header v${esc(r.hv)}, data v${esc(r.dv)}, blocks ${esc(r.blocks)}`,
-    `deaths ${esc(r.deaths)} · in main campaign ${esc(r.mod)} · devotion ${esc(r.dev)}`,
-    `shrine lists ${esc(r.sizes)} · unmatched ${esc(r.unknown)} · ids ${esc(r.enc)} · layout ${esc(r.layout)} ${esc(r.scores)}`,
-    `restored N/E/U: ${esc(r.restored)}`,
+    `${r.hc ? 'Hardcore' : 'Softcore (ignored)'} · level ${esc(r.level)}${r.cls ? ' · ' + esc(r.cls) : ''}`,
+    `Deaths ${esc(r.deaths)} · devotion points ${esc(r.dev)}`,
+    `Shrines restored: Normal ${esc(n)}, Elite ${esc(e)}, Ultimate ${esc(u)}`,
+    ...(r.unknown > 0 ? [`${esc(r.unknown)} restored shrine${r.unknown > 1 ? 's' : ''} in the save not recognised`] : []),
   ].map((line) => `<div>${line}</div>`).join('');
+}
+
+// The reader's figures of every save, as plain text for a bug report.
+function bugReport() {
+  return [...syncReport.values()].map((r) => [
+    `${r.folder}${r.name ? ` (${r.name})` : ''}${r.ok ? '' : ` · read failed: ${r.err}`}`,
+    `  ${r.hc ? 'hardcore' : 'softcore'} · lvl ${r.level} · ${r.tag || 'no class tag'}`,
+    `  header v${r.hv}, data v${r.dv}, blocks ${r.blocks}`,
+    `  deaths ${r.deaths} · in main campaign ${r.mod} · devotion ${r.dev}`,
+    `  shrine lists ${r.sizes} · unmatched ${r.unknown} · ids ${r.enc} · layout ${r.layout} ${r.scores}`,
+    `  restored N/E/U: ${r.restored}`,
+  ].join('\n')).join('\n');
 }
 
 export function renderDetails() {
@@ -61,8 +76,19 @@ export function renderDetails() {
     rows += `<tr><th scope="row"><b>${esc(r.name || r.folder)}</b><span>${esc(r.folder)}</span></th>
       <td>${detailLines(r)}</td></tr>`;
   }
-  el.innerHTML = `<table class="sync-table"><tbody>${rows}</tbody></table>`;
+  const open = el.querySelector('.bug-report')?.open ? ' open' : '';
+  el.innerHTML = `<table class="sync-table"><tbody>${rows}</tbody></table>
+    <details class="bug-report"${open}><summary>Details for a bug report</summary>
+      <pre id="bugText">${esc(bugReport())}</pre>
+      <button class="btn small" id="bugCopy" type="button">Copy</button></details>`;
 }
+
+$('#syncDetails').addEventListener('click', async (e) => {
+  if (e.target.id !== 'bugCopy') return;
+  if (await copyText($('#bugText').textContent)) return toast('Details copied');
+  getSelection().selectAllChildren($('#bugText'));
+  toast('Select the details and copy them manually');
+});
 
 $('#syncLayout').addEventListener('change', (e) => {
   S.syncLayout = e.target.value;

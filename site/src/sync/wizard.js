@@ -14,13 +14,16 @@ import { PATHS } from '../shell/os-paths.js';
 // line's text changes, and on opening.
 function wizUpdate() {
   const synced = savesSynced();
-  const gear = Game.ready;
+  const gear = Game.ready && !Game.unmatched;
   $('#wzSaves').textContent = synced ? '✓ ' + $('#syncStatus').textContent.split(/[.(]/)[0].trim() : '';
   $('#wzGame').textContent = gear ? '✓ Ready' : '';
   $('#wzStep1').classList.toggle('next', !synced);
   $('#wzStep2').classList.toggle('next', synced && !gear);
-  $('#wzDone').textContent = synced && gear ? 'All set. Next time, just click Sync.' : '';
-  $('#syncAll').textContent = Sync.live ? 'Sync now' : synced ? 'Sync again' : 'Sync Grim Dawn';
+  const button = Sync.live ? 'Sync now' : synced ? 'Sync again' : 'Sync Grim Dawn';
+  $('#syncAll').textContent = button;
+  // Named as the button reads; live sync needs no click at all.
+  $('#wzDone').textContent = !(synced && gear) ? ''
+    : Sync.live ? 'All set. Your characters stay synced while you play.' : `All set. Next time, just click ${button}.`;
   syncSummary();
 }
 

@@ -28,18 +28,25 @@ function passes(s, c, diff, query) {
 export function renderList(c) {
   const diff = S.diff;
   const query = $('#search').value.trim().toLowerCase();
-  let html = '';
+  const acts = [];
   for (const g of GROUPS) {
     const shrines = SHRINES.filter((s) => s.g === g.key && available(s, diff));
     if (!shrines.length) continue;
     const done = shrines.filter((s) => isDone(c, diff, s.id)).length;
     const rows = shrines.filter((s) => passes(s, c, diff, query)).map((s) => rowHTML(s, c, diff));
+    acts.push({ g, shrines, done, rows });
+  }
+  // When nothing at all passes, that is said once above the acts, not under each.
+  const none = '<p class="none">Nothing to show with current filters.</p>';
+  const empty = acts.every((a) => !a.rows.length);
+  let html = empty ? none : '';
+  for (const { g, shrines, done, rows } of acts) {
     const open = S.open[g.key] !== false;
     html += `<details class="act${done === shrines.length ? ' complete' : ''}" data-group="${g.key}"${open ? ' open' : ''}>
       <summary>${CHEVRON}<span class="act-name">${esc(g.label)}</span>
         <span class="mini"><i style="width:${(done / shrines.length) * 100}%"></i></span>
         <span class="count">${done}/${shrines.length}</span></summary>
-      ${rows.length ? rows.join('') : '<p class="none">Nothing to show with current filters.</p>'}</details>`;
+      ${rows.length ? rows.join('') : empty ? '' : none}</details>`;
   }
   $('#list').innerHTML = html;
 }
@@ -72,6 +79,20 @@ function rowHTML(s, c, diff) {
     <div class="tags">${tagsHTML(s, c, diff, done)}</div></div>`;
 }
 
+const SYNCED_NOTE = 'This character is synced from your save files, which decide what is restored: '
+  + 'restore the shrine in Grim Dawn and the next sync ticks it here.';
+
+// Why a check refused, said under the shrine that was clicked (the list's next
+// redraw takes it away).
+function rowNote(key, text) {
+  for (const old of document.querySelectorAll('#list .row-note')) old.remove();
+  const note = document.createElement('p');
+  note.className = 'row-note';
+  note.setAttribute('role', 'status');
+  note.textContent = text;
+  $(`#list .row[data-key="${key}"] .text`)?.append(note);
+}
+
 // Ticks or unticks a shrine on the shown difficulty; hand-tracked living characters only.
 function toggleShrine(key) {
   const c = cur();
@@ -79,8 +100,8 @@ function toggleShrine(key) {
     openChar(true);
     return toast('Create a character first');
   }
-  if (c.status === 'fallen') return toast('Fallen characters are read-only');
-  if (c.link) return toast('This character is synced from your save files');
+  if (c.status === 'fallen') return rowNote(key, 'Fallen characters are read-only.');
+  if (c.link) return rowNote(key, SYNCED_NOTE);
   c.done ||= {};
   const done = (c.done[S.diff] ||= {});
   if (Object.prototype.hasOwnProperty.call(done, key)) delete done[key];

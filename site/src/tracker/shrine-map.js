@@ -40,7 +40,28 @@ export function renderMap() {
   $('#mapOpen').href = url;
   if (s.id === mapShown) return;
   mapShown = s.id;
-  $('#mapWrap').innerHTML = `<p class="map-ph">Loading map… If it stays blank,
-    <a href="${url}" target="_blank" rel="noopener noreferrer">${cave ? 'open the cave entrance' : 'open this shrine'} on the Grimtools map ↗</a></p>
+  const link = `<a href="${url}" target="_blank" rel="noopener noreferrer">${cave ? 'open the cave entrance' : 'open this shrine'} on the Grimtools map ↗</a>`;
+  $('#mapWrap').innerHTML = `<p class="map-ph">Loading map… If it stays blank, ${link}</p>
     <iframe src="${url}" loading="lazy" referrerpolicy="no-referrer" title="Map location of ${esc(s.name)}"></iframe>`;
+  checkReach(s.id, link);
 }
+
+// A frame can't tell the page that it failed: the browser shows its own error
+// page in it. So the map's site is asked for its small icon as an image; when
+// that fails the frame gives way to the way out and a retry.
+function checkReach(key, link) {
+  const probe = new Image();
+  probe.onerror = () => {
+    if (mapShown !== key) return;
+    $('#mapWrap').innerHTML = `<div class="map-ph map-off" role="status"><p>The map couldn't load: Grimtools can't be reached.
+      Check your internet connection, or ${link}</p>
+      <button class="btn small" id="mapRetry" type="button">Try again</button></div>`;
+  };
+  probe.src = `${ADDR.mapBase}/favicon.ico?${Date.now()}`;
+}
+
+$('#mapWrap').addEventListener('click', (e) => {
+  if (e.target.id !== 'mapRetry') return;
+  mapShown = null;
+  renderMap();
+});
