@@ -81,7 +81,7 @@ describe('a crowd of connections', () => {
       const r = await rawExchange([head, 200, head], { wait: 1500 });
       if (status) assert.equal(r.status, status, name);
       assert.equal(r.closed, closes, name);
-      assert.equal(r.text.match(/^HTTP\/1\.1 /gm).length, closes ? 1 : 2, name);
+      assert.equal(r.text.match(/HTTP\/1\.1 \d{3} /g).length, closes ? 1 : 2, name);
     }
   });
 

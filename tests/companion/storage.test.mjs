@@ -46,7 +46,7 @@ describe('tracker state', () => {
     const reply = await rawExchange([huge], { wait: 5000 });
     assert.deepEqual([reply.status, reply.body], [413, 'request body too large\n']);
     assert.equal(fs.readFileSync(tracker, 'utf8'), before);
-    assert.deepEqual([(await request('/api/state', { method: 'PUT', body: '{}' })).body], ['GET or POST\n']);
+    assert.deepEqual([(await request('/api/state', { method: 'PUT' })).body], ['GET or POST\n']);
   });
 
   test('concurrent saves are applied one at a time; readers see whole bodies', async () => {
