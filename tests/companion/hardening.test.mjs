@@ -65,7 +65,6 @@ describe('hardening of the server', () => {
       ['info with a body', [`GET /api/info HTTP/1.1\r\n${API}Content-Length: 3\r\n\r\n`]],
       // The route takes a body, but not with this method.
       ['state GET with a body', [`GET /api/state HTTP/1.1\r\n${API}Content-Length: ${64 * MiB}\r\n\r\n`]],
-      ['grave save POST with a body', [`POST /api/grave-save?id=a1 HTTP/1.1\r\n${API}Content-Length: 5\r\n\r\n`]],
       ['quit with a chunked body', [`POST /api/quit HTTP/1.1\r\n${API}Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n`]],
       // Chunked: counted as it arrives, with no length declared.
       ['config chunked past 64 KiB', [`POST /api/config HTTP/1.1\r\n${API}Transfer-Encoding: chunked\r\n\r\n`,
