@@ -3,16 +3,18 @@
 # the implementation, its "inline " dropped), so the library compiles once
 # instead of in every unit that includes it. Defines HTTPLIB_SPLIT_DIR.
 #
-# Three local changes are made on the way, each checked to apply exactly once
+# Four local changes are made on the way, each checked to apply exactly once
 # (a new release must be looked at again):
 # - an unparsable Range header is ignored (RFC 9110) instead of answered 416
 #   before any handler, so the request guard sees every request first;
 # - the server's read time-out bounds the whole request as well as each wait,
 #   so a client that trickles its request head a byte at a time is cut off;
-# - the thread pool starts another worker whenever the queued connections
-#   outnumber the idle workers, not only when none is idle: a browser opens
-#   several kept-alive connections at once, and those past the idle workers
-#   otherwise waited for a busy connection to close.
+# - a reply that says "Connection: close" (every error, and whatever a handler
+#   marks so) really ends its connection: the library wrote the header but
+#   went on reading requests from it;
+# - `workers_wanted`, set by the task queue (http/worker_pool) while a
+#   connection waits for a worker, ends the wait of a connection idle between
+#   requests, so idle kept-alive connections never hold every worker.
 set(HTTPLIB_SINGLE ${CMAKE_SOURCE_DIR}/third_party/httplib/httplib.h)
 set(HTTPLIB_SPLIT_DIR ${CMAKE_BINARY_DIR}/httplib)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HTTPLIB_SINGLE} ${CMAKE_CURRENT_LIST_FILE})
@@ -52,8 +54,36 @@ if(NOT EXISTS ${HTTPLIB_SPLIT_DIR}/httplib.cc OR ${HTTPLIB_SINGLE} IS_NEWER_THAN
                           std::chrono::steady_clock::now());
         // process_server_socket_core() only gets here once keep_alive() has")
   httplib_change(src
-"    if (idle_thread_count_ == 0 &&"
-"    if (jobs_.size() > idle_thread_count_ &&")
+"  if (close_connection || req.get_header_value(\"Connection\") == \"close\" ||
+      400 <= res.status) { // Don't leave connections open after errors
+    res.set_header(\"Connection\", \"close\");"
+"  if (close_connection || req.get_header_value(\"Connection\") == \"close\" ||
+      400 <= res.status || res.get_header_value(\"Connection\") == \"close\") {
+    res.headers.erase(\"Connection\");
+    res.set_header(\"Connection\", \"close\");")
+  httplib_change(src
+"  if (!req.body_consumed_ && detail::has_framed_body(req)) {
+    if (res.get_header_value(\"Connection\") == \"close\") {
+      connection_closed = true;
+    } else {"
+"  if (res.get_header_value(\"Connection\") == \"close\") {
+    connection_closed = true;
+  } else if (!req.body_consumed_ && detail::has_framed_body(req)) {
+    {")
+  httplib_change(src
+"class TaskQueue {
+public:"
+"inline std::atomic<bool> workers_wanted{false};
+
+class TaskQueue {
+public:")
+  httplib_change(src
+"    if (svr_sock == INVALID_SOCKET) {
+      break; // Server socket is closed
+    }"
+"    if (svr_sock == INVALID_SOCKET || workers_wanted) {
+      break; // Server socket is closed, or its worker is wanted
+    }")
   set(patched ${HTTPLIB_SPLIT_DIR}/httplib.single.h)
   file(WRITE ${patched} "${src}")
   set(_border "// ----------------------------------------------------------------------------")

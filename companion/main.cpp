@@ -16,7 +16,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   return runCompanion(args);
 }
 #else
+#include <malloc.h>
+
 int main(int argc, char** argv) {
+  // Buffers of a megabyte and more (request bodies, the state) come from the
+  // system and go back to it when freed; otherwise each worker's arena would
+  // keep the largest body it ever held.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   Args args;
   for (int i = 1; i < argc; i++) args.list.emplace_back(argv[i]);
   return runCompanion(args);

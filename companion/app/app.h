@@ -28,12 +28,16 @@ using Clock = std::chrono::steady_clock;
 inline constexpr Clock::duration kFoundMaxAge = std::chrono::seconds(10);
 inline constexpr Clock::duration kFoundMinAge = std::chrono::seconds(1);
 
-// The time of the last guarded API request and whether one ever came.
-// Written only by the guard, read by idleWatch.
+// The time of the last guarded API request and whether one ever came, and the
+// API requests in progress: while one runs (a long scan, a large body) the
+// companion is not idle, and the idle time counts from its end. Stamped by the
+// guard, begun and ended by the server, read by idleWatch.
 class Activity {
  public:
   explicit Activity(Clock::time_point start = Clock::now()) : lastActivity_(start) {}
   void stamp(Clock::time_point now);
+  void begin();
+  void end(Clock::time_point now);
   struct Reading {
     Clock::duration idle;
     bool windowSeen;
@@ -44,6 +48,7 @@ class Activity {
   std::mutex activityLock_;
   Clock::time_point lastActivity_;
   bool windowSeen_ = false;
+  int inProgress_ = 0;
 };
 
 // One slot, no data: a value asks main to stop. Offering never blocks.

@@ -10,6 +10,7 @@
 #include "app/idle.h"
 #include "update/installer.h"
 #include "fs/paths.h"
+#include "fs/temp_leftovers.h"
 #include "update/release_key.h"
 #include "update/self_update.h"
 #include "http/server.h"
@@ -87,6 +88,10 @@ int runCompanion(const Args& args) {
   }
 
   app.log.rotate();
+  // Only one copy gets this far, so nothing else writes here but a copy that
+  // is just stopping: files it wrote in the last minute are left alone.
+  for (const char* sub : {"", "backups", "graves", "grimtools"})
+    removeTempLeftovers(*sub ? joinPath(app.dataDir, sub) : app.dataDir, 60s);
 
   // 12. Page refresh.
   if (!(quiet && !env("CK_NO_UPDATE").empty())) refreshSite(app, 4s);

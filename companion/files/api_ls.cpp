@@ -6,6 +6,7 @@
 #include "fs/file_stamp.h"
 #include "http/handlers.h"
 #include "fs/os_error.h"
+#include "fs/path_clean.h"
 #include "fs/paths.h"
 #include "fs/real_path.h"
 #include "files/resolve.h"
@@ -39,9 +40,13 @@ void apiLs(App& app, const Req& req, Res& res) {
   if (ec) return writeError(res, 404, osError("open", path, ec));
   for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
     // A link that leads out of the root (or nowhere) is not shown: it couldn't
-    // be listed or read anyway.
+    // be listed or read anyway. Nor is one back to this folder or above it,
+    // which would make every walk of the tree endless.
     std::error_code linkErr;
-    if (it->is_symlink(linkErr) && !insideRoot(dir.value.root, fromPath(it->path()))) continue;
+    if (it->is_symlink(linkErr)) {
+      std::string real = realPath(fromPath(it->path()));
+      if (real.empty() || !within(dir.value.root, real, kNativeStyle) || within(real, path, kNativeStyle)) continue;
+    }
     ent e;
     e.Name = fromPath(it->path().filename());
     std::error_code kindErr;

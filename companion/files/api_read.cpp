@@ -32,7 +32,9 @@ void apiRead(App& app, const Req& req, Res& res) {
   auto located = locateRequest(app, req, res);
   auto path = located.ok() ? readablePath(app, located.value.path) : Result<std::string>::fail("not allowed");
   if (!path.ok()) return writeError(res, 403, path.err);
-  auto opened = ReadOnlyFile::open(path.value);
+  // The path was checked inside the root; opened beneath it, a link swapped
+  // in since then can't lead out.
+  auto opened = ReadOnlyFile::openBeneath(located.value.root, path.value);
   if (!opened.ok()) return writeError(res, 404, opened.err);
   auto file = opened.value;
   uint64_t size = file->stamp().size;

@@ -1,6 +1,7 @@
 #include "files/game_dir.h"
 
 #include "state/config.h"
+#include "fs/file_stamp.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
 #include "files/steam_library.h"
@@ -9,7 +10,8 @@
 bool isGameDir(const std::string& path) {
   if (path.empty()) return false;
   std::string db = joinFs(path, "database");
-  return isDir(db) && isFile(joinFs(db, "database.arz"));
+  auto arz = fileStamp(joinFs(db, "database.arz"));
+  return isDir(db) && arz.ok() && !arz.value.dir && arz.value.size > 0;
 }
 
 std::vector<std::string> gameCandidates() {

@@ -5,7 +5,8 @@
 
 struct ConfigStore;
 
-// True when `path` holds "database" with the regular file "database.arz" in it.
+// True when `path` holds "database" with a file "database.arz" in it that is
+// not empty. Whether it reads as a database is the page's to say, in words.
 bool isGameDir(const std::string& path);
 
 struct GameDir {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string_view>
 
 #include "state/config.h"
 #include "fs/file_stamp.h"
@@ -16,15 +18,20 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kMaxDepth = 5;
+// A save folder holds a few hundred entries; past this many a scan stops, so
+// a wrong folder costs a moment, never minutes.
+constexpr size_t kMaxEntries = 20000;
 constexpr const char* kSteamAppId = "219990";
 constexpr const char* kChosenLabel = "Chosen folder";
 constexpr const char* kCloudLabel = "Steam Cloud saves";
 
-// Entries of a folder sorted by name; empty when it can't be listed.
-std::vector<fs::directory_entry> sortedEntries(const std::string& dir) {
+// Entries of a folder sorted by name, at most `most` of them; empty when it
+// can't be listed.
+std::vector<fs::directory_entry> sortedEntries(const std::string& dir, size_t most = kMaxEntries) {
   std::vector<fs::directory_entry> out;
   std::error_code ec;
-  for (fs::directory_iterator it(toPath(dir), ec), end; !ec && it != end; it.increment(ec)) out.push_back(*it);
+  for (fs::directory_iterator it(toPath(dir), ec), end; !ec && it != end && out.size() < most; it.increment(ec))
+    out.push_back(*it);
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
     return fromPath(a.path().filename()) < fromPath(b.path().filename());
   });
@@ -46,19 +53,39 @@ std::vector<std::string> allSteamLibraries(const std::vector<std::string>& steam
   return libs;
 }
 
-void walkBelow(const std::string& realRoot, const std::string& dir, int depth, const std::regex& saveSkip,
-               const SaveVisit& visit) {
-  for (const auto& e : sortedEntries(dir)) {
+// The system's own trees on Linux: endless, or not files at all.
+bool systemTree(const std::string& real) {
+  for (std::string_view top : {"/proc", "/sys", "/dev"})
+    if (real == top || (real.rfind(top, 0) == 0 && real[top.size()] == '/')) return true;
+  return false;
+}
+
+// One scan: each real folder is entered once, however many links lead back
+// to it, and the entries looked at are counted against kMaxEntries.
+struct Walk {
+  std::string realRoot;
+  const std::regex& saveSkip;
+  const SaveVisit& visit;
+  std::set<std::string> entered;
+  size_t entries = 0;
+};
+
+void walkBelow(Walk& w, const std::string& dir, int depth) {
+  for (const auto& e : sortedEntries(dir, kMaxEntries - w.entries)) {
+    if (++w.entries >= kMaxEntries) return;
     std::string name = fromPath(e.path().filename());
     std::string path = fromPath(e.path());
     std::error_code ec;
-    // A link is followed only while it stays inside the root: one to "/" would
-    // walk the whole disk on every scan.
-    if (e.is_symlink(ec) && !insideRoot(realRoot, path)) continue;
     if (e.is_directory(ec)) {
-      if (depth < kMaxDepth && !std::regex_search(name, saveSkip)) walkBelow(realRoot, path, depth + 1, saveSkip, visit);
+      if (depth >= kMaxDepth || std::regex_search(name, w.saveSkip)) continue;
+      // A link is followed only while it stays inside the root: one to "/"
+      // would walk the whole disk on every scan.
+      std::string real = realPath(path);
+      if (real.empty() || !within(w.realRoot, real, kNativeStyle) || systemTree(real)) continue;
+      if (w.entered.insert(real).second) walkBelow(w, path, depth + 1);
     } else if (equalFold(name, "player.gdc")) {
-      if (auto st = fileStamp(path); st.ok()) visit(path, st.value.mtimeMs);
+      if (e.is_symlink(ec) && !insideRoot(w.realRoot, path)) continue;
+      if (auto st = fileStamp(path); st.ok()) w.visit(path, st.value.mtimeMs);
     }
   }
 }
@@ -70,7 +97,9 @@ Json rootJson(const Root& r) {
 
 void walkSaves(const std::string& root, const std::regex& saveSkip, const SaveVisit& visit) {
   std::string realRoot = realPath(root);
-  if (!realRoot.empty()) walkBelow(realRoot, root, 0, saveSkip, visit);
+  if (realRoot.empty() || systemTree(realRoot)) return;
+  Walk w{realRoot, saveSkip, visit, {realRoot}};
+  walkBelow(w, root, 0);
 }
 
 Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip) {

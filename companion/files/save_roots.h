@@ -37,8 +37,9 @@ std::vector<std::string> saveFoldersLooked(const std::string& chosenDir);
 Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip);
 
 // Visits every "player.gdc" (in any case) at most five folder levels below
-// `root`, skipping folders whose names match `saveSkip` and links that lead out
-// of the root; entries in name order.
+// `root`, skipping folders whose names match `saveSkip`, links that lead out
+// of the root, and /proc, /sys and /dev; entries in name order. Each real
+// folder is entered once, and a scan looks at 20,000 entries at most.
 using SaveVisit = std::function<void(const std::string& path, int64_t mtimeMs)>;
 void walkSaves(const std::string& root, const std::regex& saveSkip, const SaveVisit& visit);
 

@@ -4,6 +4,8 @@
 
 std::string ReadOnlyFile::notRegular(const std::string& path) { return "open " + path + ": not a regular file"; }
 
+std::string ReadOnlyFile::outside(const std::string& path) { return "open " + path + ": leads out of its folder"; }
+
 Result<std::string> readWholeFile(const std::string& path) {
   auto f = ReadOnlyFile::open(path);
   if (!f.ok()) return Result<std::string>::fail(f.err);

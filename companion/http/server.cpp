@@ -3,18 +3,24 @@
 #include <future>
 
 #include "http/guard.h"
+#include "http/worker_pool.h"
 #include "state/grave_store.h"
 #include "util/text.h"
 #include "platform/platform.h"
 
 namespace {
-// Sized for one local page: a browser opens at most six connections to a
-// host, and each connection holds a worker while it is kept alive. Workers
-// beyond the first two start on demand and end when idle; connections past
-// the queue are closed at once instead of piling up.
-constexpr size_t kBaseWorkers = 2;
-constexpr size_t kMaxWorkers = 12;
-constexpr size_t kMaxQueued = 24;
+// Workers start on demand and each holds one connection; threads that wait on
+// a socket cost little, so the cap is wide enough for a crowd of slow clients
+// beside the page. Connections idle between requests let their worker go
+// while others wait (http/worker_pool), and past the queue a connection is
+// closed at once instead of piling up.
+constexpr size_t kMaxWorkers = 128;
+constexpr size_t kMaxQueued = 256;
+constexpr std::chrono::seconds kWorkerIdleEnd{5};
+
+// Bodies past this size are read and handled one at a time, so parallel
+// uploads never hold more than one large body in memory.
+constexpr size_t kLargeBody = 1u << 20;
 
 // The refusal of a body the route doesn't take in that size. The connection
 // closes, so whatever else the client sends is never read.
@@ -30,28 +36,48 @@ bool declaredTooLarge(const Req& req, size_t limit) {
   if (req.has_header("Content-Length")) return req.get_header_value_u64("Content-Length") > limit;
   return limit == 0 && req.has_header("Transfer-Encoding");
 }
+
+bool isApi(const Req& req) { return req.path.rfind("/api/", 0) == 0; }
+
+// An API request in progress keeps the companion alive until it ends.
+class Busy {
+ public:
+  Busy(Activity& a, const Req& req) : a_(isApi(req) ? &a : nullptr) {
+    if (a_) a_->begin();
+  }
+  ~Busy() {
+    if (a_) a_->end(Clock::now());
+  }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  Activity* a_;
+};
 }  // namespace
 
-BodyRule bodyRule(const std::string& path) {
-  if (path == "/api/state") return {64u << 20, "bad data"};
-  if (path == "/api/grave-save") return {kGraveSaveLimit, "bad data"};
-  if (path == "/api/config") return {65536, "bad request"};
-  if (path == "/api/autostart") return {1024, "bad request"};
-  // The paths of every save the page watches: a few kilobytes for hundreds.
-  if (path == "/api/stat") return {1u << 20, "bad request"};
+BodyRule bodyRule(const std::string& method, const std::string& path) {
+  if (method == "POST") {
+    if (path == "/api/state") return {64u << 20, "bad data"};
+    if (path == "/api/config") return {65536, "bad request"};
+    if (path == "/api/autostart") return {1024, "bad request"};
+    // The paths of every save the page watches: a few kilobytes for hundreds.
+    if (path == "/api/stat") return {1u << 20, "bad request"};
+  }
+  if (method == "PUT" && path == "/api/grave-save") return {kGraveSaveLimit, "bad data"};
   return {0, "bad request"};
 }
 
 Server::Server(App& app, int port) : app_(app), port_(port), router_(routes(app)) {
   http_.set_socket_options(platform::exclusiveListenSocket);
-  http_.new_task_queue = [] { return new httplib::ThreadPool(kBaseWorkers, kMaxWorkers, kMaxQueued); };
+  http_.new_task_queue = [] { return new WorkerPool(kMaxWorkers, kMaxQueued, kWorkerIdleEnd); };
   // Small replies leave at once instead of waiting for the client's delayed ACK.
   http_.set_tcp_nodelay(true);
   // Bounds each request's head and body as a whole, not only each wait.
   http_.set_read_timeout(10, 0);
   http_.set_keep_alive_timeout(5);
   http_.set_keep_alive_max_count(1000);
-  http_.set_payload_max_length(bodyRule("/api/state").limit);
+  http_.set_payload_max_length(bodyRule("POST", "/api/state").limit);
   http_.set_pre_routing_handler([this](const Req& req, Res& res) {
     // Byte ranges are /api/read's own; the library would otherwise cut every
     // reply by them, error replies included.
@@ -61,16 +87,28 @@ Server::Server(App& app, int port) : app_(app), port_(port), router_(routes(app)
       setHeader(res, "Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (declaredTooLarge(req, bodyRule(req.path).limit)) {
+    if (declaredTooLarge(req, bodyRule(req.method, req.path).limit)) {
       refuseBody(res);
       return httplib::Server::HandlerResponse::Handled;
     }
+    // Only the page's own requests keep their connection: assets and the
+    // like need no second request on it, and a page elsewhere can't send X-CK.
+    if (req.get_header_value("X-CK") != "1") setHeader(res, "Connection", "close");
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  auto plain = [this](const Req& req, Res& res) { router_.dispatch(req, res); };
+  auto plain = [this](const Req& req, Res& res) {
+    Busy busy(app_.activity, req);
+    router_.dispatch(req, res);
+  };
   auto withBody = [this](const Req& req, Res& res, const httplib::ContentReader& read) {
-    BodyRule rule = bodyRule(req.path);
+    Busy busy(app_.activity, req);
+    BodyRule rule = bodyRule(req.method, req.path);
+    bool declared = req.has_header("Content-Length");
+    size_t length = declared ? size_t(req.get_header_value_u64("Content-Length")) : 0;
+    std::unique_lock large(largeBodyLock_, std::defer_lock);
+    if (!declared || length > kLargeBody) large.lock();
     std::string body;
+    body.reserve(length);  // within the limit: a longer length was refused before reading
     bool over = false;
     bool whole = read([&](const char* data, size_t n) {
       if (n > rule.limit - body.size()) return !(over = true);

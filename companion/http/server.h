@@ -3,19 +3,21 @@
 #include <httplib.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "app/app.h"
 #include "http/router.h"
 
-// What a route takes as a request body: the most it reads, and its answer to a
-// body that did not arrive whole. Routes that take none have a limit of 0.
+// What a route takes as a request body with a method: the most it reads, and
+// its answer to a body that did not arrive whole. A route and method that take
+// none have a limit of 0, and a body there is refused before it is read.
 struct BodyRule {
   size_t limit;
   const char* incomplete;
 };
-BodyRule bodyRule(const std::string& path);
+BodyRule bodyRule(const std::string& method, const std::string& path);
 
 class Server {
  public:
@@ -35,5 +37,6 @@ class Server {
   int port_;
   Router router_;
   httplib::Server http_;
+  std::mutex largeBodyLock_;  // one large body read and handled at a time
   std::thread thread_;
 };

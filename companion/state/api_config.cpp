@@ -4,6 +4,7 @@
 #include "http/handlers.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
+#include "files/save_folder.h"
 #include "files/save_roots.h"
 #include "util/text.h"
 
@@ -13,7 +14,7 @@ std::string notAnInstall() {
   return "That folder doesn't look like a Grim Dawn install (no " + joinFs("database", "database.arz") + " inside).";
 }
 constexpr const char* kNoFolder = "That folder doesn't exist.";
-constexpr const char* kNoCharacters = "That folder holds no Grim Dawn characters (no player.gdc inside).";
+constexpr const char* kNoCharacters = "That folder holds no Grim Dawn characters (no readable player.gdc inside).";
 
 struct Change {
   const Json* saveRoot = nullptr;  // a text, or nothing to change
@@ -48,14 +49,15 @@ std::string gameFolderFrom(const std::string& given) {
 }
 
 // A save folder the user picked: the game's "save" folder when its parent was
-// picked. It must hold a character, so that a wrong pick (a whole disk) is
-// said at once and never walked on every scan. "" for an accepted folder.
-std::string checkSaveFolder(App& app, std::string& dir) {
+// picked. It must look like one (files/save_folder), so that a wrong pick (a
+// whole disk) is said at once and never walked on every scan. "" for an
+// accepted folder.
+std::string checkSaveFolder(std::string& dir) {
   dir = pastedPath(dir);
   if (dir.empty()) return "";
   if (isDir(joinFs(dir, "save"))) dir = joinFs(dir, "save");
   if (!isDir(dir)) return kNoFolder;
-  if (describeRoot(kChosenRootId, "", dir, app.patterns.saveSkip).Count == 0) return kNoCharacters;
+  if (!looksLikeSaveFolder(dir)) return kNoCharacters;
   return "";
 }
 }  // namespace
@@ -72,7 +74,7 @@ void apiConfig(App& app, const Req& req, Res& res) {
   std::string saveDir;
   if (change.saveDir) {
     saveDir = change.saveDir->get<std::string>();
-    if (std::string err = checkSaveFolder(app, saveDir); !err.empty()) return writeError(res, 400, err);
+    if (std::string err = checkSaveFolder(saveDir); !err.empty()) return writeError(res, 400, err);
   }
 
   {

@@ -15,7 +15,7 @@ void apiState(App& app, const Req& req, Res& res) {
       return;
     }
     res.status = 200;
-    return res.set_content(stored.value, "application/json");
+    return res.set_content(std::move(stored.value), "application/json");
   }
   if (req.method != "POST") return writeError(res, 405, "GET or POST");
   if (!acceptableState(req.body)) return writeError(res, 400, "bad data");

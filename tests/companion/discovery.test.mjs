@@ -5,6 +5,8 @@ import { after, before, describe, test } from 'node:test';
 import { put, request, startCompanion, tempHome } from './harness.mjs';
 import { steamHome, T0, T1, T2 } from './steam_home.mjs';
 
+// The first eight bytes of a save: seed 0 (0x55555555 scrambled), then "GDCX".
+const SAVE_HEAD = 'UUUUGDCX';
 const info = async () => JSON.parse((await request('/api/info')).body);
 const config = (body) => request('/api/config', { method: 'POST', body: JSON.stringify(body) });
 
@@ -71,8 +73,10 @@ describe('save and game folder discovery', () => {
     fs.renameSync(h.game, path.join(home, 'moved'));
     try {
       assert.deepEqual((await info()).game, { custom: false, found: true, path: heroic });
+      fs.writeFileSync(path.join(heroic, 'database/database.arz'), '');  // an empty database is no install
+      assert.deepEqual((await info()).game, { custom: false, found: false, path: '' });
       fs.rmSync(path.join(heroic, 'database/database.arz'));
-      fs.mkdirSync(path.join(heroic, 'database/database.arz'));  // a folder is no install
+      fs.mkdirSync(path.join(heroic, 'database/database.arz'));  // nor is a folder
       assert.deepEqual((await info()).game, { custom: false, found: false, path: '' });
     } finally {
       fs.renameSync(path.join(home, 'moved'), h.game);
@@ -183,21 +187,32 @@ name: Another Game
   test('a chosen save folder: checked, its own root and the one followed, forgotten again', async () => {
     const mine = path.join(home, 'backup/Grim Dawn');
     fs.mkdirSync(path.join(mine, 'save/empty'), { recursive: true });
+    // A shared folder with a save deep inside, and one whose save is empty.
+    const shared = path.join(home, 'shared');
+    put(path.join(shared, 'a/b/c/d/player.gdc'), SAVE_HEAD);
+    put(path.join(home, 'hollow/main/_X/player.gdc'), '');
+    const none = 'That folder holds no Grim Dawn characters (no readable player.gdc inside).';
     const refused = [
       [path.join(home, 'nothing here'), "That folder doesn't exist."],
-      [mine, 'That folder holds no Grim Dawn characters (no player.gdc inside).'],
+      [mine, none],
+      ['/', none],
+      [shared, none],
+      [path.join(home, 'hollow'), none],
     ];
     for (const [dir, message] of refused) {
       const r = await config({ saveDir: dir });
       assert.deepEqual([r.status, r.body], [400, `${message}\n`], dir);
     }
-    put(path.join(mine, 'save/main/_Mine/player.gdc'), 'mine', T0);
+    put(path.join(mine, 'save/main/_Mine/player.gdc'), `${SAVE_HEAD}mine`, T0);
+    // The "main" folder itself is a save folder too.
+    const main = path.join(mine, 'save/main');
+    assert.equal(JSON.parse((await config({ saveDir: main })).body).saveDir, main);
     // The game's folder above "save" stands for it; pasted quotes and spaces go.
     let i = JSON.parse((await config({ saveDir: ` "${mine}" ` })).body);
     assert.deepEqual(i.roots[0], { count: 1, id: 'chosen', label: 'Chosen folder', newest: T0, path: path.join(mine, 'save') });
     assert.deepEqual([i.active, i.saveRoot, i.saveDir], ['chosen', 'chosen', path.join(mine, 'save')]);
     assert.match(fs.readFileSync(path.join(c.dataDir, 'config.json'), 'utf8'), /"saveDir": ".*backup\/Grim Dawn\/save"/);
-    assert.equal((await request('/api/read?root=saves&p=main%2F_Mine%2Fplayer.gdc')).body, 'mine');
+    assert.equal((await request('/api/read?root=saves&p=main%2F_Mine%2Fplayer.gdc')).body, `${SAVE_HEAD}mine`);
 
     i = JSON.parse((await config({ saveDir: '' })).body);
     assert.deepEqual([i.roots.length, i.active, i.saveRoot, i.saveDir], [5, 'proton', '', '']);

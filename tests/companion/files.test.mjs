@@ -167,6 +167,32 @@ describe('file listing and reading', () => {
     }
   });
 
+  // Once 156 of 2,000 reads returned the outside file.
+  test('a folder exchanged for a link out while it is read never leads out', async (t) => {
+    const dir = path.join(save, 'main/_Swap');
+    const kept = path.join(save, 'main/_Kept');
+    put(path.join(dir, 'x.gdc'), 'inside');
+    put(path.join(home, 'far/x.gdc'), 'outside');
+    let swapped = false;
+    const swapper = setInterval(() => {
+      if (swapped) { fs.rmSync(dir); fs.renameSync(kept, dir); } else { fs.renameSync(dir, kept); fs.symlinkSync(path.join(home, 'far'), dir); }
+      swapped = !swapped;
+    }, 1);
+    const got = {};
+    try {
+      for (let i = 0; i < 500; i++) {
+        const rs = await Promise.all(Array.from({ length: 4 }, () => read('saves', 'main/_Swap/x.gdc')));
+        for (const r of rs) got[`${r.status} ${r.body.toString().trim()}`] = (got[`${r.status} ${r.body.toString().trim()}`] || 0) + 1;
+      }
+    } finally {
+      clearInterval(swapper);
+      if (swapped) { fs.rmSync(dir); fs.renameSync(kept, dir); }
+    }
+    t.diagnostic(JSON.stringify(got));
+    assert.equal(got['200 outside'], undefined);
+    assert.ok(got['200 inside'] > 0);
+  });
+
   test('roots that are unknown or not found', async () => {
     assert.equal((await ls('docs', '')).body, 'unknown root\n');
     assert.equal((await read('docs', 'x.gdc')).status, 403);

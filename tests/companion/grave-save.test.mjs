@@ -58,7 +58,9 @@ describe('kept grave saves', () => {
     await put('kept', realSave);
     const refused = [
       [await put('kept', ''), 400, 'bad data\n'],
-      [await request('/api/grave-save?id=kept', { method: 'POST', body: 'x' }), 405, 'GET, PUT or DELETE\n'],
+      [await request('/api/grave-save?id=kept', { method: 'POST' }), 405, 'GET, PUT or DELETE\n'],
+      // A body with a method that takes none: refused before it is read.
+      [await request('/api/grave-save?id=kept', { method: 'POST', body: 'x' }), 413, 'request body too large\n'],
       // Over the limit by its declared length: refused before a byte of it is read.
       [await rawExchange([`PUT /api/grave-save?id=kept HTTP/1.1\r\nHost: ${HOST}\r\nX-CK: 1\r\nContent-Length: ${LIMIT + 1}\r\n\r\nxx`]), 413, 'request body too large\n'],
       // Over it as a chunked body: refused as it passes the limit.

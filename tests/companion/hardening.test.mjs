@@ -63,6 +63,8 @@ describe('hardening of the server', () => {
       ['autostart over 1 KiB', [`POST /api/autostart HTTP/1.1\r\n${API}Content-Length: 1025\r\n\r\n`]],
       ['ping with a body', [`POST /api/ping HTTP/1.1\r\n${API}Content-Length: 5\r\n\r\n`]],
       ['info with a body', [`GET /api/info HTTP/1.1\r\n${API}Content-Length: 3\r\n\r\n`]],
+      // The route takes a body, but not with this method.
+      ['state GET with a body', [`GET /api/state HTTP/1.1\r\n${API}Content-Length: ${64 * MiB}\r\n\r\n`]],
       ['quit with a chunked body', [`POST /api/quit HTTP/1.1\r\n${API}Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n`]],
       // Chunked: counted as it arrives, with no length declared.
       ['config chunked past 64 KiB', [`POST /api/config HTTP/1.1\r\n${API}Transfer-Encoding: chunked\r\n\r\n`,
@@ -74,6 +76,30 @@ describe('hardening of the server', () => {
       assert.ok(r.closed, name);
     }
     assert.equal((await request('/api/ping')).body, 'ok', 'still running after the refused quit');
+  });
+
+  test('large bodies: none read where the method takes none, state writes one at a time', async (t) => {
+    const peak = () => Number(fs.readFileSync(`/proc/${c.proc.pid}/status`, 'utf8').match(/^VmHWM:\s+(\d+) kB/m)[1]) * 1024;
+    const start = peak();
+    // Twelve GETs of the state each sending 64 MiB once peaked near 1 GB.
+    const big = Buffer.alloc(64 * MiB, 0x20);
+    const gets = await Promise.all(Array.from({ length: 12 }, () =>
+      rawExchange([`GET /api/state HTTP/1.1\r\n${API}Content-Length: ${big.length}\r\n\r\n`, big], { wait: 8000 })));
+    assert.ok(gets.every((r) => r.closed));
+    const afterGets = peak();
+    // Six parallel writes of a 16 MiB state shaped like the page's (many
+    // small records) once held every body at once, each grown twice over.
+    const record = JSON.stringify({ id: 'k3f9a2', name: 'Stone-Warden', level: 94, shrines: [3, 17, 22, 41, 58], journal: 'a'.repeat(120) });
+    const state = `{"chars":[${Array(Math.floor(16 * MiB / (record.length + 1))).fill(record).join(',')}]}`;
+    const posts = await Promise.all(Array.from({ length: 6 }, () => request('/api/state', { method: 'POST', body: state })));
+    assert.deepEqual(posts.map((r) => r.body), Array(6).fill('ok'));
+    const afterPosts = peak();
+    t.diagnostic(`peak resident memory: ${(start / MiB).toFixed(1)} MiB at start, ${(afterGets / MiB).toFixed(1)} after the GETs, ` +
+      `${(afterPosts / MiB).toFixed(1)} after six ${(state.length / MiB).toFixed(1)} MiB writes`);
+    assert.ok(afterGets - start < 16 * MiB, `GETs grew the peak by ${afterGets - start}`);
+    assert.ok(afterPosts - start < 2.5 * state.length, `writes grew the peak by ${afterPosts - start}`);
+    assert.equal(fs.statSync(tracker).size, state.length);
+    assert.equal((await request('/api/state', { method: 'POST', body: '{"kept":true}' })).body, 'ok');
   });
 
   test('a body that never fully arrived is never stored', async () => {

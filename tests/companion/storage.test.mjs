@@ -46,7 +46,7 @@ describe('tracker state', () => {
     const reply = await rawExchange([huge], { wait: 5000 });
     assert.deepEqual([reply.status, reply.body], [413, 'request body too large\n']);
     assert.equal(fs.readFileSync(tracker, 'utf8'), before);
-    assert.deepEqual([(await request('/api/state', { method: 'PUT', body: '{}' })).body], ['GET or POST\n']);
+    assert.deepEqual([(await request('/api/state', { method: 'PUT' })).body], ['GET or POST\n']);
   });
 
   test('concurrent saves are applied one at a time; readers see whole bodies', async () => {
@@ -126,6 +126,11 @@ describe('settings', () => {
     assert.deepEqual(JSON.parse(r.body).game, { custom: true, found: true, path: install });
     assert.equal(fs.readFileSync(configFile, 'utf8'), `{\n  "gameDir": ${JSON.stringify(install)}\n}`);
 
+    // An empty database is refused at once.
+    put(path.join(home, 'hollow/database/database.arz'), '');
+    r = await config({ gameDir: path.join(home, 'hollow') });
+    assert.deepEqual([r.status, r.body], [400, "That folder doesn't look like a Grim Dawn install (no database/database.arz inside).\n"]);
+
     // Not an install: refused and not written, but the save root of the same request holds.
     r = await config({ saveRoot: 'steam:7', gameDir: path.join(home, 'elsewhere') });
     assert.deepEqual([r.status, r.body], [400, "That folder doesn't look like a Grim Dawn install (no database/database.arz inside).\n"]);
@@ -147,4 +152,27 @@ describe('settings', () => {
     assert.equal((await config(`{"saveRoot":"b"}${' '.repeat(65536 - 16)}`)).status, 200, 'exactly 64 KiB is taken');
     assert.equal(JSON.parse((await request('/api/info')).body).saveRoot, 'b');
   });
+});
+
+test('at start, temp files of writes cut off by a crash are removed; recent ones and others stay', async () => {
+  const home = tempHome();
+  const data = path.join(home, '.local/share/Cairnkeeper');
+  const hourAgo = Date.now() - 3600e3;
+  const stale = ['tracker.json.tmp', 'config.json.tmp', 'backups/tracker-2024-03-09.json.tmp', 'graves/a1.gdc.tmp', 'grimtools/data.js.tmp']
+    .map((f) => put(path.join(data, f), 'x'.repeat(4096), hourAgo));
+  const kept = [
+    put(path.join(data, 'tracker.json'), '{}', hourAgo),
+    put(path.join(data, 'backups/tracker-2024-03-09.json'), '{}', hourAgo),
+    // Written just now: perhaps by a copy that is stopping.
+    put(path.join(data, 'graves/b2.gdc.tmp'), 'x'),
+    // The browser profile's own files are the browser's.
+    put(path.join(data, 'window/Default/x.tmp'), 'x', hourAgo),
+  ];
+  const c = await startCompanion({ home });
+  try {
+    assert.deepEqual(stale.filter((f) => fs.existsSync(f)), []);
+    assert.deepEqual(kept.filter((f) => !fs.existsSync(f)), []);
+  } finally {
+    await c.stop();
+  }
 });

@@ -53,13 +53,37 @@ TEST(DescribeRoot, FollowsLinksOnlyWhileTheyStayInsideTheRoot) {
   std::filesystem::create_symlink(outside.path() / "main/_Far/player.gdc", root.path() / "main/_Link/player.gdc");
   std::filesystem::create_directory_symlink(root.path() / "main/_Here", root.path() / "inside");
 
+  // "inside" is main/_Here under another name: its character is seen once.
   std::vector<std::string> seen;
   walkSaves(root.str(), patterns.saveSkip, [&](const std::string& p, int64_t) { seen.push_back(p); });
-  EXPECT_EQ(seen, (std::vector<std::string>{root.str() + "/inside/player.gdc", root.str() + "/main/_Here/player.gdc"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{root.str() + "/inside/player.gdc"}));
 
   // The root itself may be reached through a link (a Wine prefix's Documents often is).
   std::filesystem::create_directory_symlink(root.path(), outside.path() / "root-link");
-  EXPECT_EQ(describeRoot("x", "x", (outside.path() / "root-link").string(), patterns.saveSkip).Count, 2);
+  EXPECT_EQ(describeRoot("x", "x", (outside.path() / "root-link").string(), patterns.saveSkip).Count, 1);
+}
+
+// Links back up the tree once multiplied every scan (eight links to the root
+// took seconds, sixteen nearly a minute); each real folder is entered once.
+TEST(DescribeRoot, EntersEachRealFolderOnce) {
+  TempDir root;
+  Patterns patterns;
+  root.write("main/_A/player.gdc", "a");
+  for (int i = 0; i < 8; i++) {
+    std::filesystem::create_directory_symlink(root.path(), root.path() / ("up" + std::to_string(i)));
+    std::filesystem::create_directory_symlink(root.path() / "main", root.path() / ("main/back" + std::to_string(i)));
+  }
+  EXPECT_EQ(describeRoot("x", "x", root.str(), patterns.saveSkip).Count, 1);
+}
+
+// A whole disk as a save folder: the scan stays out of /proc (whose process
+// folders lead back to "/") and stops after a bounded number of entries.
+TEST(DescribeRoot, AWholeDiskIsScannedBriefly) {
+  Patterns patterns;
+  auto start = std::chrono::steady_clock::now();
+  describeRoot("x", "x", "/", patterns.saveSkip);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_EQ(describeRoot("x", "x", "/proc", patterns.saveSkip).Count, 0);
 }
 
 TEST(ActiveRoot, ChoiceThenNewestThenFirst) {

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "app/app.h"
+#include "app/idle.h"
 #include "http/server.h"
 
 namespace {
@@ -64,4 +66,37 @@ TEST(Server, AcceptedConnectionsSendWithoutDelay) {
   EXPECT_EQ(on, 1);
   cli.stop();
   EXPECT_TRUE(server.stop(std::chrono::seconds(3)));
+}
+
+// A request still running (here a body still arriving) keeps the companion
+// alive however long it takes; the idle time counts from its end.
+TEST(Server, ARequestInProgressIsNotIdle) {
+  using namespace std::chrono_literals;
+  App app;
+  Server server(app, 0);
+  std::string err;
+  ASSERT_TRUE(server.listen(err)) << err;
+  server.serveInBackground();
+
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(uint16_t(server.port()));
+  ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  std::string head = "POST /api/stat HTTP/1.1\r\nHost: 127.0.0.1:47819\r\nX-CK: 1\r\nContent-Length: 100\r\n\r\n{";
+  ASSERT_EQ(send(s, head.data(), head.size(), 0), ssize_t(head.size()));
+  for (int i = 0; i < 200 && !app.activity.read(Clock::now()).windowSeen; i++) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(app.activity.read(Clock::now()).windowSeen);
+
+  EXPECT_EQ(idleVerdict(app.activity.read(Clock::now() + 120s).idle, true), "");
+  close(s);  // the body never comes: the request ends with the connection
+  Clock::time_point ended;
+  for (int i = 0; i < 200; i++, std::this_thread::sleep_for(10ms)) {
+    ended = Clock::now();
+    if (app.activity.read(ended).idle > 0s) break;
+  }
+  EXPECT_EQ(idleVerdict(app.activity.read(ended + 59s).idle, true), "");
+  EXPECT_EQ(idleVerdict(app.activity.read(ended + 61s).idle, true), "no window open");
+  EXPECT_TRUE(server.stop(3s));
 }

@@ -79,12 +79,12 @@ test('a save folder the app didn\'t find is pasted, refused with the reason besi
   assert.equal(await page.isVisible('#appSaveForget'), false);
   await page.fill('#appSaveIn', mine);
   await page.click('#appSaveSet');
-  const reason = 'That folder holds no Grim Dawn characters (no player.gdc inside).';
+  const reason = 'That folder holds no Grim Dawn characters (no readable player.gdc inside).';
   await page.waitForFunction((t) => $('#appSaveInErr').textContent === t && !$('#appSaveInErr').hidden, reason);
   assert.equal(await page.inputValue('#appSaveIn'), mine, 'a refused path stays in the field');
 
   fs.mkdirSync(path.join(mine, 'main/_Hero'), { recursive: true });
-  fs.writeFileSync(path.join(mine, 'main/_Hero/player.gdc'), 'not really a save');
+  fs.writeFileSync(path.join(mine, 'main/_Hero/player.gdc'), 'UUUUGDCX: a save\'s first eight bytes');
   await page.click('#appSaveSet');
   await page.waitForFunction(() => $('#appSavePath').textContent === '~/my saves');
   assert.equal(await page.isVisible('#appSaveInErr'), false);

@@ -5,15 +5,39 @@
 #include <algorithm>
 
 #include "fs/os_error.h"
+#include "fs/path_clean.h"
 #include "fs/paths.h"
+#include "platform/windows/wide.h"
+#include "util/text.h"
 #include "platform/windows/filetime.h"
 
-Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::open(const std::string& path) {
+namespace {
+HANDLE openShared(const std::string& path) {
+  return CreateFileW(toPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Where an opened file really is, in the usual drive or share form; "" when
+// the system can't say.
+std::string finalPath(HANDLE h) {
+  std::wstring buf(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, buf.data(), DWORD(buf.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n >= buf.size()) {
+    buf.resize(n);
+    n = GetFinalPathNameByHandleW(h, buf.data(), DWORD(buf.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  if (n == 0 || n >= buf.size()) return "";
+  buf.resize(n);
+  if (buf.rfind(L"\\\\?\\UNC\\", 0) == 0) buf = L"\\\\" + buf.substr(8);
+  else if (buf.rfind(L"\\\\?\\", 0) == 0) buf = buf.substr(4);
+  return narrow(buf);
+}
+}  // namespace
+
+Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::adopt(intptr_t os, const std::string& path) {
   using R = Result<std::shared_ptr<ReadOnlyFile>>;
-  HANDLE h = CreateFileW(toPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return R::fail(lastOsError("open", path));
   std::shared_ptr<ReadOnlyFile> f(new ReadOnlyFile);
+  HANDLE h = reinterpret_cast<HANDLE>(os);
   f->handle_ = h;
   if (GetFileType(h) != FILE_TYPE_DISK) return R::fail(notRegular(path));
   BY_HANDLE_FILE_INFORMATION info;
@@ -23,6 +47,24 @@ Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::open(const std::string& path
   f->stamp_.mtimeMs =
       filetimeMillis((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
   return {f, ""};
+}
+
+Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::open(const std::string& path) {
+  HANDLE h = openShared(path);
+  if (h == INVALID_HANDLE_VALUE) return Result<std::shared_ptr<ReadOnlyFile>>::fail(lastOsError("open", path));
+  return adopt(reinterpret_cast<intptr_t>(h), path);
+}
+
+// Windows has no open beneath a folder: the handle, once open, is asked where
+// it really is, which no link swapped in later can change.
+Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::openBeneath(const std::string& root, const std::string& path) {
+  using R = Result<std::shared_ptr<ReadOnlyFile>>;
+  HANDLE h = openShared(path);
+  if (h == INVALID_HANDLE_VALUE) return R::fail(lastOsError("open", path));
+  auto f = adopt(reinterpret_cast<intptr_t>(h), path);
+  std::string base = lowerAscii(cleanFsPath(root)), real = lowerAscii(cleanFsPath(finalPath(h)));
+  if (f.ok() && (real.empty() || real == base || !within(base, real))) return R::fail(outside(path));
+  return f;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
