@@ -4,9 +4,11 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import { request, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 import { localSaves, saveEnv, writeSave } from './saves.mjs';
+import { GEAR, writeInstall } from './install.mjs';
 
 const home = tempHome();
 let companion;
@@ -20,11 +22,13 @@ const CHAR_BUTTONS = ['#newChar', '#editChar', '#backupBtn'];
 
 before(async () => {
   writeSave(localSaves(home), '_Ann', { name: 'Ann', level: 12 });
+  writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), GEAR);
   companion = await startCompanion({ home, env: saveEnv(home) });
   browser = await launch();
   page = await newPage(browser);
   await page.goto(APP_URL);
   await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'));
+  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'));
 });
 
 after(async () => {
@@ -52,7 +56,8 @@ test('the page picks up by itself when the companion answers again, and sends wh
   companion = await startCompanion({ home, env: saveEnv(home) });
   await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
   await page.waitForFunction(() => S.chars[0].level === 13);
-  assert.equal(await page.textContent('#gameStatus'), 'Grim Dawn install not found. Set the game folder in Sync options to see gear names.');
+  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'));
+  assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot live');
   await waitFor(async () => JSON.parse((await request('/api/state')).body).hallSort === 'level');
   assert.deepEqual(await shown(CHAR_BUTTONS), [false, false, false]);
   assert.deepEqual(page.errors, []);
