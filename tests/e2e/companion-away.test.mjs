@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { request, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
+import { request, root, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 import { localSaves, saveEnv, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
@@ -46,8 +46,15 @@ test('a stopped companion is said, with how to start it; the page stays in compa
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
   assert.deepEqual(await shown(CHAR_BUTTONS), [false, false, false], 'no web-mode buttons');
   assert.ok(await page.evaluate(() => document.documentElement.classList.contains('app')));
+  if (await page.evaluate(() => $('#syncCard').classList.contains('min'))) await page.click('#syncMin');
+  fs.mkdirSync(path.join(root, 'screenshots'), { recursive: true });
+  await page.screenshot({ path: path.join(root, 'screenshots', 'companion-away.png') });
   await page.waitForTimeout(4500);  // a sync check's time: the message stays
   assert.equal(await page.textContent('#syncStatus'), AWAY);
+  await page.click('#syncAll');  // trying meanwhile changes nothing
+  await page.waitForTimeout(1000);
+  assert.equal(await page.textContent('#syncStatus'), AWAY);
+  assert.equal(await page.textContent('#gameStatus'), "Cairnkeeper isn't running: gear names wait until it's back.");
 });
 
 test('the page picks up by itself when the companion answers again, and sends what changed meanwhile', async () => {

@@ -20,15 +20,17 @@ function awayText() {
   return `Cairnkeeper isn't running. Start it again from ${where}: this page picks up by itself once it answers.`;
 }
 
+// Also when a request fails while away (the player pressed Sync meanwhile):
+// what it started stops again before it can say "Failed to fetch".
 function companionLost() {
   // The live window has its own status; it never runs the saves.
-  if (retry || document.documentElement.classList.contains('livewin')) return;
+  if (document.documentElement.classList.contains('livewin')) return;
   document.documentElement.classList.add('app-away');
   Sync.stop(true);
   Game.drop();
   setStatus('sync', awayText(), 'warn');
   setStatus('game', "Cairnkeeper isn't running: gear names wait until it's back.", 'warn');
-  retry = setInterval(askAgain, RETRY_MS);
+  if (!retry) retry = setInterval(askAgain, RETRY_MS);
 }
 
 async function askAgain() {
