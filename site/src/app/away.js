@@ -24,7 +24,7 @@ function awayText() {
 // what it started stops again before it can say "Failed to fetch".
 function companionLost() {
   // The live window has its own status; it never runs the saves.
-  if (document.documentElement.classList.contains('livewin')) return;
+  if (!APP || document.documentElement.classList.contains('livewin')) return;
   document.documentElement.classList.add('app-away');
   Sync.stop(true);
   Game.drop();
