@@ -102,6 +102,13 @@ void walkSaves(const std::string& root, const std::regex& saveSkip, const SaveVi
   walkBelow(w, root, 0);
 }
 
+std::string saveFolderOf(const std::string& picked) {
+  std::string dir = cleanFsPath(picked);
+  if (isFile(joinFs(dir, "player.gdc"))) dir = parentDir(dir);
+  if (equalFold(fromPath(toPath(dir).filename()), "main")) dir = parentDir(dir);
+  return dir;
+}
+
 Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip) {
   Root r{id, label, path};
   walkSaves(path, saveSkip, [&](const std::string&, int64_t mtime) {
@@ -113,7 +120,9 @@ Root describeRoot(const std::string& id, const std::string& label, const std::st
 
 std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chosenDir) {
   std::vector<Root> roots;
-  if (!chosenDir.empty() && isDir(chosenDir)) roots.push_back(describeRoot(kChosenRootId, kChosenLabel, chosenDir, saveSkip));
+  // A folder chosen before "main" stood for "save" is taken the same way now.
+  std::string chosen = chosenDir.empty() ? "" : saveFolderOf(chosenDir);
+  if (!chosen.empty() && isDir(chosen)) roots.push_back(describeRoot(kChosenRootId, kChosenLabel, chosen, saveSkip));
 
   std::vector<std::string> steams = platform::steamDirs();
   for (const auto& c : platform::localSaveCandidates(allSteamLibraries(steams))) {

@@ -48,14 +48,14 @@ std::string gameFolderFrom(const std::string& given) {
   return dir;
 }
 
-// A save folder the user picked: the game's "save" folder when its parent was
-// picked. It must look like one (files/save_folder), so that a wrong pick (a
-// whole disk) is said at once and never walked on every scan. "" for an
-// accepted folder.
+// A save folder the user picked: the game's "save" folder when its parent,
+// its "main" folder or a character's folder was picked. It must look like one
+// (files/save_folder), so that a wrong pick (a whole disk) is said at once and
+// never walked on every scan. "" for an accepted folder.
 std::string checkSaveFolder(std::string& dir) {
   dir = pastedPath(dir);
   if (dir.empty()) return "";
-  if (isDir(joinFs(dir, "save"))) dir = joinFs(dir, "save");
+  dir = isDir(joinFs(dir, "save")) ? joinFs(dir, "save") : saveFolderOf(dir);
   if (!isDir(dir)) return kNoFolder;
   if (!looksLikeSaveFolder(dir)) return kNoCharacters;
   return "";

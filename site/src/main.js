@@ -48,6 +48,7 @@ import './app/save-root.js';
 import './app/mode.js';
 import './app/panel.js';
 import './app/reload.js';
+import './app/away.js';
 import './live/state.js';
 import './live/mapdata.js';
 import './live/world.js';

@@ -214,8 +214,20 @@ name: Another Game
     assert.match(fs.readFileSync(path.join(c.dataDir, 'config.json'), 'utf8'), /"saveDir": ".*backup\/Grim Dawn\/save"/);
     assert.equal((await request('/api/read?root=saves&p=main%2F_Mine%2Fplayer.gdc')).body, `${SAVE_HEAD}mine`);
 
+    // "main" and a character's folder stand for the save folder above them.
+    for (const inner of ['save/main', 'save/MAIN/', 'save/main/_Mine']) {
+      i = JSON.parse((await config({ saveDir: path.join(mine, inner) })).body);
+      assert.equal(i.roots[0].path, path.join(mine, 'save'), inner);
+    }
+
     i = JSON.parse((await config({ saveDir: '' })).body);
     assert.deepEqual([i.roots.length, i.active, i.saveRoot, i.saveDir], [5, 'proton', '', '']);
     assert.equal(fs.readFileSync(path.join(c.dataDir, 'config.json'), 'utf8'), '{}');
+
+    // The found Proton folder's "main" chosen: one root there, the chosen one.
+    i = JSON.parse((await config({ saveDir: path.join(where.snapProton, 'main') })).body);
+    assert.deepEqual(i.roots.map((r) => r.id), ['chosen', 'heroic', 'heroic:2', 'lutris', 'steam:555']);
+    assert.equal(i.roots[0].path, where.snapProton);
+    await config({ saveDir: '' });
   });
 });

@@ -97,3 +97,20 @@ TEST(ActiveRoot, ChoiceThenNewestThenFirst) {
   EXPECT_EQ(activeRoot({{"local", "", "/a", 0, 0}, {"steam:1", "", "/b", 0, 0}}, config)->ID, "local");
   EXPECT_FALSE(activeRoot({}, config).has_value());
 }
+
+TEST(SaveFolderOf, MainAndACharacterFolderStandForTheSaveFolder) {
+  TempDir home;
+  home.write("save/main/_A/player.gdc", "a");
+  home.write("save/user/_C/player.gdc", "c");
+  const std::string save = home.str() + "/save";
+  for (const auto& [picked, want] : std::vector<std::pair<std::string, std::string>>{
+           {"save", save},
+           {"save/", save},
+           {"save/main", save},
+           {"save/MAIN/", save},
+           {"save/main/_A", save},
+           {"save/user", save + "/user"},
+           {"save/user/_C", save + "/user"},
+       })
+    EXPECT_EQ(saveFolderOf(home.str() + "/" + picked), want) << picked;
+}

@@ -219,3 +219,32 @@ test('game files that know none of the equipped items say so, and gear is not ca
   await page.waitForFunction(() => $('#syncSum').textContent === '✓ 1 character · gear ready');
   assert.deepEqual(page.errors, []);
 });
+
+test('a gear lookup that fails says why in the status line, the app panel and the dialog', async () => {
+  // The helm's record is damaged; the database opens, and only looking the helm up fails.
+  const damaged = writeInstall(path.join(home, 'Games', 'Damaged'), GEAR);
+  const db = path.join(damaged, 'database', 'database.arz');
+  const bytes = fs.readFileSync(db);
+  bytes.fill(0, 24, 32);
+  fs.writeFileSync(db, bytes);
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => { delete S.chars.find((c) => c.name === 'Ann').gearNames; render(); });
+  await openPanel();
+  await page.fill('#appGameIn', damaged);
+  await page.click('#appGameSet');
+  const reason = "Couldn't look up Ann's gear: lz4: bad offset";
+  await page.waitForFunction((t) => $('#gameStatus').textContent === t, reason);
+  assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
+  assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), reason);
+  await page.keyboard.press('Escape');
+  await page.click('#charCard [data-gear]');
+  await page.waitForFunction(() => $('#gearFoot').textContent === "Couldn't look up the names: lz4: bad offset");
+  await page.keyboard.press('Escape');
+
+  await openPanel();
+  await page.click('#appGameAuto');
+  await connected(1);
+  await page.waitForFunction(() => S.chars.find((c) => c.name === 'Ann').gearNames?.v === 3);
+  await page.keyboard.press('Escape');
+  assert.deepEqual(page.errors, []);
+});

@@ -78,3 +78,32 @@ test('the kept files open the game data again after a reload, and forgetting kee
   assert.equal(await gameStatus(), 'Not loaded yet.');
   assert.deepEqual(page.errors, []);
 });
+
+test('"Forget gear data" pressed while the files are being saved wins over the save', async () => {
+  // The browser store holds the files back until the player has pressed the button.
+  await page.evaluate(() => {
+    const put = kv.put;
+    const held = new Promise((r) => { window.releaseStore = r; });
+    kv.put = async (key, ...rest) => {
+      if (key === 'gamefiles') await held;
+      return put(key, ...rest);
+    };
+  });
+  if (await page.evaluate(() => $('#syncCard').classList.contains('min'))) await page.click('#syncMin');
+  await page.click('#syncSetup');
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#gamePick');
+  await (await chooser).setFiles(install);
+  await statusIs(/^Saving gear data in this browser…$/);
+  await page.click('#gameStop');
+  await statusIs(/^Not loaded\. Gear already looked up stays on each grave\.$/);
+  await page.evaluate(() => window.releaseStore());
+  await page.waitForTimeout(500);
+  assert.equal(await page.evaluate(() => kv.get('gamefiles', 0)), undefined);
+  assert.equal(await gameStatus(), 'Not loaded. Gear already looked up stays on each grave.');
+  assert.equal(await page.isVisible('#gameStop'), false);
+  await page.reload();
+  await page.waitForTimeout(300);
+  assert.equal(await gameStatus(), 'Not loaded yet.');
+  assert.deepEqual(page.errors, []);
+});

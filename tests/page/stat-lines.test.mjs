@@ -70,7 +70,8 @@ const TEXT = {
 const RECORDS = {
   'records/items/sword.dbr': { Class: 'WeaponMelee_Sword', itemNameTag: 'tagSword', itemQualityTag: 'tagQual', itemClassification: 'Rare',
     itemLevel: 30, levelRequirement: 25, itemText: 'tagFlavor', characterBaseAttackSpeedTag: 'tagSpeed', offensivePhysicalMin: 20, offensivePhysicalMax: 30,
-    itemSkillName: 'records/skills/buffed.dbr', itemSkillLevel: 3, conversionInType: 'Physical', conversionOutType: 'Fire', conversionPercentage: 50 },
+    itemSkillName: 'records/skills/buffed.dbr', itemSkillLevel: 3, conversionInType: 'Physical', conversionOutType: 'Fire', conversionPercentage: 50,
+    conversionInType2: 'Cold', conversionOutType2: 'Aether', conversionPercentage2: 25 },
   'records/items/shield.dbr': { Class: 'WeaponArmor_Shield', description: 'tagShield', itemClassification: 'Magical', characterBaseAttackSpeedTag: 'CharacterAttackSpeedVerySlow',
     racialBonusRace: ['Beast', 'Human'], racialBonusPercentDamage: 10, racialBonusPercentDefense: 5, petBonusName: 'records/items/pets.dbr' },
   'records/items/legend.dbr': { Class: 'ArmorProtective_Head', itemNameTag: 'tagLegend', itemClassification: 'Legendary', itemSetName: 'records/sets/set.dbr',
@@ -106,7 +107,8 @@ test('a rare item: affix names around quality and base, one section per record, 
   assert.deepEqual(JSON.parse(JSON.stringify(d)), {
     known: true,
     sections: [
-      { title: '', lines: ['20-30 Physical Damage', "Grants skill: Winter's Veil (level 3)", '50% Physical Damage converted to Fire Damage'] },
+      { title: '', lines: ['20-30 Physical Damage', "Grants skill: Winter's Veil (level 3)", '50% Physical Damage converted to Fire Damage',
+        '25% Cold Damage converted to Aether Damage'] },
       { title: 'Prefix: Tough', lines: ['+10% Armor'] },
       { title: 'Suffix: of Fire', lines: ['+15% Fire Damage'] },
       { title: "Component: Ravager's Eye", lines: ['+8 Physique'] },

@@ -32,14 +32,23 @@ const snapshotOf = (c) => JSON.stringify(c);
 // Records made inside the page's realm, as plain records of this one.
 const plain = (v) => JSON.parse(JSON.stringify(v));
 
-test('folder keys are the last two parts of the folder path', async () => {
+test('folder keys are the last two parts of the folder path, the same from "save" and from "main"', async () => {
   const { app } = await page();
   for (const [folder, key] of [
     ['Documents/My Games/Grim Dawn/save/main/_Hero', 'main/_Hero'],
     ['Grim Dawn\\save\\main\\_Hero', 'main/_Hero'],
     ['save/main/_Hero/', 'main/_Hero'],
-    ['_Hero', '_Hero'],
+    ['_Hero', 'main/_Hero'],
+    ['/_Hero/', 'main/_Hero'],
+    ['user/_Hero', 'user/_Hero'],
   ]) assert.equal(app.folderKey(folder), key, folder);
+});
+
+test('a save reached through "main" and through "save" is one character', async () => {
+  const { S, ingest } = await page();
+  ingest('main/_Ann', ann);
+  ingest('_Ann', { ...ann, level: 13 }, MOD + 1);
+  assert.deepEqual(S.chars.map((c) => [c.link, c.level]), [['main/_Ann', 13]]);
 });
 
 test('a softcore save is read and kept but makes no character', async () => {

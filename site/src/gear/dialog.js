@@ -81,6 +81,8 @@ function gearBody(c) {
 function gearFoot(c) {
   if (c.sample) return 'Example data.';
   if (hasGearNames(c)) return `Names read from your game files ${esc(new Date(c.gearNames.at).toLocaleString())}.`;
+  const failed = Game.lookupErrors.get(c.id);
+  if (failed) return `Couldn't look up the names: ${esc(failed)}`;
   if (Game.ready) return 'Looking up names…';
   const where = APP ? 'Set your Grim Dawn folder in Sync options, e.g.' : 'Pick your Grim Dawn install folder, e.g.';
   return `Item names and stats come from your game files. <button class="btn red small" id="gearLoad" type="button">Load game files</button>

@@ -17,11 +17,13 @@ const GEAR_V = 3;
 
 export const Game = {
   data: null,   // the opened game; null while there is none
-  opening: 0,   // counts openings, so that a stale one never wins
+  opening: 0,   // counts openings and forgettings: the last one started wins
+  forgotten: -1,  // the count when the game data was last forgotten
   said: '',     // the status line the opened game earned
   items: 0,     // equipped items looked up in the opened game,
   known: 0,     // and how many of them it knows
   unmatched: false,
+  lookupErrors: new Map(),  // character id → why its gear couldn't be looked up
 
   get ready() { return !!this.data; },
 
@@ -57,9 +59,15 @@ export const Game = {
     this.status(prefix + esc(e && e.message), 'warn');
   },
 
-  // Opens the game data from a list of { path, file }; the message says how it went.
-  async use(files, done) {
-    const n = ++this.opening;
+  // Starts an opening: its number, which `use` checks against the latest.
+  begin() {
+    this.lookupErrors.clear();
+    return ++this.opening;
+  },
+
+  // Opens the game data from a list of { path, file } for opening `n`; the
+  // message says how it went. False when something else started meanwhile.
+  async use(n, files, done) {
     const data = await GDDB.openGame(files);
     if (n !== this.opening) return false;
     this.data = data;
@@ -75,19 +83,20 @@ export const Game = {
     return `Connected · ${n} item database${n > 1 ? 's' : ''} · ${data.textCount.toLocaleString()} text entries`;
   },
 
-  async open(dir) {
+  async open(dir, n = this.begin()) {
     this.status('Reading game files…', 'live');
     const files = await collectGameFiles(dir);
-    if (await this.use(files, (d) => this.connected(d))) await this.resolveAll();
+    if (await this.use(n, files, (d) => this.connected(d))) await this.resolveAll();
   },
 
   // The companion's "game" root; true when the game data opened.
   async openWith(dir) {
+    const n = this.begin();
     try {
-      await this.open(dir);
+      await this.open(dir, n);
       return true;
     } catch (e) {
-      this.failed(e);
+      if (n === this.opening) this.failed(e);
       return false;
     }
   },
@@ -123,7 +132,7 @@ export const Game = {
       this.status('Opening saved gear data…', 'live');
       try {
         const when = new Date(stored.at).toLocaleDateString();
-        if (await this.use(stored.files, () => `Ready · saved in this browser ${esc(when)}`)) await this.resolveAll();
+        if (await this.use(this.begin(), stored.files, () => `Ready · saved in this browser ${esc(when)}`)) await this.resolveAll();
         return;
       } catch {
         this.data = null;
@@ -142,42 +151,50 @@ export const Game = {
     }
   },
 
-  // The folder upload: opens the game data from it and keeps the files.
+  // The folder upload: opens the game data from it and keeps the files. A
+  // "Forget gear data" pressed meanwhile wins: the files kept by then go again.
   async loadOnce(list) {
     const files = keepGameUploads(list);
+    const n = this.begin();
     this.status('Reading game files…', 'live');
     try {
-      if (!(await this.use(files, () => 'Saving gear data in this browser…'))) return;
+      if (!(await this.use(n, files, () => 'Saving gear data in this browser…'))) return;
     } catch (e) {
-      return this.failed(e);
+      if (n === this.opening) this.failed(e);
+      return;
     }
     await this.resolveAll();
+    if (n !== this.opening) return;
     const at = Date.now();
     try {
       await kv.put('gamefiles', { at, files }, 0);
+      if (n !== this.opening) {
+        if (this.forgotten === this.opening) await forgetKept();
+        return;
+      }
       await kv.del('game').catch(() => {});
       this.status(`Ready · saved in this browser ${esc(new Date(at).toLocaleDateString())}, no need to pick it again`, 'live');
       this.checkMatches();
     } catch {
-      this.status("Ready for this visit (your browser didn't have room to keep the files, so pick the folder again next time)", 'warn');
+      if (n === this.opening) this.status("Ready for this visit (your browser didn't have room to keep the files, so pick the folder again next time)", 'warn');
     }
   },
 
   // Forgets the game data and what is kept of it; names already looked up stay.
   async stop() {
-    this.opening++;
+    this.forgotten = this.begin();
     this.data = null;
     ItemNames.reset(false);
     this.unmatched = false;
     render();
-    await Promise.all([kv.del('game'), kv.del('gamefiles', 0)].map((p) => p.catch(() => {})));
+    await forgetKept();
     this.buttons('off');
     this.status('Not loaded. Gear already looked up stays on each grave.');
   },
 
   // The companion's game folder is gone or changed: no game data until it opens again.
   drop() {
-    this.opening++;
+    this.begin();
     this.data = null;
     ItemNames.reset(false);
     this.unmatched = false;
@@ -219,11 +236,17 @@ export const Game = {
         this.items += items.length;
         this.known += items.filter((d) => d.known).length;
       }
+      this.lookupErrors.delete(c.id);
       save();
       render();
       this.checkMatches();
     } catch (e) {
-      console.warn('gear lookup failed', e);
+      // Said in the status line and in the character's gear dialog; the next
+      // opening of the dialog or of the game data tries again.
+      if (data !== this.data) return;
+      const message = (e && e.message) || String(e);
+      this.lookupErrors.set(c.id, message);
+      this.status(`Couldn't look up ${esc(c.name)}'s gear: ${esc(message)}`, 'warn');
     }
   },
 
@@ -236,6 +259,11 @@ export const Game = {
     render();
   },
 };
+
+// The kept game data: the uploaded files and the remembered folder.
+function forgetKept() {
+  return Promise.all([kv.del('game'), kv.del('gamefiles', 0)].map((p) => p.catch(() => {})));
+}
 
 export function hasGearNames(c) {
   return !!(c && c.gearNames && c.gearNames.v === GEAR_V);

@@ -34,11 +34,13 @@ async function linkedLines(rec, record, text) {
     const modified = str(rec['modifiedSkillName' + i]);
     if (modified) out.push('Modifies ' + (await skillName(modified)));
   }
-  const from = str(rec.conversionInType);
-  const to = str(rec.conversionOutType);
-  if (from && to) {
+  // Items carry two conversion pairs: the second's fields end in "2".
+  for (const n of ['', '2']) {
+    const from = str(rec['conversionInType' + n]);
+    const to = str(rec['conversionOutType' + n]);
+    if (!(from && to)) continue;
     const dmg = (type) => STAT_WORDS.DMG[type] || type;
-    out.push(num(val(rec.conversionPercentage)) + '% ' + dmg(from) + ' Damage converted to ' + dmg(to) + ' Damage');
+    out.push(num(val(rec['conversionPercentage' + n])) + '% ' + dmg(from) + ' Damage converted to ' + dmg(to) + ' Damage');
   }
   if (rec.racialBonusRace !== undefined) {
     const races = [].concat(rec.racialBonusRace)

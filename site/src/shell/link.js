@@ -15,11 +15,18 @@ export function appXhr(path) {
   }
 }
 
+// Told when a request couldn't reach the companion at all (it has stopped).
+let onUnreachable = () => {};
+export function whenUnreachable(fn) { onUnreachable = fn; }
+
 // fetch with X-CK, JSON as the body's type, then the caller's own headers.
 export function appFetch(path, opts = {}) {
   const headers = { 'X-CK': '1' };
   if (opts.body !== undefined) headers['Content-Type'] = 'application/json';
-  return fetch(path, { ...opts, headers: { ...headers, ...opts.headers } });
+  return fetch(path, { ...opts, headers: { ...headers, ...opts.headers } }).catch((e) => {
+    if (e && e.name === 'TypeError') onUnreachable();  // a network failure, not a reply
+    throw e;
+  });
 }
 
 // The companion's information record, or null in web mode.

@@ -6,12 +6,14 @@ import { applyAddresses, loadFonts } from './settings.js';
 import { route } from './router.js';
 import { setSyncMin } from '../sync/card.js';
 import { showUnreadable } from '../state/rescue.js';
+import { mergeDuplicates } from '../sync/duplicates.js';
 
 loadFonts();
 applyAddresses();
 load();
 showUnreadable();
 cleanState();
+mergeDuplicates();
 $('#syncLayout').value = S.syncLayout || '';
 setSyncMin(!!S.syncMin);
 route();

@@ -25,6 +25,8 @@ export function savesReading() {
 // Whether the characters' status says the saves are synced. Its first words
 // ("Read", "Showing", "Live") are fixed for this reason.
 export function savesSynced() {
+  // While the companion is away (`app-away` on the root) the page stays as it was.
+  if (document.documentElement.classList.contains('app-away')) return document.body.classList.contains('synced');
   if (savesReading()) return false;
   return $('#syncDot').classList.contains('live') || /^(Read|Showing|Live)/.test($('#syncStatus').textContent);
 }

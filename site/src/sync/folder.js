@@ -3,9 +3,19 @@
 
 // The last two parts of a save's folder path ("main/_Hero"), so that the same
 // save gets the same key whichever folder above it was picked, and whether it
-// came live, as an upload or from the companion.
+// came live, as an upload or from the companion. A folder of one part is a
+// character folder reached through the game's "main" folder itself (or picked
+// on its own): it gets the key it has when reached from "save".
 export function folderKey(folder) {
-  return String(folder).replace(/\\/g, '/').split('/').filter(Boolean).slice(-2).join('/');
+  const parts = String(folder).replace(/\\/g, '/').split('/').filter(Boolean).slice(-2);
+  return (parts.length === 1 ? ['main', ...parts] : parts).join('/');
+}
+
+// A character's stored link in the same form: a grave link keeps its
+// "#fallen-" tail.
+export function linkKey(link) {
+  const cut = link.indexOf('#fallen-');
+  return cut < 0 ? folderKey(link) : folderKey(link.slice(0, cut)) + link.slice(cut);
 }
 
 const SCAN_DEPTH = 5;

@@ -1,0 +1,71 @@
+// The companion stopping while the page is open: the page says so and how to
+// start it, stays in companion mode, and carries on by itself, with the change
+// made meanwhile, once a companion answers again.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { request, root, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
+import { APP_URL, launch, newPage } from './browser.mjs';
+import { localSaves, saveEnv, writeSave } from './saves.mjs';
+import { GEAR, writeInstall } from './install.mjs';
+
+const home = tempHome();
+let companion;
+let browser;
+let page;
+
+const AWAY = "Cairnkeeper isn't running. Start it again from your applications menu: this page picks up by itself once it answers.";
+const statusIs = (which, text) => page.waitForFunction(([w, t]) => $(`#${w}Status`).textContent === t, [which, text], { timeout: 15000 });
+const shown = (ids) => Promise.all(ids.map((id) => page.isVisible(id)));
+const CHAR_BUTTONS = ['#newChar', '#editChar', '#backupBtn'];
+
+before(async () => {
+  writeSave(localSaves(home), '_Ann', { name: 'Ann', level: 12 });
+  writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), GEAR);
+  companion = await startCompanion({ home, env: saveEnv(home) });
+  browser = await launch();
+  page = await newPage(browser);
+  await page.goto(APP_URL);
+  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'));
+  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'));
+});
+
+after(async () => {
+  await browser?.close();
+  await companion?.stop();
+  fs.rmSync(home, { recursive: true, force: true });
+});
+
+test('a stopped companion is said, with how to start it; the page stays in companion mode', async () => {
+  assert.deepEqual(await shown(CHAR_BUTTONS), [false, false, false]);
+  await companion.stop();
+  await statusIs('sync', AWAY);
+  assert.equal(await page.getAttribute('#syncDot', 'class'), 'dot warn');
+  assert.equal(await page.textContent('#gameStatus'), "Cairnkeeper isn't running: gear names wait until it's back.");
+  assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
+  assert.deepEqual(await shown(CHAR_BUTTONS), [false, false, false], 'no web-mode buttons');
+  assert.ok(await page.evaluate(() => document.documentElement.classList.contains('app')));
+  if (await page.evaluate(() => $('#syncCard').classList.contains('min'))) await page.click('#syncMin');
+  fs.mkdirSync(path.join(root, 'screenshots'), { recursive: true });
+  await page.screenshot({ path: path.join(root, 'screenshots', 'companion-away.png') });
+  await page.waitForTimeout(4500);  // a sync check's time: the message stays
+  assert.equal(await page.textContent('#syncStatus'), AWAY);
+  await page.click('#syncAll');  // trying meanwhile changes nothing
+  await page.waitForTimeout(1000);
+  assert.equal(await page.textContent('#syncStatus'), AWAY);
+  assert.equal(await page.textContent('#gameStatus'), "Cairnkeeper isn't running: gear names wait until it's back.");
+});
+
+test('the page picks up by itself when the companion answers again, and sends what changed meanwhile', async () => {
+  await page.evaluate(() => { S.hallSort = 'level'; save(); });
+  writeSave(localSaves(home), '_Ann', { name: 'Ann', level: 13 });
+  companion = await startCompanion({ home, env: saveEnv(home) });
+  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
+  await page.waitForFunction(() => S.chars[0].level === 13);
+  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'));
+  assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot live');
+  await waitFor(async () => JSON.parse((await request('/api/state')).body).hallSort === 'level');
+  assert.deepEqual(await shown(CHAR_BUTTONS), [false, false, false]);
+  assert.deepEqual(page.errors, []);
+});
