@@ -325,7 +325,7 @@ if (!pageOnly) try {
 if (!pageOnly) await withCompanion(1, async (c) => {
   const html = (await request('/')).body;
   const script = path.join(c.home, 'readers.js');
-  fs.writeFileSync(script, html.match(/<script>([\s\S]*?)<\/script>/)[1]);
+  fs.writeFileSync(script, [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]).find((s) => s.includes('GDSave')));
   const out = execFileSync(process.execPath, [path.join(root, 'bench/save-decode.mjs'), quick ? '3' : '6', script], { encoding: 'utf8' });
   row('save decode, real saves', `${out.match(/([\d.]+) MB\/s/)[1]} MB/s`, '>= 150 MB/s');
 });

@@ -1,6 +1,7 @@
 // Builds the page: the frame from site/src/manifest.json with its style sheets
-// inline and two inline scripts bundled by esbuild, the readers (no DOM, they
-// leave GDSave, GDDB and GDQuest as page globals) and then the app.
+// inline and inline scripts bundled by esbuild: a small one in the head that
+// asks the companion early, then the readers (no DOM, they leave GDSave, GDDB
+// and GDQuest as page globals) and the app.
 // Usage: node tools/build-page.mjs <site/src> <index.html>
 import fs from 'node:fs';
 import path from 'node:path';
@@ -33,8 +34,9 @@ async function bundle(entry) {
 }
 
 const css = manifest.style.map((f) => `/* ${f} */\n${read(f)}\n`).join('');
-const [readers, app] = await Promise.all([bundle(manifest.readers), bundle(manifest.app)]);
+const [early, readers, app] = await Promise.all([bundle(manifest.early), bundle(manifest.readers), bundle(manifest.app)]);
 const page = read(manifest.frame)
+  .replace('<!-- @early -->', () => `<script>\n${early}</script>`)
   .replace('<!-- @style -->', () => `<style>\n${css}</style>`)
   .replace('<!-- @readers -->', () => `<script>\n${readers}</script>`)
   .replace('<!-- @app -->', () => `<script>\n${app}</script>`);

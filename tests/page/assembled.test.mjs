@@ -1,6 +1,7 @@
-// The page as the build assembles it: its two scripts share one global scope
-// in the browser, so a top-level name declared by two source files stops the
-// whole script there. Parsing them as one script finds that before a browser does.
+// The page as the build assembles it: its scripts (the head's, the readers,
+// the app) share one global scope in the browser, so a top-level name declared
+// by two source files stops the whole script there. Parsing them as one
+// script finds that before a browser does.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -11,9 +12,10 @@ import { siteSrc } from './page-modules.mjs';
 
 const html = fs.readFileSync(path.join(process.env.CK_SITE_OUT, 'index.html'), 'utf8');
 const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+const [, readers, app] = scripts;
 
 test('the assembled scripts parse, and no top-level name is declared twice', () => {
-  assert.equal(scripts.length, 2);
+  assert.equal(scripts.length, 3);
   assert.doesNotThrow(() => new vm.Script(scripts.join('\n;\n'), { filename: 'index.html' }));
   // Two top-level functions of one name parse, the second silently replacing the first.
   const names = [...scripts.join('\n').matchAll(/^(?:async\s+)?function\*?\s+([\w$]+)/gm)].map((m) => m[1]);
@@ -22,7 +24,7 @@ test('the assembled scripts parse, and no top-level name is declared twice', () 
 
 test('the readers script runs without a DOM and leaves its readers as page globals', () => {
   const ctx = vm.createContext({ TextDecoder, TextEncoder });
-  vm.runInContext(scripts[0], ctx);
+  vm.runInContext(readers, ctx);
   assert.deepEqual(['GDSave', 'GDDB', 'GDQuest'].map((n) => typeof ctx[n]), ['object', 'object', 'object']);
 });
 
@@ -32,7 +34,7 @@ test('the readers script runs without a DOM and leaves its readers as page globa
 test('no app module reads at load a name of a module that runs after it', () => {
   // The bundle marks each module's code with its path; the last mark is where it runs.
   const order = [];
-  for (const [, f] of scripts[1].matchAll(/^ {2}\/\/ (\S+\.js)$/gm)) {
+  for (const [, f] of app.matchAll(/^ {2}\/\/ (\S+\.js)$/gm)) {
     if (order.includes(f)) order.splice(order.indexOf(f), 1);
     order.push(f);
   }

@@ -1,6 +1,7 @@
 // The companion link. Runs first: whether the companion serves this page is
-// asked at once (GET /api/info) and known when it answers (`appInfo`), so the
-// page never waits on it while it loads. Every request to the companion
+// asked at once (GET /api/info, sent from the head by `shell/early.js`) and
+// known when it answers (`appInfo`), so the page never waits on it while it
+// loads. Every request to the companion
 // carries X-CK, without which it refuses /api/.
 
 // A synchronous GET; the request (status, responseText), or null when it couldn't be made.
@@ -30,7 +31,7 @@ export const ON_APP_PORT = location.hostname === '127.0.0.1' && location.port ==
 export let APP = null;
 
 // Settles with the companion's record, or null in web mode.
-export const appInfo = !ON_APP_PORT ? Promise.resolve(null) : appFetch('/api/info')
+export const appInfo = !ON_APP_PORT ? Promise.resolve(null) : (globalThis.ckEarly?.info ?? appFetch('/api/info'))
   .then((r) => (r.status === 200 ? r.json() : null))
   .then((info) => (info && typeof info === 'object' ? info : null), () => null)
   .then((info) => {

@@ -32,9 +32,10 @@ function parseState(text) {
 }
 
 // The stored texts, the companion's copy first, then this browser's. The
-// companion is asked for its copy beside /api/info, not after it.
+// companion is asked for its copy beside /api/info (from the head, by
+// `shell/early.js`), not after it.
 async function storedTexts() {
-  const companion = ON_APP_PORT ? appFetch('/api/state').then((r) => (r.status === 200 ? r.text() : ''), () => '') : null;
+  const companion = ON_APP_PORT ? (globalThis.ckEarly?.state ?? appFetch('/api/state')).then((r) => (r.status === 200 ? r.text() : ''), () => '') : null;
   const texts = [];
   if (await appInfo) {
     const text = await companion;
