@@ -4,7 +4,11 @@
 //     300 characters: the real page in Chromium, its requests counted;
 //   - /api/read of one save with 1 and 300 characters;
 //   - a GET on a kept-alive connection (/api/ping);
-//   - the page: time to first byte, and first paint in Chromium;
+//   - the page: time to first byte;
+//   - the page's start in companion mode at 1440x900, opened again as the
+//     app window is (its profile keeps a copy of the state): first paint, the
+//     synced character on screen and whether an empty tracker showed before
+//     it; and in both modes every request to the internet on load;
 //   - the companion's RSS after start and after 10 minutes of the page's
 //     polling, replayed faster than real time (every 4-s check and every 30-s
 //     rescan the page would make, back to back);
@@ -17,6 +21,7 @@
 //   (default: CK_BIN, else build/cairnkeeper; Chromium from CK_CHROMIUM, else
 //   /usr/bin/chromium). The script re-runs itself under tests/isolated.sh.
 //   --quick replays 1 minute of polling instead of 10.
+//   --page measures the page's start only.
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -24,10 +29,13 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { binary, put, request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
+import { falseEmpty, framesOf, recordFrames } from '../tests/e2e/first-frames.mjs';
 import { fixtures } from '../tests/page/page-modules.mjs';
+import { geometryFigures } from './live-geometry.mjs';
 
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');
+const pageOnly = args.includes('--page');
 const given = args.find((a) => !a.startsWith('--'));
 // Its own network namespace, so that the fixed port never collides; the
 // binary goes in CK_BIN, which the companion harness reads as it loads.
@@ -124,7 +132,6 @@ async function idleChecks(browser, checks = 3) {
   await page.waitForFunction(() => /^Live/.test(document.querySelector('#syncStatus').textContent)).catch(async (e) => {
     throw new Error(`sync not live: ${await page.textContent('#syncStatus')} (${e.message})`);
   });
-  const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN);
   from = Date.now();
   const idle = () => seen.filter((s) => s.from >= from);
   const stats = () => idle().filter((s) => s.path === '/api/stat');
@@ -142,7 +149,7 @@ async function idleChecks(browser, checks = 3) {
   count = Math.max(1, count);
   const sum = (k) => window.reduce((a, s) => a + s[k], 0) / count;
   const took = stats().length ? median(stats().map((s) => s.to - s.from)) : NaN;
-  return { requests: window.length / count, down: sum('down'), up: sum('up'), paint, took };
+  return { requests: window.length / count, down: sum('down'), up: sum('up'), took };
 }
 
 // One idle check's figures, against reading every save whole.
@@ -186,6 +193,91 @@ async function withCompanion(n, fn) {
   }
 }
 
+// A plain web host in front of the companion: the same page in web mode.
+async function webFront() {
+  const server = http.createServer((req, res) => {
+    const up = http.get({ host: '127.0.0.1', port: 47819, path: req.url, headers: { Host: '127.0.0.1:47819' } }, (r) => {
+      res.writeHead(r.statusCode, { 'Content-Type': r.headers['content-type'] || 'application/octet-stream' });
+      r.pipe(res);
+    });
+    up.on('error', () => res.writeHead(502).end());
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+// One load of `url` in `context` until the page has settled (`settled` holds
+// in the page, then 1 s more): its first paint, when `name` (if given) first
+// showed on the character card, the empty tracker it showed before (if any),
+// and the requests that left 127.0.0.1.
+async function startOnce(context, url, settled, name) {
+  const page = await context.newPage();
+  const outside = [];
+  page.on('request', (r) => { if (new URL(r.url()).hostname !== '127.0.0.1') outside.push(r.url()); });
+  await recordFrames(page);
+  await page.goto(url);
+  await page.waitForFunction(settled);
+  await page.waitForTimeout(1000);
+  const paint = await page.evaluate(() => performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? NaN);
+  const frames = await framesOf(page);
+  await page.close();
+  const last = frames.at(-1);
+  const shown = name ? frames.find((f) => f.name === name)?.t ?? NaN : NaN;
+  const empty = frames.map((f) => falseEmpty(f, last)).find(Boolean) || '';
+  return { paint, shown, empty, outside };
+}
+
+const synced = () => document.body.classList.contains('synced') && !!document.querySelector('#charCard h2');
+
+// The page's start, `runs` loads in each mode; in companion mode after a
+// first load has synced the character and stored it.
+async function pageStart(runs) {
+  const browser = await launch();
+  try {
+    return await withCompanion(1, async (c) => {
+      const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+      const first = await context.newPage();
+      await first.goto(APP_URL);
+      await first.waitForFunction(synced, null, { timeout: 60000 });
+      const name = await first.textContent('#charCard h2');
+      await first.waitForTimeout(1000);  // the state reaches the companion
+      await first.close();
+      if (!fs.existsSync(path.join(c.dataDir, 'tracker.json'))) throw new Error('the state never reached the companion');
+      const app = [];
+      for (let i = 0; i < runs; i++) app.push(await startOnce(context, APP_URL, synced, name));
+      await context.close();
+
+      const front = await webFront();
+      const web = [];
+      try {
+        for (let i = 0; i < runs; i++) {
+          const fresh = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+          web.push(await startOnce(fresh, front.url, () => !!document.querySelector('#charCard h2')));
+          await fresh.close();
+        }
+      } finally {
+        await front.close();
+      }
+      return { app, web };
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
+function pageRows({ app, web }) {
+  const runs = `median of ${app.length}`;
+  row('page: first paint, companion mode, 1440x900', `${ms(median(app.map((r) => r.paint)))} (${runs}; ${app.map((r) => r.paint.toFixed(0)).join(', ')})`, '<= 300 ms');
+  const empties = app.filter((r) => r.empty);
+  row('page: the synced character on screen', `${ms(median(app.map((r) => r.shown)))} (${runs}); ` +
+    (empties.length ? `an empty tracker first in ${empties.length} of ${app.length} loads: ${empties[0].empty}` : 'no false empty state'),
+  '<= 500 ms, no false empty state');
+  const hosts = (rs) => [...new Set(rs.flatMap((r) => r.outside).map((u) => new URL(u).host))];
+  const count = (rs) => rs.reduce((a, r) => a + r.outside.length, 0) / rs.length;
+  const told = (rs) => (hosts(rs).length ? `${count(rs).toFixed(0)} per load (${hosts(rs).join(', ')})` : 'none');
+  row('page: requests to the internet on load', `companion mode ${told(app)}; web mode ${told(web)}`, 'none');
+}
+
 const rows = [];
 const row = (what, measured, goal) => {
   rows.push([what, measured, goal]);
@@ -193,8 +285,13 @@ const row = (what, measured, goal) => {
 };
 
 console.log(`binary: ${binary}`);
-const browser = await launch();
-try {
+pageRows(await pageStart(quick ? 3 : 5));
+for (const r of geometryFigures()) {
+  const size = `${r.areas} areas × ${r.vertices} vertices × ${r.transitions} transitions`;
+  row(`${r.what}, ${size}`, `${ms(r.ms)} (processor ${ms(r.cpu)}), then ${ms(r.warm)}`, r.goal === null ? 'growth only' : `< ${r.goal} ms`);
+}
+const browser = pageOnly ? null : await launch();
+if (!pageOnly) try {
   await withCompanion(1, async (c, h) => {
     const conn = keptAlive();
     row('/api/read of one save, 1 character', ms(await timed(conn, `/api/read?root=saves&p=${encodeURIComponent(h.paths[0])}`, 30)), 'the same as with 300');
@@ -211,7 +308,6 @@ try {
     conn.close();
 
     const idle = await idleChecks(browser);
-    row('page: first paint (Chromium)', ms(idle.paint), '<= 300 ms');
     checkRow('idle check, 30 characters', idle, h.paths);
 
     row('companion RSS after start', `${start.toFixed(1)} MB`, '< 15 MB');
@@ -230,10 +326,10 @@ try {
 }
 
 // The readers script as the companion serves it, decoded in a process of its own.
-await withCompanion(1, async (c) => {
+if (!pageOnly) await withCompanion(1, async (c) => {
   const html = (await request('/')).body;
   const script = path.join(c.home, 'readers.js');
-  fs.writeFileSync(script, html.match(/<script>([\s\S]*?)<\/script>/)[1]);
+  fs.writeFileSync(script, [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]).find((s) => s.includes('GDSave')));
   const out = execFileSync(process.execPath, [path.join(root, 'bench/save-decode.mjs'), quick ? '3' : '6', script], { encoding: 'utf8' });
   row('save decode, real saves', `${out.match(/([\d.]+) MB\/s/)[1]} MB/s`, '>= 150 MB/s');
 });

@@ -1,6 +1,6 @@
 // Builds the page: the frame from site/src/manifest.json with its style sheets
-// inline and two inline scripts bundled by esbuild, the readers (no DOM, they
-// leave GDSave, GDDB and GDQuest as page globals) and then the app.
+// inline and two inline scripts bundled by esbuild: the readers (no DOM, they
+// leave GDSave, GDStash, GDDB and GDQuest as page globals) and the app.
 // Usage: node tools/build-page.mjs <site/src> <index.html>
 import fs from 'node:fs';
 import path from 'node:path';

@@ -20,7 +20,7 @@ std::string contentType(const std::string& name) {
       {"png", "image/png"}, {"webp", "image/webp"},
       {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
       {"gif", "image/gif"}, {"svg", "image/svg+xml"},
-      {"avif", "image/avif"},
+      {"avif", "image/avif"}, {"woff2", "font/woff2"},
   };
   auto dot = name.rfind('.');
   auto slash = name.rfind('/');

@@ -1,5 +1,6 @@
 // The app script: its modules in the order their start-up code must run;
 // boot.js starts the page once everything else is in place.
+import './shell/early.js';
 import './shell/link.js';
 import './shell/settings.js';
 import './shell/os-paths.js';

@@ -2,6 +2,7 @@
 // downloaded copy from the project's web site at start, only as its signed
 // manifest site.json allows.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
@@ -9,7 +10,8 @@ import { fakeSite } from './fake-site.mjs';
 import { request, root, startCompanion, tempHome } from './harness.mjs';
 import { siteManifest, testKey } from './release-fixture.mjs';
 
-const builtIn = fs.readFileSync(path.join(process.env.CK_SITE_OUT || path.join(root, 'build/site'), 'index.html'));
+const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
+const builtIn = fs.readFileSync(path.join(siteOut, 'index.html'));
 const PAGE = '<!doctype html><title>Cairnkeeper</title><img src="assets/logo.webp"><img src="assets/sub/a.png">' +
   '<link href="assets/logo.webp"><a href="assets/../up.png">';
 const { key, publicHex } = testKey();
@@ -87,6 +89,37 @@ describe('page serving', () => {
       assert.ok((await request('/', { raw: true })).buf.equals(builtIn));
     } finally {
       await c.stop();
+      await site.close();
+    }
+  });
+
+  test('every asset the real page names, its fonts among them, is built in with its type and signed by the release', async () => {
+    const names = [...new Set(builtIn.toString().match(/assets\/[A-Za-z0-9_./-]+\.(?:webp|png|jpe?g|gif|svg|ico|css|js|json|woff2?)/g))];
+    assert.ok(names.filter((n) => n.endsWith('.woff2')).length >= 5, names.join(' '));
+    const c = await startCompanion();
+    try {
+      for (const n of names) {
+        const r = await request('/' + n, { raw: true });
+        assert.equal(r.status, 200, n);
+        assert.notEqual(r.headers['content-type'], 'application/octet-stream', n);
+        assert.ok(r.buf.equals(fs.readFileSync(path.join(siteOut, n))), n);
+      }
+    } finally {
+      await c.stop();
+    }
+    // The release's manifest of the built folder, as tools/release.sh makes
+    // it: a companion refreshing from it takes the page with every asset.
+    const keyFile = path.join(tempHome(), 'key.pem');
+    fs.writeFileSync(keyFile, key.export({ type: 'sec1', format: 'pem' }));
+    const files = Object.fromEntries(['index.html', ...names].map((n) => [n, fs.readFileSync(path.join(siteOut, n))]));
+    files['site.json'] = execFileSync(process.execPath, [path.join(root, 'tools/sign-release.mjs'), '--site', keyFile, siteOut, '1.4.3']);
+    const site = await fakeSite(files);
+    const fresh = await startWith(site);
+    try {
+      assert.match(fresh.log(), new RegExp(`site updated \\(${names.length} assets\\)`));
+      assert.deepEqual(siteFolder(fresh), [...names, 'index.html', 'site.json'].sort());
+    } finally {
+      await fresh.stop();
       await site.close();
     }
   });

@@ -19,35 +19,27 @@ export function launch() {
   });
 }
 
-// The web fonts answered from the npm packages, so that the tests never wait
-// on the outside service and screenshots show the real type.
-const FONTS = [['Cinzel', 'cinzel', [500, 700]], ['Alegreya Sans', 'alegreya-sans', [400, 500, 700]]];
-const fontFile = (pkg, w) => path.join(root, 'node_modules/@fontsource', pkg, 'files', `${pkg}-latin-${w}-normal.woff2`);
-
-async function routeFonts(context) {
-  const faces = FONTS.flatMap(([family, pkg, weights]) => weights.map((w) =>
-    `@font-face{font-family:'${family}';font-weight:${w};font-display:swap;src:url(https://fonts.gstatic.com/${pkg}/${w}.woff2) format('woff2')}`));
-  await context.route('https://fonts.googleapis.com/**', (r) => r.fulfill({ contentType: 'text/css', body: faces.join('\n') }));
-  await context.route('https://fonts.gstatic.com/**', (r) => {
-    const [, pkg, file] = new URL(r.request().url()).pathname.split('/');
-    const f = fontFile(pkg, parseInt(file, 10));
-    if (!fs.existsSync(f)) return r.abort();
-    return r.fulfill({ contentType: 'font/woff2', headers: { 'Access-Control-Allow-Origin': '*' }, body: fs.readFileSync(f) });
-  });
-}
-
 // A page in a context of its own, its uncaught errors collected in `errors`.
+// Its goto and reload return once the page has started whole (`started`), as
+// a player meets it.
 export async function newPage(browser, { width = 1440, height = 920 } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
   context.setDefaultTimeout(10000);
-  await routeFonts(context);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
+  for (const name of ['goto', 'reload']) {
+    const go = page[name].bind(page);
+    page[name] = async (...args) => {
+      const r = await go(...args);
+      await page.evaluate(() => globalThis.started);
+      return r;
+    };
+  }
   return page;
 }
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.webp': 'image/webp', '.png': 'image/png' };
+const TYPES = { '.html': 'text/html; charset=utf-8', '.webp': 'image/webp', '.png': 'image/png', '.woff2': 'font/woff2' };
 
 // A plain static web host over a folder, as a web mode user would have it.
 export async function staticHost(dir = siteOut) {

@@ -44,7 +44,7 @@ test('the save folder chosen as …/save/main follows the same characters, and a
   await page.fill('#appSaveIn', path.join(saves, 'main'));
   await page.click('#appSaveSet');
   await page.waitForFunction(() => $('#appSaves').value === 'chosen');
-  assert.equal(await page.textContent('#appSavePath'), saves);
+  assert.equal(await page.textContent('#appSavePath'), saves.replace(home, '~'), 'the folder above "main", home shortened');
   assert.deepEqual(await page.$$eval('#appSaves option', (os) => os.map((o) => o.textContent)),
     ['Automatic (now: Chosen folder)', 'Chosen folder · 2 files'], 'the folder found there is the chosen one, listed once');
   await page.keyboard.press('Escape');

@@ -100,9 +100,10 @@ test('the live window button opens one named window, or the live route when refu
   await page.goto(APP_URL);
   const [popup] = await Promise.all([page.waitForEvent('popup'), page.click('#liveBtn')]);
   await popup.waitForLoadState();
+  await popup.evaluate(() => started);
   assert.equal(popup.url(), APP_URL + '#live');
   assert.equal(await popup.evaluate(() => window.name), 'cklive');
-  assert.equal(await popup.evaluate(() => document.documentElement.className), 'app livewin');
+  assert.deepEqual(await popup.evaluate(() => [...document.documentElement.classList].sort()), ['app', 'livewin']);
   assert.equal(await popup.title(), 'Live Play · Cairnkeeper');
   await page.click('#liveBtn');  // the same window again, by its name
   assert.equal(page.context().pages().length, 2);

@@ -5,13 +5,17 @@ import { AppMode } from '../app/mode.js';
 import { Game } from '../gear/game.js';
 import { LivePlay } from '../live/play.js';
 import { Sync } from '../sync/sync.js';
+import { start } from './start.js';
 
-if (location.hash === '#live') {
-  document.documentElement.classList.add('livewin');
-  LivePlay.start();
-} else if (APP) {
-  AppMode.start();
-} else {
-  Sync.resume();
-  Game.resume();
-}
+const liveWindow = location.hash === '#live';
+if (liveWindow) document.documentElement.classList.add('livewin');
+start(() => {
+  if (liveWindow) {
+    LivePlay.start();
+  } else if (APP) {
+    AppMode.start();
+  } else {
+    Sync.resume();
+    Game.resume();
+  }
+});

@@ -1,6 +1,8 @@
 // The companion link. Runs first: whether the companion serves this page is
-// decided once, before the state loads, by a synchronous GET /api/info.
-// Every request to the companion carries X-CK, without which it refuses /api/.
+// asked at once (GET /api/info, sent first thing by `shell/early.js`) and
+// known when it answers (`appInfo`), so the page never waits on it while it
+// loads. Every request to the companion
+// carries X-CK, without which it refuses /api/.
 
 // A synchronous GET; the request (status, responseText), or null when it couldn't be made.
 export function appXhr(path) {
@@ -29,21 +31,24 @@ export function appFetch(path, opts = {}) {
   });
 }
 
-// The companion's information record, or null in web mode.
+// The companion serves the page only from here.
+export const ON_APP_PORT = location.hostname === '127.0.0.1' && location.port === '47819';
+
+// The companion's information record, or null in web mode (and until `appInfo` settles).
 export let APP = null;
-if (location.hostname === '127.0.0.1' && location.port === '47819') {
-  const r = appXhr('/api/info');
-  if (r && r.status === 200) {
-    try {
-      const info = JSON.parse(r.responseText);
-      if (info && typeof info === 'object') APP = info;
-    } catch {}
-  }
-}
+
+// Settles with the companion's record, or null in web mode.
+export const appInfo = !ON_APP_PORT ? Promise.resolve(null) : (globalThis.ckEarly?.info ?? appFetch('/api/info'))
+  .then((r) => (r.status === 200 ? r.json() : null))
+  .then((info) => (info && typeof info === 'object' ? info : null), () => null)
+  .then((info) => {
+    APP = info;
+    if (APP) {
+      document.documentElement.classList.add('app');
+      document.getElementById('favicon').href = 'assets/app-icon.png';
+    }
+    return APP;
+  });
+
 // The app panel replaces the record after a change of folders.
 export function setApp(info) { APP = info; }
-
-if (APP) {
-  document.documentElement.classList.add('app');
-  document.getElementById('favicon').href = 'assets/app-icon.png';
-}

@@ -1,12 +1,10 @@
 // Example folders and file paths in the form of the system the game runs on:
 // the companion says which; a web page guesses from the browser. Linux
 // players run the game through Proton, so their folders are Steam's there.
-import { APP } from './link.js';
+import { APP, appInfo } from './link.js';
 import { esc } from './shared.js';
 
-export const PATHS = (() => {
-  const linux = APP ? APP.os === 'linux'
-    : /linux/i.test(navigator.userAgentData?.platform || navigator.platform || '') && !/android/i.test(navigator.userAgent);
+function pathsFor(linux) {
   const sep = linux ? '/' : '\\';
   return linux ? {
     linux,
@@ -27,11 +25,19 @@ export const PATHS = (() => {
     saveDir: '%USERPROFILE%\\Documents\\My Games\\Grim Dawn\\save',
     saveWhere: 'The save folder is usually Documents\\My Games\\Grim Dawn\\save (or Steam\\userdata\\…\\219990\\remote\\save with Steam Cloud). This only works while the character\'s save file still exists.',
   };
-})();
+}
+
+// The browser's guess, until the companion (if any) tells its system.
+export const PATHS = pathsFor(/linux/i.test(navigator.userAgentData?.platform || navigator.platform || '') && !/android/i.test(navigator.userAgent));
 
 // The web wizard's Windows texts give way to Linux ones (the root element
 // carries `linux`); the app's panel has the companion's own paths.
-if (PATHS.linux && !APP) document.documentElement.classList.add('linux');
+document.documentElement.classList.toggle('linux', PATHS.linux);
+appInfo.then(() => {
+  if (!APP) return;
+  Object.assign(PATHS, pathsFor(APP.os === 'linux'));
+  document.documentElement.classList.remove('linux');
+});
 
 // The companion's home folder, read off its data folder's usual place
 // ($HOME/.local/share, %APPDATA% under the profile); '' when it is elsewhere.

@@ -1,10 +1,7 @@
-// Outside addresses: the web-font service, the map service's pages, the wiki
-// and the project's web site. Only the paths the views add are fixed.
+// Outside addresses: the map service's pages, the wiki and the project's web
+// site. Only the paths the views add are fixed.
 const MAP_BASE = 'https://www.grimtools.com';
 export const ADDR = {
-  fonts: 'https://fonts.googleapis.com/css2?family=Cinzel:wght@500;700&family=Alegreya+Sans:wght@400;500;700&display=swap',
-  fontStyleHost: 'https://fonts.googleapis.com',
-  fontFileHost: 'https://fonts.gstatic.com',
   mapBase: MAP_BASE,
   mapDomain: 'grimtools.com',
   worldMap: MAP_BASE + '/map/',
@@ -13,15 +10,6 @@ export const ADDR = {
   wiki: 'https://grimdawn.fandom.com',
   download: 'https://cairnkeeper.app/',
 };
-
-// The web fonts: hints for both hosts, then the style sheet. Without them the
-// fallback fonts stand in and nothing else changes.
-export function loadFonts() {
-  const add = (attrs) => document.head.appendChild(Object.assign(document.createElement('link'), attrs));
-  add({ rel: 'preconnect', href: ADDR.fontStyleHost });
-  add({ rel: 'preconnect', href: ADDR.fontFileHost, crossOrigin: '' });  // font files are fetched with CORS
-  add({ rel: 'stylesheet', href: ADDR.fonts });
-}
 
 // Points every link marked data-addr at the address of that name.
 export function applyAddresses() {

@@ -1,6 +1,6 @@
 // The tracker state `S`: kept in local storage at once and, in companion
 // mode, posted to the companion 400 ms after the last change.
-import { APP, appFetch, appXhr } from '../shell/link.js';
+import { APP, ON_APP_PORT, appFetch, appInfo } from '../shell/link.js';
 import { keepUnreadable } from './rescue.js';
 
 export const STORE_KEY = 'qarn-tracker-v1';
@@ -31,12 +31,15 @@ function parseState(text) {
   return { ...blank(), ...stored };
 }
 
-// The stored texts, the companion's copy first, then this browser's.
-function storedTexts() {
+// The stored texts, the companion's copy first, then this browser's. The
+// companion is asked for its copy beside /api/info (first thing, by
+// `shell/early.js`), not after it.
+async function storedTexts() {
+  const companion = ON_APP_PORT ? (globalThis.ckEarly?.state ?? appFetch('/api/state')).then((r) => (r.status === 200 ? r.text() : ''), () => '') : null;
   const texts = [];
-  if (APP) {
-    const r = appXhr('/api/state');
-    if (r && r.status === 200 && r.responseText) texts.push(r.responseText);
+  if (await appInfo) {
+    const text = await companion;
+    if (text) texts.push(text);
   }
   try {
     const local = localStorage.getItem(STORE_KEY);
@@ -53,10 +56,11 @@ const savedAt = (state) => Number(state.savedAt) || 0;
 // last change reached it: that change is then sent again. A text that doesn't
 // parse, met before any that does, is put aside (`keepUnreadable`) before
 // anything can overwrite it; with none left the page starts empty.
-export function load() {
+export async function load() {
+  const texts = await storedTexts();
   S = blank();
   const found = [];
-  for (const text of storedTexts()) {
+  for (const text of texts) {
     try {
       found.push(parseState(text));
     } catch (e) {

@@ -34,7 +34,9 @@ export function savesSynced() {
 export function syncSummary() {
   const synced = savesSynced();
   const gear = Game.ready && !Game.unmatched;
-  document.body.classList.toggle('synced', synced);
+  // A read under way leaves the page as synced as it was: the hand-tracking
+  // buttons don't flash in while a start reads the saves again.
+  document.body.classList.toggle('synced', synced || (savesReading() && document.body.classList.contains('synced')));
   const n = S.chars.filter((c) => c && c.link && c.status !== 'fallen').length;
   $('#syncSum').textContent = savesReading() ? 'reading your saves…'
     : synced ? `✓ ${n} character${n === 1 ? '' : 's'}${gear ? ' · gear ready' : ''}` : 'not synced';
