@@ -139,7 +139,7 @@ describe('saves and the game found through Snap Steam, Heroic, Lutris and a chos
       lutris: docs(lutrisPrefix, 'player'),
       lutrisGame,
     };
-    for (const [k, dir] of Object.entries(where)) if (k !== 'lutrisGame') put(path.join(dir, `main/_${k}/player.gdc`), k, T1);
+    for (const [k, dir] of Object.entries(where)) if (k !== 'lutrisGame') put(path.join(dir, `main/_${k}/player.gdc`), `${SAVE_HEAD}${k}`, T1);
     put(path.join(docs(otherPrefix, 'player'), 'main/_x/player.gdc'));  // another game's prefix: not looked at
 
     const heroic = path.join(home, '.config/heroic');
@@ -204,9 +204,9 @@ name: Another Game
       assert.deepEqual([r.status, r.body], [400, `${message}\n`], dir);
     }
     put(path.join(mine, 'save/main/_Mine/player.gdc'), `${SAVE_HEAD}mine`, T0);
-    // The "main" folder itself is a save folder too.
+    // The "main" folder is accepted, and stands for the save folder above it.
     const main = path.join(mine, 'save/main');
-    assert.equal(JSON.parse((await config({ saveDir: main })).body).saveDir, main);
+    assert.equal(JSON.parse((await config({ saveDir: main })).body).saveDir, path.join(mine, 'save'));
     // The game's folder above "save" stands for it; pasted quotes and spaces go.
     let i = JSON.parse((await config({ saveDir: ` "${mine}" ` })).body);
     assert.deepEqual(i.roots[0], { count: 1, id: 'chosen', label: 'Chosen folder', newest: T0, path: path.join(mine, 'save') });

@@ -150,20 +150,25 @@ for (const [size, viewport] of [['wide', { width: 1440, height: 900 }], ['narrow
 test('web mode at 400 px: the build dialog gives the usual save path whole and wraps its hint', async () => {
   const host = await staticHost();
   const page = await newPage(browser, { width: 400, height: 800 });
-  const grave = { id: 'k', name: 'Kessa', level: 52, status: 'fallen', created: 1, hc: true, link: 'main/_Kessa',
-    done: { normal: {}, elite: {}, ultimate: {} }, bonus: 0, diedAt: 1 };
-  await page.addInitScript((s) => localStorage.setItem('qarn-tracker-v1', s), JSON.stringify({ chars: [grave] }));
-  await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
-  await page.goto(host.url + '#fallen');
-  await page.click('.grave [data-build]');
-  await page.click('#buildCopy');
-  await page.waitForFunction(() => $('#toast').textContent === 'Path copied');
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
-    '~/.local/share/Steam/steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save/main/_Kessa/player.gdc');
-  for (const sel of ['#buildPath', '#buildWhere']) {
-    assert.ok(await page.$eval(sel, (el) => el.scrollWidth <= el.clientWidth), `${sel} stays inside the dialog`);
+  try {
+    const grave = { id: 'k', name: 'Kessa', level: 52, status: 'fallen', created: 1, hc: true, link: 'main/_Kessa',
+      done: { normal: {}, elite: {}, ultimate: {} }, bonus: 0, diedAt: 1 };
+    await page.addInitScript((s) => localStorage.setItem('qarn-tracker-v1', s), JSON.stringify({ chars: [grave] }));
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.goto(host.url + '#fallen');
+    await page.click('.grave [data-build]');
+    await page.click('#buildCopy');
+    await page.waitForFunction(() => $('#toast').textContent === 'Path copied');
+    // Measured once the toast has faded in, before it fades out.
+    await page.waitForFunction(() => getComputedStyle($('#toast')).opacity === '1');
+    assert.deepEqual(await lowContrast(page), []);
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
+      '~/.local/share/Steam/steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save/main/_Kessa/player.gdc');
+    for (const sel of ['#buildPath', '#buildWhere']) {
+      assert.ok(await page.$eval(sel, (el) => el.scrollWidth <= el.clientWidth), `${sel} stays inside the dialog`);
+    }
+  } finally {
+    await page.context().close();
+    await host.close();
   }
-  assert.deepEqual(await lowContrast(page), []);
-  await page.context().close();
-  await host.close();
 });

@@ -4,7 +4,13 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadModules } from './page-modules.mjs';
 
-const load = (APP) => loadModules(['shell/os-paths.js', 'shell/shared.js'], { APP, navigator: {}, document: {} });
+// The system's paths follow the companion's answer (`appInfo`), a turn after loading.
+const root = { classList: { toggle() {}, remove() {} } };
+async function load(APP) {
+  const m = await loadModules(['shell/os-paths.js', 'shell/shared.js'], { APP, appInfo: Promise.resolve(APP), navigator: {}, document: { documentElement: root } });
+  await new Promise((resolve) => setTimeout(resolve));
+  return m;
+}
 
 test('the home folder reads as "~" on Linux and %USERPROFILE% on Windows, and nothing else is touched', async () => {
   const linux = await load({ os: 'linux', dataDir: '/home/ann/.local/share/Cairnkeeper' });

@@ -14,7 +14,7 @@ async function page(state) {
     toast: (m) => calls.toasts.push(m),
     dropLastSave: (c) => calls.dropped.push(c.id),
   });
-  app.load();
+  await app.load();
   return { app, calls };
 }
 
