@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import { after, before, describe, test } from 'node:test';
-import { HOST, PORT, rawExchange, request, rss, startCompanion } from './harness.mjs';
+import { HOST, PORT, rawExchange, request, rss, SANITIZED, startCompanion } from './harness.mjs';
 
 const API = `Host: ${HOST}\r\nX-CK: 1\r\n`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -106,7 +106,7 @@ describe('a crowd of connections', () => {
     attack.stop();
     t.diagnostic(`waits ${waits.join(' ')} ms, ${attack.answers()} attack answers, rss ${(memory / 2 ** 20).toFixed(1)} MiB`);
     assert.ok(Math.max(...waits) < 2000, `waits ${waits}`);
-    assert.ok(memory < 64 * 2 ** 20, `resident memory ${memory}`);
+    if (!SANITIZED) assert.ok(memory < 64 * 2 ** 20, `resident memory ${memory}`);
   });
 
   test('64 slow request heads leave new connections served', async (t) => {
@@ -117,6 +117,6 @@ describe('a crowd of connections', () => {
     await slow.stop();
     t.diagnostic(`waits ${waits.join(' ')} ms, rss ${(memory / 2 ** 20).toFixed(1)} MiB`);
     assert.ok(Math.max(...waits) < 2000, `waits ${waits}`);
-    assert.ok(memory < 64 * 2 ** 20, `resident memory ${memory}`);
+    if (!SANITIZED) assert.ok(memory < 64 * 2 ** 20, `resident memory ${memory}`);
   });
 });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { HOST, rawExchange, request, rss, startCompanion } from './harness.mjs';
+import { HOST, rawExchange, request, rss, SANITIZED, startCompanion } from './harness.mjs';
 
 const MiB = 1024 * 1024;
 const API = `Host: ${HOST}\r\nX-CK: 1\r\n`;
@@ -96,8 +96,8 @@ describe('hardening of the server', () => {
     const afterPosts = peak();
     t.diagnostic(`peak resident memory: ${(start / MiB).toFixed(1)} MiB at start, ${(afterGets / MiB).toFixed(1)} after the GETs, ` +
       `${(afterPosts / MiB).toFixed(1)} after six ${(state.length / MiB).toFixed(1)} MiB writes`);
-    assert.ok(afterGets - start < 16 * MiB, `GETs grew the peak by ${afterGets - start}`);
-    assert.ok(afterPosts - start < 2.5 * state.length, `writes grew the peak by ${afterPosts - start}`);
+    if (!SANITIZED) assert.ok(afterGets - start < 16 * MiB, `GETs grew the peak by ${afterGets - start}`);
+    if (!SANITIZED) assert.ok(afterPosts - start < 2.5 * state.length, `writes grew the peak by ${afterPosts - start}`);
     assert.equal(fs.statSync(tracker).size, state.length);
     assert.equal((await request('/api/state', { method: 'POST', body: '{"kept":true}' })).body, 'ok');
   });

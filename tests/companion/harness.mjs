@@ -139,4 +139,7 @@ export function rawExchange(chunks, { halfClose = false, wait = 5000, until } = 
 }
 
 // The companion's resident memory in bytes.
+// The sanitizer build's allocator holds freed memory in quarantine, so the
+// plain build's memory bounds say nothing about it.
+export const SANITIZED = process.env.CK_SANITIZED === '1';
 export const rss = (proc) => Number(fs.readFileSync(`/proc/${proc.pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m)[1]) * 1024;
