@@ -5,6 +5,7 @@
 #include "files/save_head.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
+#include "util/text.h"
 
 namespace fs = std::filesystem;
 
@@ -25,3 +26,10 @@ bool holdsCharacter(const std::string& dir) {
 }  // namespace
 
 bool looksLikeSaveFolder(const std::string& dir) { return holdsCharacter(joinFs(dir, "main")) || holdsCharacter(dir); }
+
+std::string saveFolderOf(const std::string& picked) {
+  std::string dir = cleanFsPath(picked);
+  if (isFile(joinFs(dir, "player.gdc"))) dir = parentDir(dir);
+  if (equalFold(fromPath(toPath(dir).filename()), "main")) dir = parentDir(dir);
+  return dir;
+}

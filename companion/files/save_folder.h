@@ -7,3 +7,9 @@
 #include <string>
 
 bool looksLikeSaveFolder(const std::string& dir);
+
+// The save folder a picked folder stands for: the game's "save" folder when
+// "main" (which holds the character folders) or a character's own folder was
+// picked, so that a character's save is reached by the same path below the
+// root, and gets the same key in the page, whichever of them was picked.
+std::string saveFolderOf(const std::string& picked);

@@ -10,6 +10,7 @@
 #include "fs/path_clean.h"
 #include "fs/paths.h"
 #include "fs/real_path.h"
+#include "files/save_folder.h"
 #include "files/steam_library.h"
 #include "util/text.h"
 #include "platform/platform.h"
@@ -100,13 +101,6 @@ void walkSaves(const std::string& root, const std::regex& saveSkip, const SaveVi
   if (realRoot.empty() || systemTree(realRoot)) return;
   Walk w{realRoot, saveSkip, visit, {realRoot}};
   walkBelow(w, root, 0);
-}
-
-std::string saveFolderOf(const std::string& picked) {
-  std::string dir = cleanFsPath(picked);
-  if (isFile(joinFs(dir, "player.gdc"))) dir = parentDir(dir);
-  if (equalFold(fromPath(toPath(dir).filename()), "main")) dir = parentDir(dir);
-  return dir;
 }
 
 Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip) {

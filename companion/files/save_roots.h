@@ -34,12 +34,6 @@ std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chose
 // that a search that found nothing can say where it looked.
 std::vector<std::string> saveFoldersLooked(const std::string& chosenDir);
 
-// The save folder a picked folder stands for: the game's "save" folder when
-// "main" (which holds the character folders) or a character's own folder was
-// picked, so that a character's save is reached by the same path below the
-// root, and gets the same key in the page, whichever of them was picked.
-std::string saveFolderOf(const std::string& picked);
-
 Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip);
 
 // Visits every "player.gdc" (in any case) at most five folder levels below

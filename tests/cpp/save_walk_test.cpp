@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "files/save_folder.h"
 #include "files/save_roots.h"
 #include "temp_dir.h"
 
