@@ -124,6 +124,7 @@ test('reloading without an update reloads at once, keeping the latest change', a
   const reloaded = page.waitForEvent('load');
   await page.click('#appReload');
   await reloaded;
+  await page.evaluate(() => globalThis.started);  // the stored state is read after load
   assert.equal(await page.evaluate(() => S.hallSort), 'level');
 });
 
@@ -146,6 +147,7 @@ test('an update is waited for until the companion answers with a new version', a
   await toastSays('Updating Cairnkeeper to v9.9.9…');
   assert.equal(await page.getAttribute('#appReload', 'class'), 'btn icon app-only spin');
   await reloaded;
+  await page.evaluate(() => globalThis.started);  // the stored state is read after load
   assert.equal(updates, 1, 'a second press while spinning does nothing');
   assert.ok(infos >= 3);
   assert.deepEqual(page.errors, []);
