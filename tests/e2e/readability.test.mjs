@@ -29,7 +29,10 @@ after(async () => {
 // Texts under 4.5:1 against their background (WCAG AA for normal-size text):
 // the colour and the element's opacity laid over the first opaque background
 // behind it, translucent ones between composed in. Disabled controls are exempt.
-const lowContrast = (page) => page.evaluate(() => {
+// Measured in a moment when nothing fades (a toast that a sync raises may be
+// fading in or out at any time), in the same task as that check.
+const lowContrast = async (page) => (await page.waitForFunction(() => {
+  if (document.getAnimations().some((a) => a.transitionProperty === 'opacity' && a.playState === 'running')) return false;
   const rgba = (s) => {
     const m = /rgba?\(([^)]+)\)/.exec(s);
     if (!m) return null;
@@ -79,7 +82,7 @@ const lowContrast = (page) => page.evaluate(() => {
     if (el.checkVisibility() && !el.value) check(el, getComputedStyle(el, '::placeholder').color, `placeholder of #${el.id}`);
   }
   return bad;
-});
+})).jsonValue();
 
 // The characters after which a text element's lines break.
 const breaksAfter = (page, sel) => page.$eval(sel, (el) => {
@@ -159,8 +162,7 @@ test('web mode at 400 px: the build dialog gives the usual save path whole and w
     await page.click('.grave [data-build]');
     await page.click('#buildCopy');
     await page.waitForFunction(() => $('#toast').textContent === 'Path copied');
-    // Measured once the toast has faded in, before it fades out.
-    await page.waitForFunction(() => getComputedStyle($('#toast')).opacity === '1');
+    await page.waitForFunction(() => getComputedStyle($('#toast')).opacity === '1');  // the toast itself is measured
     assert.deepEqual(await lowContrast(page), []);
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
       '~/.local/share/Steam/steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save/main/_Kessa/player.gdc');
