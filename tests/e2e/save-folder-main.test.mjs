@@ -57,6 +57,7 @@ test('the save folder chosen as …/save/main follows the same characters, and a
   await page.waitForTimeout(CHECK_MS + 500);
   assert.deepEqual(await chars(), [['Ann', 'main/_Ann', 'fallen'], ['Bo', 'main/_Bo', 'alive']]);
   await page.click('#hallLink');
+  await page.waitForSelector('.grave');  // the Hall is drawn as the hash changes, after the click
   assert.equal(await page.locator('.grave').count(), 1);
   await page.click('#backLink');
 });
@@ -80,6 +81,7 @@ test('twins stored by an older page are merged at the next start, and the player
   assert.deepEqual(await chars(), [['Ann', 'main/_Ann', 'fallen'], ['Bo', 'main/_Bo', 'alive']]);
   assert.equal(await page.evaluate(() => S.chars[0].cause), 'Too brave', 'what was written on the twin stays');
   await page.click('#hallLink');
+  await page.waitForSelector('.grave');  // the Hall is drawn as the hash changes, after the click
   assert.equal(await page.locator('.grave').count(), 1);
   await page.click('#backLink');
 

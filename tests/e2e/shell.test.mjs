@@ -62,6 +62,7 @@ test('routes show one view each, with its title', async () => {
   assert.deepEqual(await shown(page, views), ['trackerView', 'charbar', 'hallLink']);
   assert.equal(await page.evaluate(() => scrollY), 0);
   await page.click('#hallLink');
+  await page.waitForFunction(() => location.hash === '#fallen' && !$('#fallenView').hidden);
   assert.deepEqual(await shown(page, views), ['fallenView', 'backLink']);
   assert.deepEqual(page.errors, []);
 });
