@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startCompanion, tempHome } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
+import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
 
 const home = tempHome();
 const install = path.join(home, 'Games', 'Grim Dawn');
@@ -13,7 +13,6 @@ let companion;
 let browser;
 let page;
 
-const toastSays = (text) => page.waitForFunction((t) => $('#toast').textContent === t, text);
 
 before(async () => {
   fs.mkdirSync(path.join(install, 'database'), { recursive: true });
@@ -60,7 +59,7 @@ test('with no saves and no game the panel and both status lines say so', async (
 test('the game folder is set from a pasted path, refused with the companion\'s reason, and found again', async () => {
   await page.fill('#appGameIn', home);
   await page.click('#appGameSet');
-  await toastSays("That folder doesn't look like a Grim Dawn install (no database/database.arz inside).");
+  await toastSays(page, "That folder doesn't look like a Grim Dawn install (no database/database.arz inside).");
   assert.equal(await page.inputValue('#appGameIn'), home, 'a refused path stays in the field');
 
   await page.fill('#appGameIn', `  ${path.join(install, 'Grim Dawn.exe')}  `);
@@ -112,7 +111,7 @@ test('an open-folder button asks the companion and says how it went', async () =
     });
     await page.evaluate(() => { $('#toast').textContent = ''; });
     await page.click('#appPanel [data-open="data"]');
-    await toastSays(said);
+    await toastSays(page, said);
     assert.deepEqual(asked, [['POST', '?what=data']]);
     await page.unroute('**/api/open?*');
   }
@@ -144,7 +143,7 @@ test('an update is waited for until the companion answers with a new version', a
   const reloaded = page.waitForEvent('load');
   await page.click('#appReload');
   await page.click('#appReload');
-  await toastSays('Updating Cairnkeeper to v9.9.9…');
+  await toastSays(page, 'Updating Cairnkeeper to v9.9.9…');
   assert.equal(await page.getAttribute('#appReload', 'class'), 'btn icon app-only spin');
   await reloaded;
   await page.evaluate(() => globalThis.started);  // the stored state is read after load

@@ -39,6 +39,10 @@ export async function newPage(browser, { width = 1440, height = 920 } = {}) {
   return page;
 }
 
+// Waits until the toast says `text`: many toasts follow a promise (a copy to
+// the clipboard, a reply), a moment after the click that asked for them.
+export const toastSays = (page, text, options) => page.waitForFunction((t) => $('#toast').textContent === t, text, options);
+
 const TYPES = { '.html': 'text/html; charset=utf-8', '.webp': 'image/webp', '.png': 'image/png', '.woff2': 'font/woff2' };
 
 // A plain static web host over a folder, as a web mode user would have it.

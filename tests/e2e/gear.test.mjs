@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { root, startCompanion, tempHome, request, waitFor } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
+import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
 
@@ -30,7 +30,6 @@ const weapons = [[item('records/items/sword.dbr'), item('')], [item(''), item(''
 const perDifficulty = [{ greatestMonster: 'tagBossLoghorrean', greatestMonsterLevel: 72, lastMonsterHitBy: 'tagGDX2EnemyEldritchWraith_C01' }, {}, {}];
 
 const gameStatus = () => page.textContent('#gameStatus');
-const toastSays = (text) => page.waitForFunction((t) => $('#toast').textContent === t, text);
 // The folded sync card hides "Sync options": unfold it first, as a player would.
 async function openPanel() {
   if (await page.evaluate(() => $('#syncCard').classList.contains('min'))) await page.click('#syncMin');
@@ -121,7 +120,7 @@ test('the build link is checked, stored and shown on the grave', async () => {
   assert.doesNotMatch(await page.textContent('#buildWhere'), /\\/);
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   await page.click('#buildCopy');
-  await toastSays('Path copied');
+  await toastSays(page, 'Path copied');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), file);
   assert.equal(await page.isVisible('#buildClear'), false);
   for (const bad of ['https://example.com/calc/abc', 'http://www.grimtools.com/calc/abc', 'https://www.grimtools.com/map/']) {
@@ -131,7 +130,7 @@ test('the build link is checked, stored and shown on the grave', async () => {
   }
   await page.fill('#buildUrl', '  https://WWW.grimtools.com/calc/ZbQq1xN2  ');
   await page.click('#buildForm [type=submit]');
-  await toastSays('Build link saved');
+  await toastSays(page, 'Build link saved');
   assert.equal(await page.getAttribute('.grave a.g-btn', 'href'), 'https://www.grimtools.com/calc/ZbQq1xN2');
   assert.equal(await page.textContent('.grave a.g-btn'), 'View build ↗');
   await waitFor(async () => (await request('/api/state')).body.includes('"buildUrl":"https://www.grimtools.com/calc/ZbQq1xN2"'));
@@ -164,7 +163,7 @@ test('the game folder changed in the app panel: the gear data line follows it', 
 
   await page.fill('#appGameIn', path.join(home, 'nowhere'));
   await page.click('#appGameSet');
-  await toastSays("That folder doesn't look like a Grim Dawn install (no database/database.arz inside).");
+  await toastSays(page, "That folder doesn't look like a Grim Dawn install (no database/database.arz inside).");
   assert.match(await gameStatus(), /^Connected/);
   await page.keyboard.press('Escape');
 });

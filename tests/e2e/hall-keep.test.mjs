@@ -8,7 +8,7 @@ import path from 'node:path';
 import { root, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
 import { loadModules } from '../page/page-modules.mjs';
 import { withDeaths } from '../encoders/real-death.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
+import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
 
@@ -25,7 +25,6 @@ let page;
 let graves;
 
 const grave = (name) => page.locator('.grave', { has: page.locator('.g-name', { hasText: new RegExp(`^${name}$`) }) });
-const toastSays = (text) => page.waitForFunction((t) => $('#toast').textContent === t, text);
 const keptFiles = () => (fs.existsSync(graves) ? fs.readdirSync(graves) : []);
 
 before(async () => {
@@ -102,7 +101,7 @@ test('a grave shared as an image: a PNG 1000 px wide that decodes', async () => 
 
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   await page.click('#shareCopy');
-  await toastSays('Image copied');
+  await toastSays(page, 'Image copied');
   await page.keyboard.press('Escape');
 });
 
@@ -110,7 +109,7 @@ test('laying the grave to rest removes its kept save', async () => {
   await page.screenshot({ path: path.join(shots, 'hall-nemesis-app.png'), fullPage: true });
   await grave('TestMain').locator('.g-rest').click();
   await page.click('#delConfirm');
-  await toastSays('TestMain has been laid to rest');
+  await toastSays(page, 'TestMain has been laid to rest');
   await waitFor(() => keptFiles().length === 0);
   assert.equal(await page.isVisible('#nemesis'), false, 'no graves, no board');
   assert.deepEqual(page.errors, []);

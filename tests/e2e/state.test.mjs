@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { startCompanion, waitFor } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage, pausedClock } from './browser.mjs';
+import { APP_URL, launch, newPage, pausedClock, toastSays } from './browser.mjs';
 
 let browser;
 let companion;
@@ -142,11 +142,11 @@ test('backup: the text, copying, a refused restore and a restore of fallen chara
   assert.equal(text, JSON.stringify({ app: 'qarn', v: 1, chars, exp: { AoM: true, FG: false, FoA: true } }, null, 1));
 
   await page.click('#bkCopy');
-  assert.equal(await page.textContent('#toast'), 'Backup copied');
+  await toastSays(page, 'Backup copied');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), text);
   await page.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error('denied')); });
   await page.click('#bkCopy');
-  assert.equal(await page.textContent('#toast'), 'Select all and copy manually');
+  await toastSays(page, 'Select all and copy manually');
   assert.equal(await page.evaluate(() => getSelection().toString().length || $('#bkText').selectionEnd), text.length);
 
   for (const bad of ['not json', '{"chars":{}}', 'null', '[]']) {

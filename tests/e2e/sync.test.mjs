@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
+import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
 import { encodeSave, localSaves, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
 
 const home = tempHome();
@@ -24,7 +24,7 @@ const chars = () => page.evaluate(() => S.chars.map((c) => ({
 const byName = async (name) => (await chars()).filter((c) => c.name === name);
 // Waits for `fn` over the characters, through at most two checks.
 const until = (fn, timeout = 2 * CHECK_MS + 2000) => waitFor(async () => fn(await chars()), { timeout, every: 100 });
-const toastSays = (text) => page.waitForFunction((t) => $('#toast').textContent === t, text, { timeout: 2 * CHECK_MS + 2000 });
+const toastOfSync = (text) => toastSays(page, text, { timeout: 2 * CHECK_MS + 2000 });  // raised by a check
 
 async function openPage() {
   await page.goto(APP_URL);
@@ -115,7 +115,7 @@ test('a save being written keeps the last good data, says why, and is read again
 
 test('a death moves the character into the Hall once, with the toast', async () => {
   writeSave(cloud, '_Ann', { ...ann, level: 14, deaths: 1, killedBy: 'tagEnemyZombieA01' });
-  await toastSays('† Ann has fallen');
+  await toastOfSync('† Ann has fallen');
   assert.equal((await byName('Ann'))[0].status, 'fallen');
   await page.waitForFunction(() => $('#hallCount').textContent === '(1)');
   assert.equal(await page.textContent('#syncSum'), '✓ 0 characters');
@@ -135,12 +135,12 @@ test('a grave laid to rest stays away, however often the dead save is read', asy
   assert.equal(await page.textContent('#delT'), 'Lay Ann to rest?');
   assert.equal(await page.textContent('#delNote'), "Game sync won't bring them back, even while the save is still in your character list.");
   await page.click('#delConfirm');
-  await toastSays('Ann has been laid to rest');
+  await toastOfSync('Ann has been laid to rest');
   assert.equal(await page.textContent('#graves'), 'No one has fallen. Yet.');
   assert.deepEqual(await page.evaluate(() => S.removedGraves), ['main/_Ann']);
   await page.click('#backLink');
   await page.click('#syncAll');
-  await toastSays('Synced');
+  await toastOfSync('Synced');
   assert.deepEqual(await chars(), []);
 });
 
@@ -174,10 +174,10 @@ test('the autostart box switches the log-in entry and goes back with a message w
   const config = path.join(home, '.config');
   const entry = path.join(config, 'autostart/cairnkeeper.desktop');
   await page.click('#appAuto');
-  await toastSays('Cairnkeeper will open when you log in');
+  await toastOfSync('Cairnkeeper will open when you log in');
   assert.ok(fs.existsSync(entry));
   await page.click('#appAuto');
-  await toastSays("Cairnkeeper won't open when you log in");
+  await toastOfSync("Cairnkeeper won't open when you log in");
   assert.ok(!fs.existsSync(entry));
 
   fs.rmSync(config, { recursive: true });
@@ -201,7 +201,7 @@ test('everything survives a reload and a restart of the companion', async () => 
   companion = await startCompanion({ home, env: saveEnv(home), args: ['--no-window', '--updated-from=1.4.2'] });
   await openPage();
   assert.deepEqual(await chars(), before);
-  await toastSays('Cairnkeeper updated to v1.4.3');
+  await toastOfSync('Cairnkeeper updated to v1.4.3');
   writeSave(cloud, '_Ann', { name: 'Ann', level: 2 });
   await until((cs) => cs.find((c) => c.name === 'Ann').level === 2);
 });

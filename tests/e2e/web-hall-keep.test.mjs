@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { root, tempHome } from '../companion/harness.mjs';
 import { withDeaths } from '../encoders/real-death.mjs';
-import { launch, newPage, staticHost } from './browser.mjs';
+import { launch, newPage, staticHost, toastSays } from './browser.mjs';
 import { writeSave } from './saves.mjs';
 
 const dir = tempHome('ck-keep-');
@@ -19,7 +19,6 @@ let browser;
 let page;
 
 const grave = (name) => page.locator('.grave', { has: page.locator('.g-name', { hasText: new RegExp(`^${name}$`) }) });
-const toastSays = (text) => page.waitForFunction((t) => $('#toast').textContent === t, text);
 const keptInBrowser = (id) => page.evaluate((k) => kv.get(k).then((v) => !!v), `grave:${id}`);
 
 before(async () => {
@@ -80,7 +79,7 @@ test('laying the grave to rest removes its kept save from the browser', async ()
   const id = await page.evaluate(() => S.chars.find((c) => c.name === 'TestMain').id);
   await grave('TestMain').locator('.g-rest').click();
   await page.click('#delConfirm');
-  await toastSays('TestMain has been laid to rest');
+  await toastSays(page, 'TestMain has been laid to rest');
   await page.waitForFunction((k) => kv.get(k).then((v) => !v), `grave:${id}`);
   assert.deepEqual(page.errors, []);
 });

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { tempHome, waitFor } from '../companion/harness.mjs';
-import { asWindows, launch, newPage, staticHost } from './browser.mjs';
+import { asWindows, launch, newPage, staticHost, toastSays } from './browser.mjs';
 import { installFakeFolder, putFile } from './fake-folder.mjs';
 import { encodeSave, writeSave } from './saves.mjs';
 
@@ -25,7 +25,6 @@ const chars = () => page.evaluate(() => S.chars.map((c) => `${c.name} ${c.level}
 const status = () => page.textContent('#syncStatus');
 const statusIs = (re, timeout = 2 * CHECK_MS + 2000) =>
   page.waitForFunction((src) => new RegExp(src).test($('#syncStatus').textContent), re.source, { timeout });
-const toastSays = (text) => page.waitForFunction((t) => $('#toast').textContent === t, text);
 
 before(async () => {
   writeSave(uploads, '_Ann', ann);
@@ -133,7 +132,7 @@ test('a Steam folder the browser refuses offers a snapshot instead', async () =>
 
 test('forgetting the copies keeps the characters', async () => {
   await page.click('#syncForget');
-  await toastSays('Forgot 2 saved character files. Your tracker progress is kept.');
+  await toastSays(page, 'Forgot 2 saved character files. Your tracker progress is kept.');
   await page.reload();
   await page.waitForFunction(() => S.chars.length === 1);
   assert.equal(await status(), 'Not synced yet.');

@@ -15,7 +15,7 @@ export function openChar(isNew) {
   $('#fClass').value = isNew ? '' : c.cls || '';
   $('#fLevel').value = isNew ? 1 : c.level;
   $('#charModal').classList.add('open');
-  setTimeout(() => $('#fName').focus(), 30);
+  $('#fName').focus();  // at once: a focus moved later would take what the player began typing
 }
 
 $('#charForm').addEventListener('submit', (e) => {
