@@ -113,6 +113,17 @@ const cutPlaceholders = (page) => page.$$eval('input[placeholder]', (els) => els
   return ctx.measureText(el.placeholder).width > el.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight);
 }).map((el) => el.id));
 
+// A select shows its chosen option's whole text (the arrow takes 24 px).
+async function assertWholeChoice(page, sel) {
+  const { text, room } = await page.$eval(sel, (el) => {
+    const ctx = document.createElement('canvas').getContext('2d');
+    const cs = getComputedStyle(el);
+    ctx.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
+    return { text: ctx.measureText(el.selectedOptions[0].text).width, room: el.clientWidth - parseFloat(cs.paddingLeft) - 24 };
+  });
+  assert.ok(text <= room, `${sel} shows ${text} px of its choice in ${room} px`);
+}
+
 for (const [size, viewport] of [['wide', { width: 1440, height: 900 }], ['narrow', { width: 400, height: 800 }]]) {
   test(`${size}: all text reads at 4.5:1, names and placeholders whole, paths wrap at separators`, async () => {
     const page = await newPage(browser, viewport);
@@ -123,17 +134,12 @@ for (const [size, viewport] of [['wide', { width: 1440, height: 900 }], ['narrow
     assert.deepEqual(await lowContrast(page), [], 'tracker');
     assert.deepEqual(await cutPlaceholders(page), []);
 
-    const sel = await page.$eval('#charSel', (el) => {
-      const ctx = document.createElement('canvas').getContext('2d');
-      const cs = getComputedStyle(el);
-      ctx.font = `${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`;
-      return { text: ctx.measureText(el.selectedOptions[0].text).width, room: el.clientWidth - parseFloat(cs.paddingLeft) - 24 };
-    });
-    assert.ok(sel.text <= sel.room, `the selector shows ${sel.text} px of name in ${sel.room} px`);
+    await assertWholeChoice(page, '#charSel');
 
     if (await page.isHidden('#syncSetup')) await page.click('#syncMin');
     await page.click('#syncSetup');
     assert.deepEqual(await lowContrast(page), [], 'Sync options');
+    await assertWholeChoice(page, '#appSaves');
     assert.deepEqual(await cutPlaceholders(page), []);
     assert.match(await page.textContent('#appSavePath'), /^~\/\.local\/share\/Steam\/userdata\/40001\/219990\/remote\/save$/);
     for (const c of await breaksAfter(page, '#appSavePath')) assert.equal(c, '/', 'a path breaks after a separator');

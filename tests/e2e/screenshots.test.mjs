@@ -37,6 +37,14 @@ after(async () => {
 });
 
 const sizes = { narrow: [400, 800], wide: [1440, 900] };
+
+// A home goes only once its companion has stopped: the state it was sent may
+// still be on its way to the data folder.
+async function stopAndRemove(home) {
+  await companion.stop();
+  companion = null;
+  fs.rmSync(home, { recursive: true, force: true });
+}
 const routes = { tracker: '', hall: '#fallen', live: '#live' };
 
 for (const mode of ['web', 'app']) {
@@ -82,7 +90,7 @@ test('the first view after sync, in both modes', async () => {
   const home = tempHome();
   const cloud = steamCloudSaves(home);
   for (const [folder, save] of FIRST_SAVES) writeSave(cloud, folder, save);
-  await companion.stop();
+  await companion?.stop();
   companion = await startCompanion({ home, env: saveEnv(home) });
   try {
     for (const [width, height] of Object.values(sizes)) {
@@ -106,7 +114,7 @@ test('the first view after sync, in both modes', async () => {
       await web.context().close();
     }
   } finally {
-    fs.rmSync(home, { recursive: true, force: true });
+    await stopAndRemove(home);
   }
 });
 
@@ -116,7 +124,7 @@ test('Sync options, the map offline, a grave and its build dialog', async () => 
   const EPITAPH = 'Walked into the Bastion of Chaos at level 52 with no resistances, laughing all the way';
   const home = tempHome();
   for (const [folder, save] of FIRST_SAVES) writeSave(steamCloudSaves(home), folder, save);
-  await companion.stop();
+  await companion?.stop();
   companion = await startCompanion({ home });
   for (const [size, [width, height]] of Object.entries(sizes)) {
     const page = await newPage(browser, { width, height });
@@ -147,5 +155,5 @@ test('Sync options, the map offline, a grave and its build dialog', async () => 
     assert.deepEqual(page.errors, []);
     await page.context().close();
   }
-  fs.rmSync(home, { recursive: true, force: true });
+  await stopAndRemove(home);
 });
