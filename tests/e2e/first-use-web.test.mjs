@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startCompanion } from '../companion/harness.mjs';
-import { APP_URL, asWindows, newPage, withWebHost } from './browser.mjs';
+import { APP_URL, asWindows, newPage, withWebHost, toastSays } from './browser.mjs';
 import { installFakeFolder, putFile } from './fake-folder.mjs';
 import { encodeSave } from './saves.mjs';
 
@@ -86,7 +86,7 @@ async function markAndUndo(url) {
   await page.fill('#fallDate', '2026-03-01');
   await page.fill('#fallKiller', 'Ravager of Minds');
   await page.click('#fallForm button[type=submit]');
-  await page.waitForFunction(() => $('#toast').textContent === '† Hand has fallen');
+  await toastSays(page, '† Hand has fallen');
   assert.match(await text(page, '#lockedNote'), /† Hand has fallen\. This checklist is read-only\./);
   const hand = await page.evaluate(() => cur());
   assert.deepEqual([hand.status, hand.level, hand.deathLevel, new Date(hand.diedAt).toDateString()], ['fallen', 40, 40, 'Sun Mar 01 2026']);
@@ -98,7 +98,7 @@ async function markAndUndo(url) {
 
   await page.click('#backLink');
   await page.click('#lockedNote [data-unfall]');
-  await page.waitForFunction(() => $('#toast').textContent === 'Hand is back among the living');
+  await toastSays(page, 'Hand is back among the living');
   const back = await page.evaluate(() => cur());
   assert.deepEqual([back.status, back.level, 'diedAt' in back, 'killedBy' in back, 'names' in back], ['alive', 37, false, false, false]);
   assert.equal(await page.isVisible('#charCard [data-fall]'), true);

@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { startCompanion, tempHome } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage, staticHost } from './browser.mjs';
+import { APP_URL, launch, newPage, staticHost, toastSays } from './browser.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
 
 const home = tempHome();
@@ -167,7 +167,7 @@ test('web mode at 400 px: the build dialog gives the usual save path whole and w
     await page.goto(host.url + '#fallen');
     await page.click('.grave [data-build]');
     await page.click('#buildCopy');
-    await page.waitForFunction(() => $('#toast').textContent === 'Path copied');
+    await toastSays(page, 'Path copied');
     await page.waitForFunction(() => getComputedStyle($('#toast')).opacity === '1');  // the toast itself is measured
     assert.deepEqual(await lowContrast(page), []);
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()),

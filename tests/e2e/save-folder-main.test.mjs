@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
+import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
 import { localSaves, saveEnv, writeSave } from './saves.mjs';
 
 const home = tempHome();
@@ -77,7 +77,7 @@ test('twins stored by an older page are merged at the next start, and the player
     return appFlush(false);
   });
   await page.reload();
-  await page.waitForFunction(() => $('#toast').textContent === 'Listed once now: Ann, Bo (read twice, through two save folders)');
+  await toastSays(page, 'Listed once now: Ann, Bo (read twice, through two save folders)');
   assert.deepEqual(await chars(), [['Ann', 'main/_Ann', 'fallen'], ['Bo', 'main/_Bo', 'alive']]);
   assert.equal(await page.evaluate(() => S.chars[0].cause), 'Too brave', 'what was written on the twin stays');
   await page.click('#hallLink');

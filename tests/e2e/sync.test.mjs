@@ -67,7 +67,7 @@ test('the characters of the followed save folder appear at the first check', asy
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   await page.click('#syncDetails .bug-report > summary');
   await page.click('#bugCopy');
-  await page.waitForFunction(() => $('#toast').textContent === 'Details copied');
+  await toastSays(page, 'Details copied');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), report);
 });
 
