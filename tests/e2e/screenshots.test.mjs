@@ -37,6 +37,7 @@ after(async () => {
 });
 
 const sizes = { narrow: [400, 800], wide: [1440, 900] };
+const routes = { tracker: '', hall: '#fallen', live: '#live' };
 
 // A home goes only once its companion has stopped: the state it was sent may
 // still be on its way to the data folder.
@@ -45,7 +46,6 @@ async function stopAndRemove(home) {
   companion = null;
   fs.rmSync(home, { recursive: true, force: true });
 }
-const routes = { tracker: '', hall: '#fallen', live: '#live' };
 
 for (const mode of ['web', 'app']) {
   test(`${mode} mode`, async () => {
