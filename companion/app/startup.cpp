@@ -8,6 +8,8 @@
 #include "app/app.h"
 #include "app/app_window.h"
 #include "app/idle.h"
+#include "app/instance_proof.h"
+#include "app/port_holder.h"
 #include "update/installer.h"
 #include "fs/paths.h"
 #include "fs/temp_leftovers.h"
@@ -70,21 +72,43 @@ int runCompanion(const Args& args) {
   if (!noWindow && canSelfUpdate(app) && !portBusy() && selfUpdate(app)) return 0;
 
   // 9. The port; a restart into an update waits for the old copy to let go.
+  // The secret this copy proves itself with is there before it serves.
+  std::string secret = instanceSecret(app.dataDir);
   Server server(app);
   std::string err;
   bool listening = server.listen(err);
   bool reuse = args.hasArg("--reuse-window");
-  for (int i = 0; !listening && reuse && i < 60; i++) {
-    std::this_thread::sleep_for(250ms);
-    listening = server.listen(err);
-  }
+  auto waitForPort = [&] {
+    for (int i = 0; !listening && i < 60; i++) {
+      std::this_thread::sleep_for(250ms);
+      listening = server.listen(err);
+    }
+  };
+  if (reuse) waitForPort();
 
-  // 10-11.
+  // 10-11. Whoever holds the port must prove it is Cairnkeeper before this
+  // copy gives way to it, let alone opens a window on it: the page's origin,
+  // with everything the page keeps there, belongs to whoever answers.
   bool quiet = noWindow || reuse;
   if (!listening) {
-    app.log.line("port busy, assuming Cairnkeeper is already running: " + err);
-    if (!quiet) openWindow(app, false);
-    return 0;
+    PortHolder holder = whoHoldsPort(kPort, secret);
+    if (holder == PortHolder::OlderCopy) {
+      app.log.line("port held by an older Cairnkeeper, asking it to quit");
+      quitRunningCopy();
+    }
+    if (holder == PortHolder::OlderCopy || holder == PortHolder::Gone) waitForPort();
+    if (!listening && holder == PortHolder::Proven) {
+      app.log.line("port busy, Cairnkeeper is already running: " + err);
+      if (!quiet) openWindow(app, false);
+      return 0;
+    }
+    if (!listening) {
+      const std::string msg = format(
+          "Another program is using port %d, so Cairnkeeper can't start: close it, or restart the computer", kPort);
+      app.log.line(msg + " (" + err + ")");
+      platform::msgBox("Cairnkeeper", msg, 0x30);
+      return 1;
+    }
   }
 
   app.log.rotate();

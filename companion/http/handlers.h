@@ -18,6 +18,7 @@ void apiGrimtools(App& app, const Req& req, Res& res);
 void apiWhere(App& app, const Req& req, Res& res);
 void apiPing(App& app, const Req& req, Res& res);
 void apiQuit(App& app, const Req& req, Res& res);
+void apiProof(App& app, const Req& req, Res& res);
 void serveSite(App& app, const Req& req, Res& res);
 
 // The info record of /api/info, also the reply of /api/config.

@@ -62,6 +62,7 @@ Router routes(App& app) {
   row("/api/where", apiWhere);
   row("/api/ping", apiPing);
   row("/api/quit", apiQuit);
+  row("/api/proof", apiProof);
   row("/", serveSite);
   return r;
 }
