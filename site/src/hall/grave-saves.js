@@ -3,6 +3,7 @@
 // (/api/grave-save), in web mode in this browser's store under "grave:<id>".
 // A grave that has one carries `keptSave` (size, the file's time, when kept).
 import { APP, appFetch } from '../shell/link.js';
+import { appFlush, save } from '../state/state.js';
 import { kv } from '../sync/store.js';
 
 // The ids the companion takes as file names; the page's own ids always pass.
@@ -19,6 +20,9 @@ export async function keepGraveSave(c, buf, mod) {
   if (!KEEPABLE.test(c.id)) throw new Error('this grave has no id a file can carry');
   const bytes = new Uint8Array(buf).slice();
   if (APP) {
+    // The companion keeps a save only for a grave its stored state holds.
+    save();
+    await appFlush(false);
     const r = await appFetch(route(c.id), { method: 'PUT', body: bytes, headers: { 'Content-Type': 'application/octet-stream' } });
     if (!r.ok) throw await companionError(r);
   } else {
