@@ -117,13 +117,16 @@ int runCompanion(const Args& args) {
   for (const char* sub : {"", "backups", "graves", "grimtools"})
     removeTempLeftovers(*sub ? joinPath(app.dataDir, sub) : app.dataDir, 60s);
 
-  // 12. Page refresh.
-  if (!(quiet && !env("CK_NO_UPDATE").empty())) refreshSite(app, 4s);
+  // 12. The downloaded page is served at once; its refresh runs beside the
+  // server, and a new copy is taken at the page's next load.
+  bool refresh = !(quiet && !env("CK_NO_UPDATE").empty());
+  if (refresh) adoptSiteCopy(app);
 
   // 13-15.
   app.updatedFrom = updatedFrom;
   server.serveInBackground();
   app.log.line("serving on " + app.appURL());
+  if (refresh) std::thread([] { refreshSite(app, 30s); }).detach();
 
   // 16. Window watcher.
   if (!quiet) {

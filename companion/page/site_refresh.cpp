@@ -17,18 +17,27 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr size_t kMaxDownload = 32u << 20;
+// A manifest lists a few dozen files: a few kilobytes.
+constexpr size_t kMaxManifest = 64u << 10;
 
 // The site folder is replaced by renames, so two refreshes must never share the staging folder.
 std::mutex refreshLock;
 
-Result<std::string> download(const App& app, const std::string& path, std::chrono::nanoseconds limit) {
+std::string sizeText(size_t n) { return n >= (1u << 20) ? format("%zu MiB", n >> 20) : format("%zu KiB", n >> 10); }
+
+// One file, in the time left before `deadline` and within `maxBody` bytes:
+// a longer one is an error, never read on.
+Result<std::string> download(const App& app, const std::string& path, Clock::time_point deadline,
+                             size_t maxBody = kMaxDownload) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return Result<std::string>::fail(path + ": out of time");
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   std::string url = format("%s%s?app=%s&t=%lld", app.siteBase.c_str(), path.c_str(), kVersion,
                            static_cast<long long>(now.count()));
-  auto r = platform::httpGet(url, {{"User-Agent", std::string("Cairnkeeper/") + kVersion}},
-                             std::chrono::duration_cast<std::chrono::milliseconds>(limit), kMaxDownload);
+  auto r = platform::httpGet(url, {{"User-Agent", std::string("Cairnkeeper/") + kVersion}}, left, maxBody);
   if (!r.ok()) return Result<std::string>::fail(r.err);
   if (r.value.status != 200) return Result<std::string>::fail(format("%s: HTTP %d", path.c_str(), r.value.status));
+  if (r.value.cut) return Result<std::string>::fail(path + ": larger than " + sizeText(maxBody));
   return {std::move(r.value.body), ""};
 }
 
@@ -81,30 +90,30 @@ Result<std::string> copyVersion(const App& app) {
 }
 }  // namespace
 
-void refreshSite(App& app, std::chrono::nanoseconds limit) {
+void adoptSiteCopy(App& app) {
+  if (!isFile(joinPath(app.siteDir, "index.html"))) return;
+  auto inUse = copyVersion(app);
+  if (inUse.ok()) app.siteDownloaded = true;
+  else app.log.line("site copy not used: " + inUse.err);
+}
+
+void refreshSite(App& app, std::chrono::nanoseconds budget) {
   std::lock_guard lock(refreshLock);
-  // A copy from an earlier run is served even when this refresh fails.
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(budget);
+  // Never back to a page older than the copy on disk.
   std::string oldest = kVersion;
-  if (isFile(joinPath(app.siteDir, "index.html"))) {
-    auto inUse = copyVersion(app);
-    if (inUse.ok()) {
-      app.siteDownloaded = true;
-      if (newer(inUse.value, oldest)) oldest = inUse.value;
-    } else {
-      app.log.line("site copy not used: " + inUse.err);
-    }
-  }
+  if (auto onDisk = copyVersion(app); onDisk.ok() && newer(onDisk.value, oldest)) oldest = onDisk.value;
 
   // Everything is checked against the signed manifest before anything is staged.
   auto skipped = [&](const std::string& err) { app.log.line("site update skipped: " + err); };
-  auto listing = download(app, kSiteManifest, limit);
+  auto listing = download(app, kSiteManifest, deadline, kMaxManifest);
   if (!listing.ok()) return skipped(listing.err);
   auto manifest = parseSiteManifest(listing.value);
   if (!manifest.ok()) return skipped(manifest.err);
   if (auto problem = siteManifestProblem(manifest.value, app.releaseKey, oldest); !problem.empty())
     return skipped(problem);
 
-  auto page = download(app, "index.html", limit);
+  auto page = download(app, "index.html", deadline);
   if (page.ok() && !hasPageMarker(page.value)) page.err = "index.html: not a Cairnkeeper page";
   if (page.ok()) page.err = siteFileProblem(manifest.value, "index.html", page.value);
   if (!page.ok()) return skipped(page.err);
@@ -115,7 +124,7 @@ void refreshSite(App& app, std::chrono::nanoseconds limit) {
   std::vector<std::pair<std::string, std::string>> files{{"index.html", page.value}, {kSiteManifest, listing.value}};
   auto assets = assetPaths(page.value, app.patterns.asset);
   for (const auto& rel : assets) {
-    auto file = download(app, rel, limit);
+    auto file = download(app, rel, deadline);
     if (file.ok()) file.err = siteFileProblem(manifest.value, rel, file.value);
     if (!file.ok()) return incomplete(file.err);
     files.emplace_back(rel, std::move(file.value));

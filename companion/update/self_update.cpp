@@ -106,6 +106,8 @@ void apiUpdate(App& app, const Req& req, Res& res) {
   if (req.method != "POST") return writeError(res, 405, "POST only");
   std::lock_guard lock(updateLock);
   if (!startedVersion.empty()) return writeJSON(res, Json{{"app", startedVersion}, {"site", app.siteFrom()}});
+  // The page waits for this answer: the whole refresh gets 8 s.
+  if (!app.siteDownloaded) adoptSiteCopy(app);
   refreshSite(app, 8s);
   Json answer{{"app", ""}, {"site", app.siteFrom()}};
   auto exe = platform::executablePath();
