@@ -7,42 +7,20 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+
+#include "util/socket_table.h"
 
 namespace platform {
 namespace {
-// An IPv4 address and port as /proc/net/tcp writes them: the address's four
-// bytes as one native-order word, the port in host order.
-std::string procAddress(const sockaddr_in& a) {
-  char out[16];
-  std::snprintf(out, sizeof out, "%08X:%04X", unsigned(a.sin_addr.s_addr), unsigned(ntohs(a.sin_port)));
-  return out;
+std::string tableEnd(const sockaddr_in& a, bool tcp6) {
+  return socketTableEnd(reinterpret_cast<const uint8_t*>(&a.sin_addr.s_addr), ntohs(a.sin_port), tcp6);
 }
 
-// The same address as tcp6 lists an IPv4-mapped one (::ffff:a.b.c.d).
-std::string procAddress6(const sockaddr_in& a) {
-  char out[48];
-  std::snprintf(out, sizeof out, "0000000000000000%08X%08X:%04X", unsigned(htonl(0x0000ffff)),
-                unsigned(a.sin_addr.s_addr), unsigned(ntohs(a.sin_port)));
-  return out;
-}
-
-// The uid owning the socket whose local end is `local` and remote end
-// `remote`, or -1 when the table lists none.
-long ownerIn(const char* table, const std::string& local, const std::string& remote) {
-  std::ifstream in(table);
-  std::string line;
-  std::getline(in, line);  // the column names
-  while (std::getline(in, line)) {
-    std::istringstream f(line);
-    std::string slot, loc, rem, st, queues, timer, retransmits;
-    long uid = -1;
-    if (!(f >> slot >> loc >> rem >> st >> queues >> timer >> retransmits >> uid)) continue;
-    if (loc == local && rem == remote) return uid;
-  }
-  return -1;
+std::string readText(const char* path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 }  // namespace
 
@@ -53,8 +31,8 @@ std::string foreignPeer(socket_t sock) {
       ::getsockname(sock, reinterpret_cast<sockaddr*>(&self), &sl) != 0 || peer.sin_family != AF_INET)
     return "an unknown program";
   // The peer's own socket: its local end is our remote one and the other way round.
-  long uid = ownerIn("/proc/net/tcp", procAddress(peer), procAddress(self));
-  if (uid < 0) uid = ownerIn("/proc/net/tcp6", procAddress6(peer), procAddress6(self));
+  long uid = socketOwner(readText("/proc/net/tcp"), tableEnd(peer, false), tableEnd(self, false));
+  if (uid < 0) uid = socketOwner(readText("/proc/net/tcp6"), tableEnd(peer, true), tableEnd(self, true));
   if (uid < 0) return "an unknown program";
   if (uid_t(uid) == ::geteuid()) return "";
   return "uid " + std::to_string(uid);

@@ -5,7 +5,11 @@
 #include <windows.h>
 #include <iphlpapi.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+
+#include "util/socket_table.h"
 
 namespace platform {
 namespace {
@@ -45,14 +49,31 @@ DWORD ownerOf(const sockaddr_in& local, const sockaddr_in& remote) {
   }
   return 0;
 }
-}  // namespace
+bool underWine() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
 
-std::string foreignPeer(socket_t sock) {
-  sockaddr_in peer{}, self{};
-  int pl = sizeof peer, sl = sizeof self;
-  if (getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &pl) != 0 ||
-      getsockname(sock, reinterpret_cast<sockaddr*>(&self), &sl) != 0 || peer.sin_family != AF_INET)
-    return "an unknown program";
+std::string readText(const char* path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Under Wine a peer may be a Linux program that the Windows tables can't
+// name: Linux's own tables, through the drive Wine maps to "/", tell whether
+// it runs as the same Linux user as this process.
+bool sameLinuxUser(const sockaddr_in& peer, const sockaddr_in& self) {
+  auto end = [](const sockaddr_in& a, bool tcp6) {
+    return socketTableEnd(reinterpret_cast<const uint8_t*>(&a.sin_addr.s_addr), ntohs(a.sin_port), tcp6);
+  };
+  long uid = socketOwner(readText("Z:\\proc\\net\\tcp"), end(peer, false), end(self, false));
+  if (uid < 0) uid = socketOwner(readText("Z:\\proc\\net\\tcp6"), end(peer, true), end(self, true));
+  long ours = statusUid(readText("Z:\\proc\\self\\status"));
+  return uid >= 0 && uid == ours;
+}
+
+// The Windows answer: empty for a process of this user's, else who it is.
+std::string windowsPeer(const sockaddr_in& peer, const sockaddr_in& self) {
   // The peer's own entry: its local end is our remote one and the other way round.
   DWORD pid = ownerOf(peer, self);
   if (pid == 0) return "an unknown program";
@@ -64,6 +85,18 @@ std::string foreignPeer(socket_t sock) {
   CloseHandle(process);
   std::string ours = tokenUser(GetCurrentProcess());
   return !ours.empty() && theirs == ours ? "" : who;
+}
+}  // namespace
+
+std::string foreignPeer(socket_t sock) {
+  sockaddr_in peer{}, self{};
+  int pl = sizeof peer, sl = sizeof self;
+  if (getpeername(sock, reinterpret_cast<sockaddr*>(&peer), &pl) != 0 ||
+      getsockname(sock, reinterpret_cast<sockaddr*>(&self), &sl) != 0 || peer.sin_family != AF_INET)
+    return "an unknown program";
+  std::string who = windowsPeer(peer, self);
+  if (!who.empty() && underWine() && sameLinuxUser(peer, self)) return "";
+  return who;
 }
 
 long peekSocket(socket_t sock, char* buf, size_t n) {
