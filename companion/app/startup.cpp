@@ -11,6 +11,7 @@
 #include "app/instance_proof.h"
 #include "app/port_holder.h"
 #include "update/installer.h"
+#include "files/save_folder.h"
 #include "fs/paths.h"
 #include "fs/temp_leftovers.h"
 #include "update/release_key.h"
@@ -33,6 +34,22 @@ std::string env(const char* name) {
 }
 
 bool portBusy() { return platform::tcpConnects(kPort, 300); }
+
+// A save folder stored by a version that didn't check picked folders (a whole
+// disk, say) is checked now by the same rule, and let go when it fails. One
+// that isn't there now is kept: a drive not plugged in costs no scan.
+void checkStoredSaveFolder(App& app) {
+  std::lock_guard lock(app.config.configLock);
+  Config& cfg = app.config.cfg;
+  std::string dir = cfg.SaveDir;
+  std::string problem = checkSaveFolder(dir);
+  if (problem.empty() || problem == kNoFolder) return;
+  app.log.line("save folder " + cfg.SaveDir + " let go: " + problem);
+  app.config.dropped = {cfg.SaveDir, problem};
+  cfg.SaveDir.clear();
+  if (cfg.SaveRoot == kChosenRootId) cfg.SaveRoot.clear();
+  if (std::string err = saveConfig(cfg, app.dataDir); !err.empty()) app.log.line("couldn't store the settings: " + err);
+}
 }  // namespace
 
 int runCompanion(const Args& args) {
@@ -60,6 +77,7 @@ int runCompanion(const Args& args) {
 
   // 5. Settings.
   loadConfig(app.config, app.dataDir);
+  checkStoredSaveFolder(app);
 
   // 6. Installer.
   bool noWindow = args.hasArg("--no-window");

@@ -13,8 +13,6 @@ namespace {
 std::string notAnInstall() {
   return "That folder doesn't look like a Grim Dawn install (no " + joinFs("database", "database.arz") + " inside).";
 }
-constexpr const char* kNoFolder = "That folder doesn't exist.";
-constexpr const char* kNoCharacters = "That folder holds no Grim Dawn characters (no readable player.gdc inside).";
 
 struct Change {
   const Json* saveRoot = nullptr;  // a text, or nothing to change
@@ -48,18 +46,6 @@ std::string gameFolderFrom(const std::string& given) {
   return dir;
 }
 
-// A save folder the user picked: the game's "save" folder when its parent,
-// its "main" folder or a character's folder was picked. It must look like one
-// (files/save_folder), so that a wrong pick (a whole disk) is said at once and
-// never walked on every scan. "" for an accepted folder.
-std::string checkSaveFolder(std::string& dir) {
-  dir = pastedPath(dir);
-  if (dir.empty()) return "";
-  dir = isDir(joinFs(dir, "save")) ? joinFs(dir, "save") : saveFolderOf(dir);
-  if (!isDir(dir)) return kNoFolder;
-  if (!looksLikeSaveFolder(dir)) return kNoCharacters;
-  return "";
-}
 }  // namespace
 
 void apiConfig(App& app, const Req& req, Res& res) {
@@ -73,7 +59,7 @@ void apiConfig(App& app, const Req& req, Res& res) {
     return writeError(res, 400, "bad request");
   std::string saveDir;
   if (change.saveDir) {
-    saveDir = change.saveDir->get<std::string>();
+    saveDir = pastedPath(change.saveDir->get<std::string>());
     if (std::string err = checkSaveFolder(saveDir); !err.empty()) return writeError(res, 400, err);
   }
 
@@ -89,6 +75,7 @@ void apiConfig(App& app, const Req& req, Res& res) {
     if (change.saveDir) {
       // A picked folder is the one followed; without one, back to the automatic choice.
       cfg.SaveDir = saveDir;
+      app.config.dropped = {};
       if (!saveDir.empty() && !change.saveRoot) cfg.SaveRoot = kChosenRootId;
       if (saveDir.empty() && cfg.SaveRoot == kChosenRootId) cfg.SaveRoot.clear();
     }
