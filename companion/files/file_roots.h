@@ -23,6 +23,8 @@ inline constexpr std::chrono::steady_clock::duration kFoundMaxAge = std::chrono:
 inline constexpr std::chrono::steady_clock::duration kFoundMinAge = std::chrono::seconds(1);
 
 class FileRoots {
+  std::function<FolderChoice()> choice_;  // first: the kept folders are made from it
+
  public:
   explicit FileRoots(std::function<FolderChoice()> choice)
       : choice_(std::move(choice)),
@@ -30,10 +32,6 @@ class FileRoots {
         game([this] { return gameDir(choice_().gameDir); }, kFoundMaxAge, kFoundMinAge) {}
   FolderChoice choice() const { return choice_(); }
 
- private:
-  std::function<FolderChoice()> choice_;
-
- public:
   // Kept between requests: walking every save folder on each read would make
   // a sync check cost grow with the square of the characters. /api/info
   // always looks afresh; `locate` remakes them on a miss.
