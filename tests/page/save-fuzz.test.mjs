@@ -13,7 +13,8 @@ const UID_TO_SHRINE = page.UID_TO_SHRINE;
 
 const FATAL = /^(unexpected end of file at \d+|not a Grim Dawn character file|bad string length \d+|bad name length \d+|block \d+ runs past end of file)$/;
 const IN_BLOCK = '(unexpected end of file at \\d+|bad string length \\d+|block runs past end of file|overran block|' +
-  'bad sack count|bad stash page count|bad skill count|bad list size \\d+|bad shrine list size \\d+)';
+  'bad sack count|bad stash page count|bad skill count|bad list size \\d+|bad shrine list size \\d+|' +
+  'written by a newer Grim Dawn than this tracker knows: update Cairnkeeper)';
 const WARNING = new RegExp('^block \\d+: ' + IN_BLOCK + '$|' +
   '^block 3: gear not read \\((unexpected end of file at \\d+|bad string length \\d+|overran block|item layout mismatch)\\)$|' +
   '^block (3: bag|4: stash page) \\d+ not read \\((unexpected end of file at \\d+|bad string length \\d+|bad item count \\d+|' +
