@@ -32,7 +32,7 @@ test('no save, no gear data, names still coming, a shared stash that could not b
   SharedStash.hc = { error: 'bad stash page count' };
   assert.equal(heldCounts({ name: 'by hand' }), null);
   ItemNames.reset(false);
-  assert.deepEqual(structuredClone(heldCounts(char(true, { [CRYSTAL]: 1 }))), { shared: { error: 'bad stash page count' }, needsGear: true });
+  assert.deepEqual(structuredClone(heldCounts(char(true, { [CRYSTAL]: 1 }))), { shared: { error: 'bad stash page count' }, storage: null, newer: false, needsGear: true });
   ItemNames.reset(true);
   assert.equal(heldCounts(char(true, { [CRYSTAL]: 1 })).pending, true);
   // A lookup that finishes after the game data changed adds nothing.
