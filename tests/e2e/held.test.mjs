@@ -127,8 +127,7 @@ test('the stats dialog gives the totals of the bags and stash pages', async () =
     'Items in the hardcore shared stash': '2', 'Shared stash pages used': '2 of 2',
     "Materials in the hardcore Smuggler's storage": '204 of 2 kinds',
   });
-  assert.equal(await page.$eval('#statsBody', (b) => [...b.querySelectorAll('dt')].find((dt) => dt.textContent === 'Played with')?.nextElementSibling.textContent),
-    'Ashes of Malmouth, Forgotten Gods, Fangs of Asterkarn');
+  assert.equal(await page.textContent('#statsBody .played'), 'Played with: Ashes of Malmouth, Forgotten Gods, Fangs of Asterkarn');
   await page.locator('#statsModal .panel').screenshot({ path: path.join(shots, 'held-stats.png') });
   await page.keyboard.press('Escape');
 });

@@ -31,7 +31,6 @@ function statBoxes(snap, st, more) {
     ['Iron', fmt(snap.iron)],
     ['Tributes', fmt(snap.tributes)],
     ['Last difficulty played', snap.lastDifficulty],
-    ['Played with', playedWith(snap.expansions)],
   ]) + box('Combat', [
     ['Time played', fmtTime(st.playTime)],
     ['Monsters killed', fmt(st.kills)],
@@ -123,6 +122,8 @@ function showStats(id) {
   $('#statsSub').textContent = [level != null ? `Level ${level}` : '', snap.className || c.cls, fell].filter(Boolean).join(' · ');
 
   let body = '';
+  const played = playedWith(snap.expansions);
+  if (played) body += `<p class="played">Played with: ${esc(played)}</p>`;
   const chips = mastChips(snap.masteries, true);
   if (chips) body += `<h3>Classes</h3>${chips}`;
   if (snap.physique != null) {
