@@ -25,7 +25,7 @@ const PLACE_WORDS = {
 };
 
 // "37 in your bags · 120 in the Smuggler's storage": where a count sits.
-export function whereText(at) {
+function whereText(at) {
   return PLACES.filter((p) => at && at[p]).map((p) => `${at[p].toLocaleString('en-US')} ${PLACE_WORDS[p]}`).join(' · ');
 }
 
