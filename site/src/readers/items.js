@@ -68,10 +68,7 @@ export const PAGE = {
   place(r, it) { it.x = r.float(); it.y = r.float(); },
   tail(r, c, layout) {
     if (layout !== CURRENT) return;
-    r.int();
-    r.int();
-    c.symbol = r.int();
-    r.int();
+    for (let i = 0; i < 4; i++) r.int();
     c.name = r.wstr();
   },
 };
