@@ -10,16 +10,19 @@
 #include "app/idle.h"
 #include "app/instance_proof.h"
 #include "app/port_holder.h"
-#include "update/installer.h"
-#include "files/save_folder.h"
+#include "app/routes.h"
+#include "files/chosen_folder.h"
+#include "files/save_roots.h"
 #include "fs/paths.h"
 #include "fs/temp_leftovers.h"
-#include "update/release_key.h"
-#include "update/self_update.h"
 #include "http/server.h"
 #include "page/site_refresh.h"
-#include "util/text.h"
 #include "platform/platform.h"
+#include "update/installer.h"
+#include "update/release_key.h"
+#include "update/self_update.h"
+#include "util/text.h"
+#include "util/version.h"
 
 namespace {
 std::string env(const char* name) {
@@ -41,11 +44,11 @@ bool portBusy() { return platform::tcpConnects(kPort, 300); }
 void checkStoredSaveFolder(App& app) {
   std::lock_guard lock(app.config.configLock);
   Config& cfg = app.config.cfg;
-  std::string dir = cfg.SaveDir;
-  std::string problem = checkSaveFolder(dir);
-  if (problem.empty() || problem == kNoFolder) return;
-  app.log.line("save folder " + cfg.SaveDir + " let go: " + problem);
-  app.config.dropped = {cfg.SaveDir, problem};
+  if (cfg.SaveDir.empty() || !isDir(cfg.SaveDir)) return;
+  auto checked = chosenSaveFolder(cfg.SaveDir);
+  if (checked.ok()) return;
+  app.log.line("save folder " + cfg.SaveDir + " let go: " + checked.err);
+  app.config.dropped = {cfg.SaveDir, checked.err};
   cfg.SaveDir.clear();
   if (cfg.SaveRoot == kChosenRootId) cfg.SaveRoot.clear();
   if (std::string err = saveConfig(cfg, app.dataDir); !err.empty()) app.log.line("couldn't store the settings: " + err);
@@ -69,7 +72,7 @@ int runCompanion(const Args& args) {
   app.dataDir = joinPath(base.value, "Cairnkeeper");
   std::error_code ec;
   std::filesystem::create_directories(toPath(app.dataDir), ec);
-  app.siteDir = joinPath(app.dataDir, "site");
+  app.site.dir = joinPath(app.dataDir, "site");
 
   // 3-4. Log (rotated once the port is ours, step 9).
   app.log.open(app.dataDir);
@@ -81,18 +84,24 @@ int runCompanion(const Args& args) {
 
   // 6. Installer.
   bool noWindow = args.hasArg("--no-window");
-  if (!noWindow && !args.hasArg("--no-install") && maybeInstall(app)) return 0;
+  if (!noWindow && !args.hasArg("--no-install")) {
+    if (args.hasArg("--uninstall")) {
+      uninstall(app.update, args.hasArg("--yes"), args.hasArg("--delete-data"));
+      return 0;
+    }
+    if (maybeInstall(app.update)) return 0;
+  }
 
   // 7. Version this copy replaced.
   std::string updatedFrom = args.argValue("--updated-from=");
 
   // 8. Self-update.
-  if (!noWindow && canSelfUpdate(app) && !portBusy() && selfUpdate(app)) return 0;
+  if (!noWindow && canSelfUpdate() && !portBusy() && selfUpdate(app.update)) return 0;
 
   // 9. The port; a restart into an update waits for the old copy to let go.
   // The secret this copy proves itself with is there before it serves.
   std::string secret = instanceSecret(app.dataDir);
-  Server server(app);
+  Server server(routes(app), app.activity, app.log);
   std::string err;
   bool listening = server.listen(err);
   bool reuse = args.hasArg("--reuse-window");
@@ -138,13 +147,13 @@ int runCompanion(const Args& args) {
   // 12. The downloaded page is served at once; its refresh runs beside the
   // server, and a new copy is taken at the page's next load.
   bool refresh = !(quiet && !env("CK_NO_UPDATE").empty());
-  if (refresh) adoptSiteCopy(app);
+  if (refresh) adoptSiteCopy(app.siteRefresh);
 
   // 13-15.
   app.updatedFrom = updatedFrom;
   server.serveInBackground();
   app.log.line("serving on " + app.appURL());
-  if (refresh) std::thread([] { refreshSite(app, 30s); }).detach();
+  if (refresh) std::thread([] { refreshSite(app.siteRefresh, 30s); }).detach();
 
   // 16. Window watcher.
   if (!quiet) {

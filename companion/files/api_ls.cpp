@@ -1,12 +1,11 @@
 // /api/ls: one folder under a root, entries sorted by name in byte order.
 #include <algorithm>
 
-#include "app/app.h"
 #include "fs/dir_beneath.h"
-#include "http/handlers.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
 #include "fs/real_path.h"
+#include "files/api.h"
 #include "files/resolve.h"
 
 namespace {
@@ -25,8 +24,8 @@ Json entJson(const ent& e) {
 }
 }  // namespace
 
-void apiLs(App& app, const Req& req, Res& res) {
-  auto dir = locateRequest(app, req, res);
+void apiLs(FilesContext& ctx, const Req& req, Res& res) {
+  auto dir = locateRequest(ctx.roots, req, res);
   if (!dir.ok()) return writeError(res, 404, dir.err);
   const std::string& path = dir.value.path;
 

@@ -4,7 +4,5 @@
 
 #include "util/result.h"
 
-struct App;
-
 // An already resolved `path` when it is of a kind the page parses, else "not allowed".
-Result<std::string> readablePath(App& app, const std::string& path);
+Result<std::string> readablePath(const std::string& path);

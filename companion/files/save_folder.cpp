@@ -33,11 +33,3 @@ std::string saveFolderOf(const std::string& picked) {
   if (equalFold(fromPath(toPath(dir).filename()), "main")) dir = parentDir(dir);
   return dir;
 }
-
-std::string checkSaveFolder(std::string& dir) {
-  if (dir.empty()) return "";
-  dir = isDir(joinFs(dir, "save")) ? joinFs(dir, "save") : saveFolderOf(dir);
-  if (!isDir(dir)) return kNoFolder;
-  if (!looksLikeSaveFolder(dir)) return kNoCharacters;
-  return "";
-}

@@ -13,14 +13,3 @@ bool looksLikeSaveFolder(const std::string& dir);
 // picked, so that a character's save is reached by the same path below the
 // root, and gets the same key in the page, whichever of them was picked.
 std::string saveFolderOf(const std::string& picked);
-
-inline constexpr const char* kNoFolder = "That folder doesn't exist.";
-inline constexpr const char* kNoCharacters =
-    "That folder holds no Grim Dawn characters (no readable player.gdc inside).";
-
-// A save folder the user picked, or one picked before and stored: the game's
-// "save" folder when its parent, its "main" folder or a character's folder
-// was picked, put in `dir`. It must look like one, so that a wrong pick (a
-// whole disk) is said at once and never walked on every scan. "" for an
-// accepted folder (and for none), else kNoFolder or kNoCharacters.
-std::string checkSaveFolder(std::string& dir);
