@@ -6,7 +6,7 @@
 #include "fs/paths.h"
 #include "fs/read_only_file.h"
 #include "platform/release_crypto.h"
-#include "update/release_check.h"
+#include "util/hex.h"
 #include "util/text.h"
 
 namespace {

@@ -30,19 +30,21 @@ void closeSocket(socket_t sock) {
 }  // namespace
 
 // A blank line ends a head (the server takes bare line feeds as well); a
-// closed or failed socket is handed on too, for the server to end.
+// closed or failed socket is handed on too, for the server to end, and so is
+// anything that doesn't begin as a plain request (a method's capital letter),
+// such as the records of a TLS connection, which only the library can read.
 bool httplib::request_head_ready(socket_t sock) {
   static thread_local char buf[kHeadPeek];
   long n = platform::peekSocket(sock, buf, sizeof buf);
   if (n < 0) return false;
-  if (n == 0 || size_t(n) == sizeof buf) return true;
+  if (n == 0 || size_t(n) == sizeof buf || buf[0] < 'A' || buf[0] > 'Z') return true;
   std::string_view seen(buf, size_t(n));
   return seen.find("\n\r\n") != std::string_view::npos || seen.find("\n\n") != std::string_view::npos;
 }
 
-ConnectionGate::ConnectionGate(std::unique_ptr<WorkerPool> pool, GateLimits limits, LogLine log,
+ConnectionGate::ConnectionGate(std::unique_ptr<WorkerPool> pool, GateLimits limits, Log& log,
                                std::function<std::string(socket_t)> foreign)
-    : pool_(std::move(pool)), limits_(limits), log_(std::move(log)), foreign_(std::move(foreign)) {
+    : pool_(std::move(pool)), limits_(limits), log_(log), foreign_(std::move(foreign)) {
   watcher_ = std::thread([this] { watch(); });
 }
 
@@ -128,9 +130,9 @@ void ConnectionGate::refused(const std::string& who) {
   auto now = steady_clock::now();
   if (everLogged_ && now - loggedAt_ < kLogEvery) return;
   if (unlogged_ == 1)
-    log_("refused a connection from another account's program (" + who + ")");
+    log_.line("refused a connection from another account's program (" + who + ")");
   else
-    log_(format("refused %d connections from other accounts' programs since the last such line (the latest: %s)",
+    log_.line(format("refused %d connections from other accounts' programs since the last such line (the latest: %s)",
                 unlogged_, who.c_str()));
   everLogged_ = true;
   loggedAt_ = now;

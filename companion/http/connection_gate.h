@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "http/worker_pool.h"
+#include "util/log.h"
 
 struct GateLimits {
   std::chrono::milliseconds headLimit{10000};  // from accept to a whole request head
@@ -25,10 +26,9 @@ struct GateLimits {
 
 class ConnectionGate final : public httplib::TaskQueue {
  public:
-  using LogLine = std::function<void(const std::string&)>;
   // `foreign` tells who a connection's peer is, empty for this account's own
   // programs (platform::foreignPeer, replaced in tests).
-  ConnectionGate(std::unique_ptr<WorkerPool> pool, GateLimits limits, LogLine log,
+  ConnectionGate(std::unique_ptr<WorkerPool> pool, GateLimits limits, Log& log,
                  std::function<std::string(socket_t)> foreign);
   ~ConnectionGate() override;
   bool enqueue(std::function<void()> fn) override;
@@ -46,7 +46,7 @@ class ConnectionGate final : public httplib::TaskQueue {
 
   std::unique_ptr<WorkerPool> pool_;
   const GateLimits limits_;
-  LogLine log_;
+  Log& log_;
   std::function<std::string(socket_t)> foreign_;
   std::mutex mu_;
   std::condition_variable cv_;

@@ -58,12 +58,12 @@ class Busy {
 };
 }  // namespace
 
-Server::Server(Router router, Activity& activity, int port)
-    : activity_(activity), port_(port), router_(std::move(router)) {
+Server::Server(Router router, Activity& activity, Log& log, int port)
+    : activity_(activity), log_(log), port_(port), router_(std::move(router)) {
   http_.set_socket_options(platform::exclusiveListenSocket);
   http_.new_task_queue = [this] {
-    return new ConnectionGate(std::make_unique<WorkerPool>(kMaxWorkers, kMaxQueued, kWorkerIdleEnd), GateLimits{},
-                              [this](const std::string& line) { app_.log.line(line); }, platform::foreignPeer);
+    return new ConnectionGate(std::make_unique<WorkerPool>(kMaxWorkers, kMaxQueued, kWorkerIdleEnd), GateLimits{}, log_,
+                              platform::foreignPeer);
   };
   // Small replies leave at once instead of waiting for the client's delayed ACK.
   http_.set_tcp_nodelay(true);
