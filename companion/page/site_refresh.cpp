@@ -24,8 +24,9 @@ constexpr size_t kMaxDownload = 32u << 20;
 // A manifest lists a few dozen files: a few kilobytes.
 constexpr size_t kMaxManifest = 64u << 10;
 
-// The site folder is replaced by renames, so two refreshes must never share the staging folder.
-std::mutex refreshLock;
+// The site folder is replaced by renames, so two refreshes must never share
+// the staging folder. Waiting for another refresh counts against the budget.
+std::timed_mutex refreshLock;
 
 // Asset references in a page: a path under "assets/" with an image, style,
 // script, data or font extension.
@@ -109,8 +110,10 @@ void adoptSiteCopy(const SiteContext& ctx) {
 }
 
 void refreshSite(const SiteContext& ctx, std::chrono::nanoseconds budget) {
-  std::lock_guard lock(refreshLock);
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(budget);
+  std::unique_lock lock(refreshLock, std::defer_lock);
+  if (!lock.try_lock_until(deadline))
+    return ctx.log.line("site update skipped: another refresh was still running");
   // Never back to a page older than the copy on disk.
   std::string oldest = kVersion;
   if (auto onDisk = copyVersion(ctx); onDisk.ok() && newer(onDisk.value, oldest)) oldest = onDisk.value;
