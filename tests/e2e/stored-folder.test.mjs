@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { dataDir, put, request, startCompanion, tempHome } from '../companion/harness.mjs';
+import { dataDir, put, request, root, startCompanion, tempHome } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 
 const home = tempHome();
@@ -40,4 +40,6 @@ test('a stored folder "/" is let go at start, logged, and the panel says why', a
   await page.waitForFunction(() => !$('#appSaveInErr').hidden);
   assert.equal(await page.textContent('#appSaveInErr'), `Cairnkeeper no longer follows /, the save folder picked before: ${REASON}`);
   assert.equal(listings, 0, 'the disk was walked');
+  fs.mkdirSync(path.join(root, 'screenshots'), { recursive: true });
+  await page.locator('#appPanel').screenshot({ path: path.join(root, 'screenshots', 'stored-folder-let-go.png') });
 });
