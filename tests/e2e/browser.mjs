@@ -32,7 +32,7 @@ export async function newPage(browser, { width = 1440, height = 920 } = {}) {
     const go = page[name].bind(page);
     page[name] = async (...args) => {
       const r = await go(...args);
-      await page.evaluate(() => globalThis.started);
+      await page.evaluate(() => globalThis.ck?.started);  // a page that isn't the tracker has none
       return r;
     };
   }
@@ -41,7 +41,7 @@ export async function newPage(browser, { width = 1440, height = 920 } = {}) {
 
 // Waits until the toast says `text`: many toasts follow a promise (a copy to
 // the clipboard, a reply), a moment after the click that asked for them.
-export const toastSays = (page, text, options) => page.waitForFunction((t) => $('#toast').textContent === t, text, options);
+export const toastSays = (page, text, options) => page.waitForFunction((t) => document.querySelector('#toast').textContent === t, text, options);
 
 const TYPES = { '.html': 'text/html; charset=utf-8', '.webp': 'image/webp', '.png': 'image/png', '.woff2': 'font/woff2' };
 

@@ -60,7 +60,7 @@ before(async () => {
   browser = await launch();
   page = await newPage(browser);
   await page.goto(APP_URL);
-  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'), null, { timeout: 15000 });
+  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith('Connected'), null, { timeout: 15000 });
 });
 
 after(async () => {
@@ -75,7 +75,7 @@ test('a hardcore character holds its bags, its stash and the hardcore shared sta
   assert.equal(rows['Scavenged Plating'], '1 shrine · none held', 'the softcore stash holds 50: not counted');
   assert.equal(rows['Chipped Claw'], '1 shrine · none held');
   assert.equal(rows['⚔ Combat cleanses'].endsWith(' left'), true);
-  assert.deepEqual(await page.evaluate(() => S.chars.map((c) => c.name)), ['Hera']);
+  assert.deepEqual(await page.evaluate(() => ck.get().chars.map((c) => c.name)), ['Hera']);
   assert.match(await page.textContent('#syncStatus'), /^Live · watching 2 save files \(1 hardcore\)/);
   // On Elite the shards count: the hardcore stash's 9.
   await page.click('[data-diff="elite"]');
@@ -96,7 +96,7 @@ test('a change of the shared stash shows at the next check', async () => {
 
 test('the stats dialog gives the totals of the bags and stash pages', async () => {
   await page.click('#charCard [data-stats]');
-  await page.waitForFunction(() => $('#statsModal').classList.contains('open'));
+  await page.waitForFunction(() => document.querySelector('#statsModal').classList.contains('open'));
   const rows = await page.$eval('#statsBody', (b) => {
     const box = [...b.querySelectorAll('.box')].find((x) => x.querySelector('h4').textContent === 'Bags & stash');
     return Object.fromEntries([...box.querySelectorAll('dt')].map((dt) => [dt.textContent, dt.nextElementSibling.textContent]));
@@ -110,7 +110,7 @@ test('the stats dialog gives the totals of the bags and stash pages', async () =
 });
 
 test('without the gear data the counts say it is needed', async () => {
-  await page.evaluate(() => Game.stop());
-  await page.waitForFunction(() => $('#shopList .note')?.textContent === 'Load the gear data to see how many of each you hold.');
+  await page.evaluate(() => ck.Game.stop());
+  await page.waitForFunction(() => document.querySelector('#shopList .note')?.textContent === 'Load the gear data to see how many of each you hold.');
   assert.equal((await shop())['Aether Crystal'], '4 shrines');
 });

@@ -18,9 +18,9 @@ let browser;
 let page;
 
 const ann = { name: 'Ann', level: 20, masteries: ['01'] };
-const chars = () => page.evaluate(() => S.chars.map((c) => [c.name, c.link, c.status]));
+const chars = () => page.evaluate(() => ck.get().chars.map((c) => [c.name, c.link, c.status]));
 const until = (fn) => waitFor(async () => fn(await chars()), { timeout: 3 * CHECK_MS, every: 100 });
-const live = () => page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
+const live = () => page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
 
 before(async () => {
   writeSave(saves, '_Ann', ann);
@@ -43,7 +43,7 @@ test('the save folder chosen as …/save/main follows the same characters, and a
   await page.click('#syncSetup');
   await page.fill('#appSaveIn', path.join(saves, 'main'));
   await page.click('#appSaveSet');
-  await page.waitForFunction(() => $('#appSaves').value === 'chosen');
+  await page.waitForFunction(() => document.querySelector('#appSaves').value === 'chosen');
   assert.equal(await page.textContent('#appSavePath'), saves.replace(home, '~'), 'the folder above "main", home shortened');
   assert.deepEqual(await page.$$eval('#appSaves option', (os) => os.map((o) => o.textContent)),
     ['Automatic (now: Chosen folder)', 'Chosen folder · 2 files'], 'the folder found there is the chosen one, listed once');
@@ -51,7 +51,7 @@ test('the save folder chosen as …/save/main follows the same characters, and a
 
   writeSave(saves, '_Ann', { ...ann, level: 21 });
   await until((cs) => cs.length === 2 && JSON.stringify(cs).includes('Ann'));
-  await page.waitForFunction(() => S.chars.find((c) => c.name === 'Ann').level === 21, null, { timeout: 3 * CHECK_MS });
+  await page.waitForFunction(() => ck.get().chars.find((c) => c.name === 'Ann').level === 21, null, { timeout: 3 * CHECK_MS });
   writeSave(saves, '_Ann', { ...ann, level: 21, deaths: 1 });
   await until((cs) => cs.some((c) => c[2] === 'fallen'));
   await page.waitForTimeout(CHECK_MS + 500);
@@ -66,20 +66,21 @@ test('twins stored by an older page are merged at the next start, and the player
   // What an older page stored after reading the same saves through "main": a
   // second Bo, and a second grave of Ann's one death.
   await page.evaluate(() => {
-    for (const name of ['Ann', 'Bo']) {
-      const c = S.chars.find((x) => x.name === name);
-      const twin = { ...JSON.parse(JSON.stringify(c)), id: 'twin' + name, link: c.link.replace('main/', '') };
-      delete twin.keptSave;  // each grave kept a save under its own id
-      S.chars.push(twin);
-    }
-    S.chars.find((x) => x.id === 'twinAnn').cause = 'Too brave';
-    save();
-    return appFlush(false);
+    ck.update((s) => {
+      for (const name of ['Ann', 'Bo']) {
+        const c = s.chars.find((x) => x.name === name);
+        const twin = { ...JSON.parse(JSON.stringify(c)), id: 'twin' + name, link: c.link.replace('main/', '') };
+        delete twin.keptSave;  // each grave kept a save under its own id
+        s.chars.push(twin);
+      }
+      s.chars.find((x) => x.id === 'twinAnn').cause = 'Too brave';
+    });
+    return ck.flush(false);
   });
   await page.reload();
   await toastSays(page, 'Listed once now: Ann, Bo (read twice, through two save folders)');
   assert.deepEqual(await chars(), [['Ann', 'main/_Ann', 'fallen'], ['Bo', 'main/_Bo', 'alive']]);
-  assert.equal(await page.evaluate(() => S.chars[0].cause), 'Too brave', 'what was written on the twin stays');
+  assert.equal(await page.evaluate(() => ck.get().chars[0].cause), 'Too brave', 'what was written on the twin stays');
   await page.click('#hallLink');
   await page.waitForSelector('.grave');  // the Hall is drawn as the hash changes, after the click
   assert.equal(await page.locator('.grave').count(), 1);

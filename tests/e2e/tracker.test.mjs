@@ -57,7 +57,7 @@ async function openTracker(state, viewport) {
 // for isn't waited for by it), so that none can land on the next test's.
 async function close(page) {
   assert.deepEqual(page.errors, []);
-  await page.evaluate(() => appFlush(false));
+  await page.evaluate(() => ck.flush(false));
   const last = await state(page);
   await waitFor(async () => isDeepStrictEqual(JSON.parse((await request('/api/state')).body || 'null'), last));
   await page.context().close();
@@ -115,8 +115,11 @@ test('a hand-made character tracked through all three difficulties', async () =>
 
   // Restore all of Normal from the top of the list: restored rows drop out.
   await page.click('#list .row .chk');
-  await page.evaluate(() => {
-    for (let n = 1; n < 55; n++) document.querySelector('#list .row .chk').click();
+  await page.evaluate(async () => {
+    for (let n = 1; n < 55; n++) {
+      document.querySelector('#list .row .chk').click();
+      await null;  // the list is drawn again once the click's task has run
+    }
   });
   assert.equal(await page.$$eval('#list .row', (e) => e.length), 0);
   assert.equal(await page.$$eval('#list .act', (e) => e.length), 8);

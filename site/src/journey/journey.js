@@ -2,7 +2,8 @@
 // in the address, from its card or its grave, and redrawn with every render
 // and when the window's width changes, since the plot is drawn to its width.
 import { $ } from '../shell/shared.js';
-import { S } from '../state/state.js';
+import { get, subscribe } from '../state/store.js';
+import { watch } from '../state/session.js';
 import { journeyHTML } from './view.js';
 
 const ROUTE = /^#journey\/([0-9a-z]+)$/;
@@ -18,30 +19,35 @@ export function renderJourney() {
   const view = $('#journeyView');
   const id = journeyId(location.hash);
   if (!id || view.hidden) return;
-  const c = S.chars.find((x) => x && x.id === id);
+  const c = get().chars.find((x) => x && x.id === id);
   if (!c) {
     view.innerHTML = '<div class="card jr-empty">That character is no longer tracked. <a href="#">Back to the tracker</a></div>';
     return;
   }
   const width = Math.max(MIN_PLOT, Math.floor(view.clientWidth - CARD_PAD));
-  view.innerHTML = journeyHTML(c, S.chars, chosen, width);
+  view.innerHTML = journeyHTML(c, get().chars, chosen, width);
 }
 
-document.addEventListener('click', (e) => {
-  const b = e.target.closest('[data-journey]');
-  if (b) location.hash = '#journey/' + b.dataset.journey;
-});
-
-document.addEventListener('change', (e) => {
-  const box = e.target.closest('#journeyView [data-compare]');
-  if (!box) return;
-  if (box.checked) chosen.add(box.dataset.compare);
-  else chosen.delete(box.dataset.compare);
-  renderJourney();
-});
-
 let resizing = 0;
-addEventListener('resize', () => {
-  cancelAnimationFrame(resizing);
-  resizing = requestAnimationFrame(renderJourney);
-});
+
+export function init() {
+  subscribe(renderJourney);
+  watch(['route'], renderJourney);
+  document.addEventListener('click', (e) => {
+    const b = e.target.closest('[data-journey]');
+    if (b) location.hash = '#journey/' + b.dataset.journey;
+  });
+
+  document.addEventListener('change', (e) => {
+    const box = e.target.closest('#journeyView [data-compare]');
+    if (!box) return;
+    if (box.checked) chosen.add(box.dataset.compare);
+    else chosen.delete(box.dataset.compare);
+    renderJourney();
+  });
+
+  addEventListener('resize', () => {
+    cancelAnimationFrame(resizing);
+    resizing = requestAnimationFrame(renderJourney);
+  });
+}

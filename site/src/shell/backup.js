@@ -1,11 +1,10 @@
 // The Backup dialog: the characters and expansion flags as a text to keep,
 // and restoring from such a text.
 import { $, copyText, toast } from './shared.js';
-import { S, save } from '../state/state.js';
-import { render } from '../tracker/view.js';
+import { get, update } from '../state/store.js';
 
 export function openBackup() {
-  $('#bkText').value = JSON.stringify({ app: 'qarn', v: 1, chars: S.chars, exp: S.exp }, null, 1);
+  $('#bkText').value = JSON.stringify({ app: 'qarn', v: 1, chars: get().chars, exp: get().exp }, null, 1);
   $('#backupModal').classList.add('open');
 }
 
@@ -24,23 +23,25 @@ function parseBackup(text) {
 function restoreBackup() {
   const b = parseBackup($('#bkText').value);
   if (!b) return toast("That doesn't look like a valid backup");
-  S.chars = b.chars;
-  if (b.exp && typeof b.exp === 'object') S.exp = b.exp;
-  const first = S.chars.find((c) => c.status !== 'fallen') || S.chars[0];
-  S.active = first?.id ?? null;  // the view settings, the tab among them, stay as they were
-  delete S.autoActive;
-  save();
-  render();
+  update((s) => {
+    s.chars = b.chars;
+    if (b.exp && typeof b.exp === 'object') s.exp = b.exp;
+    const first = s.chars.find((c) => c.status !== 'fallen') || s.chars[0];
+    s.active = first?.id ?? null;  // the view settings, the tab among them, stay as they were
+    delete s.autoActive;
+  });
   $('#backupModal').classList.remove('open');
   toast('Backup restored');
 }
 
-$('#backupBtn').addEventListener('click', openBackup);
-// Opened over Sync options, which stay open beneath: closing it returns there.
-$('#wzBackup').addEventListener('click', openBackup);
-$('#bkCopy').addEventListener('click', async () => {
-  if (await copyText($('#bkText').value)) return toast('Backup copied');
-  $('#bkText').select();
-  toast('Select all and copy manually');
-});
-$('#bkRestore').addEventListener('click', restoreBackup);
+export function init() {
+  $('#backupBtn').addEventListener('click', openBackup);
+  // Opened over Sync options, which stay open beneath: closing it returns there.
+  $('#wzBackup').addEventListener('click', openBackup);
+  $('#bkCopy').addEventListener('click', async () => {
+    if (await copyText($('#bkText').value)) return toast('Backup copied');
+    $('#bkText').select();
+    toast('Select all and copy manually');
+  });
+  $('#bkRestore').addEventListener('click', restoreBackup);
+}

@@ -3,7 +3,7 @@
 import { GDStash } from '../shell/readers.js';
 import { Game } from '../gear/game.js';
 import { SharedStash } from '../tracker/held.js';
-import { render } from '../tracker/view.js';
+import { now, set } from '../state/session.js';
 
 // True when the file was read (a damaged page only leaves its own items out).
 // A file that can't be read keeps the last good reading, retried at the next
@@ -16,11 +16,12 @@ export function readSharedStash(mode, buf) {
     const last = SharedStash[mode];
     if (!last || last.error) {
       SharedStash[mode] = { error: e.message };
-      render();
+      set({ held: now().held + 1 });
     }
     return false;
   }
   SharedStash[mode] = summary;
+  set({ held: now().held + 1 });
   Game.nameHeld(Object.keys(summary.held));
   return true;
 }
@@ -28,6 +29,9 @@ export function readSharedStash(mode, buf) {
 // Forgets the stashes of the modes not among `files` (gone, or another folder).
 export function keepSharedStashes(files) {
   for (const mode of Object.keys(SharedStash)) {
-    if (!files.some((f) => f.stash === mode)) SharedStash[mode] = null;
+    if (SharedStash[mode] && !files.some((f) => f.stash === mode)) {
+      SharedStash[mode] = null;
+      set({ held: now().held + 1 });
+    }
   }
 }

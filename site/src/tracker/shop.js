@@ -3,7 +3,7 @@
 // the combat shrines left.
 import { $, esc } from '../shell/shared.js';
 import { DIFFS, F, SHRINES, available, isDone } from './catalogue.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
 import { heldCounts } from './held.js';
 
 const NEEDS_GEAR = 'Load the gear data to see how many of each you hold.';
@@ -12,7 +12,7 @@ function shopTally(c, diff) {
   const items = new Map();
   let fights = 0;
   for (const s of SHRINES) {
-    if (!available(s, diff) || isDone(c, diff, s.id)) continue;
+    if (!available(s, diff, get().exp) || isDone(c, diff, s.id)) continue;
     if (s.req[diff] === F) fights++;
     else for (const item of s.req[diff].split(' + ')) items.set(item, (items.get(item) || 0) + 1);
   }
@@ -33,7 +33,7 @@ function heldNote(held) {
 }
 
 export function renderShop(c) {
-  const diff = DIFFS.find((d) => d.key === S.diff) || DIFFS[0];
+  const diff = DIFFS.find((d) => d.key === get().diff) || DIFFS[0];
   const { items, fights } = shopTally(c, diff.key);
   const held = heldCounts(c);
   $('#shopTitle').textContent = `Still needed on ${diff.label}`;

@@ -1,12 +1,12 @@
-// The tracker view. `render` redraws it from `S` after every change, one
-// region at a time: the character bar and card, the devotion summary, the
-// tabs and filters, then the list, the shop, the Hall and the map.
+// The tracker view: drawn from the state after every change, one region at
+// a time: the character bar and card, the devotion summary, the tabs and
+// filters, then the list, the shop and the map.
 import { $ } from '../shell/shared.js';
 import { CAP, DIFFS, countDiff, devo } from './catalogue.js';
-import { S, cur, save } from '../state/state.js';
+import { get, subscribe, update } from '../state/store.js';
+import { watch } from '../state/session.js';
+import { cur } from '../state/characters.js';
 import { charCardHTML, charOptions, lockedHTML } from './char-card.js';
-import { renderHall } from '../hall/view.js';
-import { renderJourney } from '../journey/journey.js';
 import { renderList } from './shrine-list.js';
 import { renderMap } from './shrine-map.js';
 import { renderShop } from './shop.js';
@@ -32,20 +32,22 @@ function renderDevotion(c) {
 }
 
 function renderTabs(c) {
+  const s = get();
   $('#tabs').innerHTML = DIFFS.map((d) => {
-    const [done, of] = countDiff(c, d.key);
-    const on = d.key === S.diff;
+    const [done, of] = countDiff(c, d.key, s.exp);
+    const on = d.key === s.diff;
     return `<button type="button" role="tab" data-diff="${d.key}" aria-selected="${on}">${d.label}<span class="count">${done}/${of}</span></button>`;
   }).join('');
 }
 
-export function renderCard(c) {
+function renderCard(c) {
   const card = $('#charCard');
   card.className = 'card char-card' + (!c ? ' empty' : c.status === 'fallen' ? ' dead' : '');
   card.innerHTML = charCardHTML(c);
 }
 
 export function render() {
+  const s = get();
   const c = cur();
   $('#charSel').innerHTML = charOptions(c);
   $('#editChar').disabled = !c;
@@ -53,57 +55,58 @@ export function render() {
   $('#lockedNote').innerHTML = lockedHTML(c);
   renderDevotion(c);
   renderTabs(c);
-  for (const id of ['hideDone', 'fightOnly', 'spoilers']) $('#' + id).checked = !!S[id];
-  for (const box of document.querySelectorAll('[data-exp]')) box.checked = !!S.exp[box.dataset.exp];
+  for (const id of ['hideDone', 'fightOnly', 'spoilers']) $('#' + id).checked = !!s[id];
+  for (const box of document.querySelectorAll('[data-exp]')) box.checked = !!s.exp[box.dataset.exp];
   $('#list').classList.toggle('readonly', !!c && (c.status === 'fallen' || !!c.link));
   renderList(c);
   renderShop(c);
-  renderHall();
-  renderJourney();
   renderMap();
 }
 
 function stepBonus(delta) {
   const c = cur();
   if (!c || c.status === 'fallen') return;
-  c.bonus = Math.max(0, (c.bonus || 0) + delta);
-  save();
-  render();
+  update(() => {
+    c.bonus = Math.max(0, (c.bonus || 0) + delta);
+  });
 }
 
-document.addEventListener('click', (e) => {
-  const tab = e.target.closest('#tabs [data-diff]');
-  if (!tab) return;
-  S.diff = tab.dataset.diff;
-  const c = cur();
-  if (c) c.diff = S.diff;
-  save();
-  render();
-});
-for (const id of ['hideDone', 'fightOnly', 'spoilers']) {
-  $('#' + id).addEventListener('change', (e) => {
-    S[id] = e.target.checked;
-    save();
-    render();
+export function init() {
+  subscribe(render);
+  // The names of held items, and what the gear data knows, change the counts.
+  watch(['held', 'gear', 'route'], render);
+  // Without a character the card tells what the saves are doing.
+  watch(['sync'], () => {
+    if (!cur()) renderCard(null);
   });
-}
-for (const box of document.querySelectorAll('[data-exp]')) {
-  box.addEventListener('change', () => {
-    S.exp[box.dataset.exp] = box.checked;
-    save();
-    render();
+  document.addEventListener('click', (e) => {
+    const tab = e.target.closest('#tabs [data-diff]');
+    if (!tab) return;
+    update((s) => {
+      s.diff = tab.dataset.diff;
+      const c = cur(s);
+      if (c) c.diff = s.diff;
+    });
   });
+  for (const id of ['hideDone', 'fightOnly', 'spoilers']) {
+    $('#' + id).addEventListener('change', (e) => update((s) => {
+      s[id] = e.target.checked;
+    }));
+  }
+  for (const box of document.querySelectorAll('[data-exp]')) {
+    box.addEventListener('change', () => update((s) => {
+      s.exp[box.dataset.exp] = box.checked;
+    }));
+  }
+  $('#bonusPlus').addEventListener('click', () => stepBonus(1));
+  // The Crucible card's sub-line points at the hand counter in the side panel.
+  $('#crucSub').addEventListener('click', (e) => {
+    if (!e.target.closest('#bonusJump')) return;
+    $('#bonusRow').scrollIntoView({ behavior: 'smooth', block: 'center' });
+    $('#bonusPlus').focus({ preventScroll: true });
+  });
+  $('#bonusMinus').addEventListener('click', () => stepBonus(-1));
+  $('#charSel').addEventListener('change', (e) => update((s) => {
+    chooseChar(s, s.chars.find((c) => c && c.id === e.target.value));
+  }));
 }
-$('#bonusPlus').addEventListener('click', () => stepBonus(1));
-// The Crucible card's sub-line points at the hand counter in the side panel.
-$('#crucSub').addEventListener('click', (e) => {
-  if (!e.target.closest('#bonusJump')) return;
-  $('#bonusRow').scrollIntoView({ behavior: 'smooth', block: 'center' });
-  $('#bonusPlus').focus({ preventScroll: true });
-});
-$('#bonusMinus').addEventListener('click', () => stepBonus(-1));
-$('#charSel').addEventListener('change', (e) => {
-  chooseChar(S.chars.find((c) => c && c.id === e.target.value));
-  save();
-  render();
-});
