@@ -1,5 +1,5 @@
 // Laying a grave to rest: it goes for good, and its save folder is listed in
-// `S.removedGraves` so that sync doesn't bring it back.
+// the state's `removedGraves` so that sync doesn't bring it back.
 import { $, toast } from '../shell/shared.js';
 import { get, update } from '../state/store.js';
 import { showChar } from '../state/selection.js';

@@ -29,6 +29,8 @@ export function reportRead(key, gd, res) {
     sizes: res.listSizes.join('/'),
     unknown: res.unknown,
     restored: DIFFS.map((d) => res.restored[d.key].length).join('/'),
+    newer: !!gd.newer,
+    warnings: (gd.warnings || []).join('; '),
   });
   set({ reports });
 }
