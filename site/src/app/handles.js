@@ -2,7 +2,7 @@
 // in the shape of the browser's folder handles, so that sync and the gear
 // data read through the companion unchanged.
 import { appFetch } from '../shell/link.js';
-import { blockFile } from '../readers/file_blocks.js';
+import { blockFile } from '../readers/file-blocks.js';
 
 // The reply's text, trimmed, as an error; named as the browser's handles
 // name a missing folder or file, so that callers treat both alike.

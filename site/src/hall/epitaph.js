@@ -5,7 +5,7 @@
 import { get, update } from '../state/store.js';
 import { epitaphLine } from './grave.js';
 import { esc } from '../shell/shared.js';
-import { holdGraves, renderHall } from './view.js';
+import { holdGraves, renderHall } from './hall-view.js';
 
 const LIMIT = 90;
 let epitaphId = null;  // the character whose epitaph is being written

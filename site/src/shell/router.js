@@ -3,7 +3,7 @@
 // The route goes to the session; the views watch it and draw.
 import { $ } from './shared.js';
 import { set } from '../state/session.js';
-import { journeyId } from '../journey/journey.js';
+import { journeyId } from '../journey/journey-view.js';
 
 const TITLES = {
   tracker: 'Cairnkeeper · Grim Dawn character and shrine tracker',

@@ -4,7 +4,7 @@
 import { $ } from '../shell/shared.js';
 import { get, subscribe } from '../state/store.js';
 import { watch } from '../state/session.js';
-import { journeyHTML } from './view.js';
+import { journeyHTML } from './journey-markup.js';
 
 const ROUTE = /^#journey\/([0-9a-z]+)$/;
 const MIN_PLOT = 300;
