@@ -46,10 +46,26 @@ const areaIs = (name) => until((n) => document.querySelector('#lpArea').textCont
 const statusHas = (part) => until((p) => document.querySelector('#lpStatus').textContent.includes(p), part);
 const at = (key, x = 32, z = 32) => game.set(`at ${LEVELS[key].file.replace('region0a', 'Region0A')} ${x} 0 ${z}`);
 
-// `before` gets the page before it opens (to route its requests).
+// Moves the page's time on by a tick: the tick due runs at once.
+const nextTick = () => page.clock.fastForward(2000);
+// The first tick to end after this call: the one after the tick running, if one is.
+async function aTickLater() {
+  for (let i = 0; i < 2; i++) {
+    const asked = page.waitForResponse((r) => new URL(r.url()).pathname === '/api/where');
+    await nextTick();
+    await asked;
+  }
+}
+// The page's time now, for a file saved "now" as the page sees it.
+const pageNow = () => page.evaluate(() => Date.now());
+
+// `before` gets the page before it opens (to route its requests). The page's
+// time runs as the wall clock's until a test moves it on past a wait it would
+// otherwise sit out (the state's re-read, the start's back-off, the next tick).
 async function openLive({ width = 1440, height = 920, before = async () => {} } = {}) {
   page = await newPage(browser, { width, height });
   await before(page);
+  await page.clock.install();
   // The map pages in the frame come from the outside service: a plain stand-in.
   await page.context().route('https://www.grimtools.com/map/**', (r) => r.fulfill({ contentType: 'text/html',
     body: `<body style="margin:0;background:#1d2b22;color:#9fb79a;font:16px sans-serif;display:grid;place-items:center;height:100vh">${new URL(r.request().url()).pathname}</body>` }));
@@ -165,17 +181,19 @@ test('loading screens and the game stopping keep the live area; only a newer fog
   // Ravenna's fog file, saved before the live readings, places her in Burrwitch.
   for (const [state, says] of [['loading', 'loading'], ['menu', 'at the main menu'], ['nochar', 'no character loaded']]) {
     await game.set(state);
+    await nextTick();
     await statusHas(`(live: ${says})`);
     assert.equal(await text('#lpArea'), AREAS.foggy, state);
   }
   await game.exit();
+  await nextTick();
   await until(() => !document.querySelector('#lpStatus').textContent.includes('live:'));  // "not running" is no news
   await statusHas('from your explored map');
-  await page.waitForTimeout(2500);
+  await aTickLater();
   assert.equal(await text('#lpArea'), AREAS.foggy);
 
   // The character walks on, saved now: newly explored cells of another level place it there.
-  rewrite('_Ravenna', 'map.fow', fog('burrwitch', { burrwitch: [0, 1, 2, 100, 170, 50, 51, 52, 53, 54], foggy: [0, 1] }), Date.now());
+  rewrite('_Ravenna', 'map.fow', fog('burrwitch', { burrwitch: [0, 1, 2, 100, 170, 50, 51, 52, 53, 54], foggy: [0, 1] }), await pageNow());
   await areaIs(AREAS.burrwitch);
   await statusHas('saved ');
 });
@@ -244,7 +262,8 @@ test('shrines restored in the main window show within the 30-second state re-rea
   const state = structuredClone(STATE);
   state.chars[1].done.normal = { 7546: 1 };
   assert.equal((await request('/api/state', { method: 'POST', body: JSON.stringify(state) })).status, 200);
-  await until(() => document.querySelector('#lpShrines').textContent.includes('✓Foggy Bank'), null, 40000);
+  await page.clock.fastForward(30000);
+  await until(() => document.querySelector('#lpShrines').textContent.includes('✓Foggy Bank'));
   assert.match(await text('#lpShrines summary'), /^Act 1 shrines 1 \/ \d+ restored$/);
   await page.context().close();
 });
@@ -297,7 +316,8 @@ test('without the map data the view tries again, waiting longer each time, and o
   assert.ok(maps.hits() > asked);
   await page.screenshot({ path: path.join(shots, 'live-offline.png') });
   maps.setDown(false);
-  await until(() => !document.querySelector('#lpPick').hidden && !document.querySelector('#lpStatus').textContent.includes("couldn't start"), null, 15000);
+  await page.clock.fastForward(10000);  // the second wait
+  await until(() => !document.querySelector('#lpPick').hidden && !document.querySelector('#lpStatus').textContent.includes("couldn't start"));
   await statusHas('Following Ravenna');
   assert.deepEqual(page.errors, []);
   await page.context().close();
