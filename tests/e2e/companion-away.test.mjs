@@ -49,12 +49,13 @@ test('a stopped companion is said, with how to start it; the page stays in compa
   if (await page.evaluate(() => document.querySelector('#syncCard').classList.contains('min'))) await page.click('#syncMin');
   fs.mkdirSync(path.join(root, 'screenshots'), { recursive: true });
   await page.screenshot({ path: path.join(root, 'screenshots', 'companion-away.png') });
-  await page.waitForTimeout(4500);  // a sync check's time: the message stays
+  // Asking again and finding nothing leaves the message as it is.
+  await page.waitForEvent('requestfailed', (r) => new URL(r.url()).pathname === '/api/info');
   assert.equal(await page.textContent('#syncStatus'), AWAY);
-  await page.click('#syncAll');  // trying meanwhile changes nothing
-  await page.waitForTimeout(1000);
-  assert.equal(await page.textContent('#syncStatus'), AWAY);
-  assert.equal(await page.textContent('#gameStatus'), "Cairnkeeper isn't running: gear names wait until it's back.");
+  // Trying meanwhile starts the saves and the gear data, which stop again at their first request.
+  await page.click('#syncAll');
+  await statusIs('sync', AWAY);
+  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent === "Cairnkeeper isn't running: gear names wait until it's back.");
 });
 
 test('the page picks up by itself when the companion answers again, and sends what changed meanwhile', async () => {

@@ -7,7 +7,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { startCompanion, tempHome } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
+import { APP_URL, checkEnded, launch, newPage } from './browser.mjs';
 import { localSaves, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
 
 const CHECK_MS = 4000;
@@ -83,7 +83,7 @@ test('each character keeps its own tab; the player\'s pick outlives a reload', a
     [() => page.click('#tabs [data-diff=elite]'), ['Alpha', 'elite', 'elite']],
     [() => pick(LONG), [LONG, 'ultimate', 'ultimate']],
     [() => pick('Alpha'), ['Alpha', 'elite', 'elite']],
-    [async () => { await page.waitForTimeout(500); await page.reload(); await live(page); }, ['Alpha', 'elite', 'elite']],
+    [async () => { await page.evaluate(() => ck.flush()); await page.reload(); await live(page); }, ['Alpha', 'elite', 'elite']],
   ]) {
     await step();
     assert.deepEqual(await shown(page), expect);
@@ -124,7 +124,7 @@ test('when the companion moves to the other save folder, sync follows it and sto
   const seen = Date.now();
   await page.waitForFunction(() => document.querySelector('#appSaves option[value=""]').textContent === 'Automatic (now: Wine)');
   assert.equal(await page.evaluate(() => ck.get().chars.find((c) => c.name === 'Bob').level), 31);
-  await page.waitForTimeout(CHECK_MS + 1000);
+  await checkEnded(page);
 
   const old = replies.filter((r) => /_Alpha|_Tess|_Soft/.test(r.url) && r.at > seen);
   assert.deepEqual(old, [], 'no reads of the old folder once the move was seen');

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
+import { APP_URL, checkEnded, launch, newPage, toastSays } from './browser.mjs';
 import { localSaves, saveEnv, writeSave } from './saves.mjs';
 
 const home = tempHome();
@@ -54,7 +54,7 @@ test('the save folder chosen as …/save/main follows the same characters, and a
   await page.waitForFunction(() => ck.get().chars.find((c) => c.name === 'Ann').level === 21, null, { timeout: 3 * CHECK_MS });
   writeSave(saves, '_Ann', { ...ann, level: 21, deaths: 1 });
   await until((cs) => cs.some((c) => c[2] === 'fallen'));
-  await page.waitForTimeout(CHECK_MS + 500);
+  await checkEnded(page);
   assert.deepEqual(await chars(), [['Ann', 'main/_Ann', 'fallen'], ['Bo', 'main/_Bo', 'alive']]);
   await page.click('#hallLink');
   await page.waitForSelector('.grave');  // the Hall is drawn as the hash changes, after the click
@@ -86,9 +86,8 @@ test('twins stored by an older page are merged at the next start, and the player
   assert.equal(await page.locator('.grave').count(), 1);
   await page.click('#backLink');
 
-  await page.reload();
+  await page.reload();  // the merge, and its toast, come before the page has started
   await live();
-  await page.waitForTimeout(500);
   assert.equal(await page.textContent('#toast'), '', 'told once');
   assert.equal((await chars()).length, 2);
   assert.deepEqual(page.errors, []);

@@ -74,7 +74,7 @@ test('the kept files open the game data again after a reload, and forgetting kee
   assert.match(await page.textContent('#gearBody'), /Amatok's Winter Cowl/);
   await page.keyboard.press('Escape');
   await page.reload();
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => ck.session().gameButtons === 'off');  // the start found nothing kept
   assert.equal(await gameStatus(), 'Not loaded yet.');
   assert.deepEqual(page.errors, []);
 });
@@ -85,8 +85,10 @@ test('"Forget gear data" pressed while the files are being saved wins over the s
     const put = ck.kv.put;
     const held = new Promise((r) => { window.releaseStore = r; });
     ck.kv.put = async (key, ...rest) => {
-      if (key === 'gamefiles') await held;
-      return put(key, ...rest);
+      if (key !== 'gamefiles') return put(key, ...rest);
+      await held;
+      await put(key, ...rest);
+      window.filesPut = true;
     };
   });
   if (await page.evaluate(() => document.querySelector('#syncCard').classList.contains('min'))) await page.click('#syncMin');
@@ -98,12 +100,12 @@ test('"Forget gear data" pressed while the files are being saved wins over the s
   await page.click('#gameStop');
   await statusIs(/^Not loaded\. Gear already looked up stays on each grave\.$/);
   await page.evaluate(() => window.releaseStore());
-  await page.waitForTimeout(500);
-  assert.equal(await page.evaluate(() => ck.kv.get('gamefiles', 0)), undefined);
+  // Put once released, then taken away again.
+  await page.waitForFunction(async () => window.filesPut && (await ck.kv.get('gamefiles', 0)) === undefined);
   assert.equal(await gameStatus(), 'Not loaded. Gear already looked up stays on each grave.');
   assert.equal(await page.isVisible('#gameStop'), false);
   await page.reload();
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => ck.session().gameButtons === 'off');  // the start found nothing kept
   assert.equal(await gameStatus(), 'Not loaded yet.');
   assert.deepEqual(page.errors, []);
 });
