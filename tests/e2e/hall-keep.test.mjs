@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { root, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
-import { loadModules } from '../page/page-modules.mjs';
 import { withDeaths } from '../encoders/real-death.mjs';
 import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
+import { fixture, loadModules } from '../page/page-modules.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
 
@@ -17,7 +17,7 @@ const cloud = steamCloudSaves(home);
 const shots = path.join(root, 'screenshots');
 const readers = await loadModules([]);
 // The real save, dead: its last attacker on Normal is tagHeroGhostH05.
-const dead = withDeaths(fs.readFileSync(path.join(root, '../shared/fixtures/real/saves/_TestMain/player.gdc')));
+const dead = withDeaths(fs.readFileSync(fixture('saves', '_TestMain', 'player.gdc')));
 writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), { ...GEAR, texts: { ...GEAR.texts, tagHeroGhostH05: 'Ghost of Old Arkovia' } });
 let companion;
 let browser;

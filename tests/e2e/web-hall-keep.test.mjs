@@ -6,14 +6,15 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { root, tempHome } from '../companion/harness.mjs';
+import { tempHome } from '../companion/harness.mjs';
 import { withDeaths } from '../encoders/real-death.mjs';
 import { launch, newPage, staticHost, toastSays } from './browser.mjs';
+import { fixture } from '../page/page-modules.mjs';
 import { writeSave } from './saves.mjs';
 
 const dir = tempHome('ck-keep-');
 const uploads = path.join(dir, 'save');
-const dead = withDeaths(fs.readFileSync(path.join(root, '../shared/fixtures/real/saves/_TestMain/player.gdc')));
+const dead = withDeaths(fs.readFileSync(fixture('saves', '_TestMain', 'player.gdc')));
 let host;
 let browser;
 let page;
