@@ -55,7 +55,6 @@ if (liveWindow) document.documentElement.classList.add('livewin');
 // the views, each view subscribing before the stored state is read.
 osPaths.init();
 store.init();
-lastSave.init();
 away.init();
 reload.init();
 dialogs.init();
@@ -80,9 +79,9 @@ syncWizard.init({
   startApp: () => AppMode.start(),
 });
 syncDetails.init({ refresh: () => Sync.refresh() });
-hallView.init();
+hallView.init({ downloadLastSave: lastSave.downloadLastSave });
 epitaph.init();
-rest.init();
+rest.init({ dropLastSave: lastSave.dropLastSave });
 nemesisBoard.init();
 graveShare.init();
 journey.init();

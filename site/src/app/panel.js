@@ -2,8 +2,7 @@
 // picks where nothing was found), the game folder,
 // start with Windows, and the companion's folders in the file manager.
 import { $, esc, toast } from '../shell/shared.js';
-import { APP, appFetch } from '../shell/link.js';
-import { replyError } from './handles.js';
+import { APP, appFetch, replyError } from '../shell/link.js';
 import { takeApp, watch } from '../state/session.js';
 import { PATHS, pathHTML } from '../shell/os-paths.js';
 import { mirrorStatus } from '../sync/status-line.js';

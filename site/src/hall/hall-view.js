@@ -50,8 +50,14 @@ export function renderHall() {
   $('#graves').innerHTML = graves.length ? graves.map(graveHTML).join('') : '<div class="card">No one has fallen. Yet.</div>';
 }
 
-export function init() {
+// `handlers`: what the Hall asks of the kept saves, { downloadLastSave(id) }.
+export function init(handlers) {
   subscribe(renderHall);
+  // A grave's, or the build dialog's, "Download last save".
+  document.addEventListener('click', (e) => {
+    const b = e.target.closest('[data-lastsave]');
+    if (b) handlers.downloadLastSave(b.dataset.lastsave);
+  });
   watch(['route', 'gear'], renderHall);
   $('#hallSort').addEventListener('change', (e) => update((s) => {
     s.hallSort = e.target.value;

@@ -26,7 +26,8 @@ export function dropLastSave(c) {
   return dropGraveSave(c.id).catch((e) => toast(`Couldn't remove ${c.name}'s kept save: ${e.message}`));
 }
 
-async function downloadLastSave(id) {
+// Downloads the kept save of the grave `id` (from the grave and the build dialog).
+export async function downloadLastSave(id) {
   const c = get().chars.find((x) => x && x.id === id);
   if (!c) return;
   try {
@@ -36,11 +37,4 @@ async function downloadLastSave(id) {
   } catch (e) {
     toast(`Couldn't get ${c.name}'s last save: ${e.message}`);
   }
-}
-
-export function init() {
-  document.addEventListener('click', (e) => {
-    const b = e.target.closest('[data-lastsave]');
-    if (b) downloadLastSave(b.dataset.lastsave);
-  });
 }

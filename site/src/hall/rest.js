@@ -3,9 +3,9 @@
 import { $, toast } from '../shell/shared.js';
 import { get, update } from '../state/store.js';
 import { showChar } from '../state/selection.js';
-import { dropLastSave } from './last-save.js';
 
 let delId = null;  // the character awaiting the confirmation
+let handlers = null;  // { dropLastSave(c) }, set by init
 
 function askRest(id) {
   const c = get().chars.find((x) => x && x.id === id);
@@ -37,10 +37,11 @@ function layToRest() {
   });
   toast(`${c.name} has been laid to rest`);
   // Its kept save goes with it; one still on its way is not looked for.
-  if (c.keptSave || c.link) dropLastSave(c);
+  if (c.keptSave || c.link) handlers.dropLastSave(c);
 }
 
-export function init() {
+export function init(bound) {
+  handlers = bound;
   document.addEventListener('click', (e) => {
     const b = e.target.closest('[data-trash]');
     if (b) askRest(b.dataset.trash);
