@@ -2,7 +2,7 @@
 // the player's words; the reader's own figures (class tag, versions, blocks,
 // the shrine list layout) go in a fold to copy into a bug report.
 import { $, copyText, esc, toast } from '../shell/shared.js';
-import { update } from '../state/store.js';
+import { subscribe, update } from '../state/store.js';
 import { now, watch } from '../state/session.js';
 
 function detailLines(r) {
@@ -56,6 +56,9 @@ let handlers = null;  // set by init
 export function init(bound) {
   handlers = bound;
   watch(['reports'], renderDetails);
+  subscribe((s) => {
+    $('#syncLayout').value = s.syncLayout || '';
+  });
   $('#syncDetails').addEventListener('click', async (e) => {
     if (e.target.id !== 'bugCopy') return;
     if (await copyText($('#bugText').textContent)) return toast('Details copied');
