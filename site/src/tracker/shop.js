@@ -19,13 +19,20 @@ function shopTally(c, diff) {
   return { items: [...items].sort(([a], [b]) => a.localeCompare(b)), fights };
 }
 
-function heldText(held, name) {
-  if (!held || !held.counts) return '';
-  const n = held.counts.get(name.toLowerCase()) || 0;
+// How many of an item the character holds, or null while that can't be told.
+export function heldOf(held, name) {
+  if (!held || !held.counts) return null;
+  return held.counts.get(name.toLowerCase()) || 0;
+}
+
+export function heldText(held, name) {
+  const n = heldOf(held, name);
+  if (n === null) return '';
   return n ? ` · you hold ${n.toLocaleString('en-US')}` : ' · none held';
 }
 
-function heldNote(held) {
+// Why the held counts are missing or partial, or ''.
+export function heldNote(held) {
   if (!held) return '';
   if (held.needsGear) return NEEDS_GEAR;
   if (held.shared && held.shared.error) return `The shared stash couldn't be read (${held.shared.error}); the counts leave it out.`;
