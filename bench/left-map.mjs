@@ -11,25 +11,15 @@
 //     and the longest time between two frames.
 // Usage: node bench/left-map.mjs [path/to/cairnkeeper]
 //   (default: CK_BIN, else build/cairnkeeper). Re-runs itself under tests/isolated.sh.
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
+import { request, startCompanion, tempHome } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
 import { serviceTexts, startMapService } from '../tests/e2e/live-world.mjs';
 import { addShrines, syntheticWorld } from '../tests/page/live-synthetic-world.mjs';
+import { isolate } from './isolated.mjs';
 import { loadModules } from '../tests/page/page-modules.mjs';
 
-const args = process.argv.slice(2);
-const given = args.find((a) => !a.startsWith('--'));
-if (!process.env.CK_BENCH_ISOLATED) {
-  const r = spawnSync(path.join(root, 'tests/isolated.sh'), [process.execPath, fileURLToPath(import.meta.url), ...args], {
-    stdio: 'inherit',
-    env: { ...process.env, CK_BENCH_ISOLATED: '1', ...(given ? { CK_BIN: path.resolve(given) } : {}) },
-  });
-  process.exit(r.status ?? 1);
-}
+isolate(import.meta.url, process.argv.slice(2));
 
 const GOALS = { draw: 100, task: 50 };  // ms
 const SIZE = { areas: 600, vertices: 150, transitions: 1500 };
