@@ -12,7 +12,8 @@ import { request, root, startCompanion, tempHome } from '../companion/harness.mj
 import { APP_URL, launch, newPage, staticHost } from './browser.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
 import { writeInstall } from './install.mjs';
-import { startMapService } from './live-world.mjs';
+import { serviceTexts, startMapService } from './live-world.mjs';
+import { addShrines, syntheticWorld } from '../page/live-synthetic-world.mjs';
 
 const home = tempHome();
 const cloud = steamCloudSaves(home);
@@ -45,6 +46,7 @@ const STATE = {
 };
 
 let maps;
+let bigMaps;
 let companion;
 let browser;
 let page;
@@ -79,6 +81,7 @@ after(async () => {
   await browser?.close();
   await companion?.stop();
   await maps?.close();
+  await bigMaps?.close();
   fs.rmSync(home, { recursive: true, force: true });
 });
 
@@ -239,4 +242,31 @@ test('in web mode the shrines left are listed, with "The map needs the Cairnkeep
     await web.context().close();
     await host.close();
   }
+});
+
+test('on a world the size of the game\'s, every shrine of the difficulty stands on the map (screenshots)', async () => {
+  const { SHRINES, CAVE_ENTRANCE } = await page.evaluate(() => ({ SHRINES, CAVE_ENTRANCE }));
+  const world = addShrines(syntheticWorld({ areas: 600 }), SHRINES.map((s) => s.id), new Set(Object.keys(CAVE_ENTRANCE).map(Number)));
+  bigMaps = await startMapService(serviceTexts(world.data, world.en));
+  await companion.stop();
+  const bigHome = tempHome();
+  companion = await startCompanion({ home: bigHome, env: { CK_MAP_BASE: bigMaps.base } });
+  const keys = SHRINES.map((s) => s.id);
+  const state = { chars: [{ id: 'w1', name: 'Ravenna', cls: '', level: 70, status: 'alive', created: 1, bonus: 0, done: {
+    normal: Object.fromEntries(keys.filter((_, i) => i % 2 === 0).map((k) => [k, 1])), elite: {}, ultimate: {} },
+  found: { normal: Object.fromEntries(keys.filter((_, i) => i % 5 === 1).map((k) => [k, 1])) } }], active: 'w1' };
+  assert.equal((await request('/api/state', { method: 'POST', body: JSON.stringify(state) })).status, 200);
+  for (const [size, [width, height]] of Object.entries({ wide: [1440, 900], narrow: [400, 860] })) {
+    const view = await newPage(browser, { width, height });
+    await view.goto(APP_URL + '#left/w1');
+    await view.waitForFunction(() => document.querySelectorAll('#lfMarks [data-shrine]').length > 40, null, { timeout: 20000 });
+    await view.click('#lfMarks .st-found');
+    await view.evaluate(() => document.fonts.ready);
+    await view.screenshot({ path: path.join(shots, `left-world-${size}.png`) });
+    assert.deepEqual(view.errors, []);
+    await view.context().close();
+  }
+  await companion.stop();
+  companion = null;
+  fs.rmSync(bigHome, { recursive: true, force: true });
 });
