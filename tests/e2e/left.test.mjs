@@ -112,7 +112,7 @@ test('without map data yet: the shrines left by act, why there is no map and "Tr
 test('each difficulty marks its own; the summary counts what is left, the points and what is held', async () => {
   const sum = await page.textContent('#lfSum');
   assert.match(sum, /54 shrines left on Normal, worth 53 devotion points within the cap of 55\./);
-  assert.match(sum, /You hold none of: .*Aether Shard/);
+  assert.match(sum, /You hold none of \d+ offerings still asked for.*Aether Shard/);
   assert.match(await page.textContent('#lfTabs'), /Normal54 left.*Elite57 left.*Ultimate62 left/);
   // Shrines the map data can't place are listed, never dropped.
   const off = await page.textContent('#lfOff');

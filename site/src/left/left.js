@@ -20,6 +20,7 @@ const ROUTE = /^#left\/([0-9a-z]+)$/;
 const STORE_KEY = 'ck-left';
 const PICK_ZOOM = 4;
 const BUTTON_ZOOM = 1.6;
+const NARROW = matchMedia('(max-width: 560px)');
 
 export const leftId = (hash) => (ROUTE.exec(hash) || [])[1] || null;
 
@@ -28,7 +29,7 @@ const data = { md: null, loading: false, error: '' };
 // The drawn map and what is on screen: the character and map it was built
 // for, the view, its extent, the stage's size, the picked shrine and the
 // note under it.
-const ui = { char: '', mapId: '', view: null, ext: null, size: [0, 0], frame: 0, picked: 0, note: '', placed: null };
+const ui = { char: '', mapId: '', view: null, ext: null, size: [0, 0], frame: 0, picked: 0, note: '', placed: null, noneOpen: null };
 const kept = readStore(STORE_KEY) || {};
 // The stage's size, read again when it changes.
 const resized = new ResizeObserver(() => {
@@ -116,7 +117,13 @@ function drawHead(c, set, opts) {
 function drawSummary(c, set, opts, sum, held) {
   const label = DIFFS.find((d) => d.key === set.diff).label;
   let html = `<p class="lf-total">${esc(difficultyLine(sum, label))}</p>`;
-  if (sum.known && sum.noneHeld.length) html += `<p>You hold none of: ${sum.noneHeld.map((n) => `<b>${esc(n)}</b>`).join(', ')}.</p>`;
+  if (sum.known && sum.noneHeld.length) {
+    // Folded on a phone, so that the map stays on the first screen; the player's choice holds for the visit.
+    const open = ui.noneOpen ?? !NARROW.matches;
+    const n = sum.noneHeld.length;
+    html += `<details class="lf-none"${open ? ' open' : ''}><summary>You hold none of ${n === 1 ? '1 offering' : `${n} offerings`} still asked for</summary>`
+      + `<p>${sum.noneHeld.map((x) => `<b>${esc(x)}</b>`).join(', ')}</p></details>`;
+  }
   const note = deps.heldNote(held);
   if (note) html += `<p class="fine">${esc(note)}</p>`;
   const secret = hiddenSecrets(set.diff, opts);
@@ -178,7 +185,7 @@ function drawMap(c, set, shown) {
   $('#lfLegend').innerHTML = `<span><i class="lf-key st-restored"></i>Restored ${n.restored}</span>`
     + `<span><i class="lf-key st-found"></i>Discovered, not restored ${n.found}</span>`
     + `<span><i class="lf-key st-unfound"></i>Not found yet ${n.unfound}</span>`
-    + '<span class="lf-hint">A diamond stands at the entrance of the cave that holds the shrine.</span>';
+    + (placed.drawn.some((p) => p.cave) ? '<span class="lf-hint">A diamond stands at the entrance of the cave that holds the shrine.</span>' : '');
 }
 
 function drawPick(c, set, held) {
@@ -305,6 +312,11 @@ export function initLeft(handlers) {
   deps = handlers;
   const el = $('#leftView');
   el.addEventListener('click', onClick);
+  el.addEventListener('toggle', (e) => {
+    // Drawing a details element open announces it too: only a change counts.
+    const box = e.target;
+    if (box.classList?.contains('lf-none') && box.open !== (ui.noneOpen ?? !NARROW.matches)) ui.noneOpen = box.open;
+  }, true);
   el.addEventListener('change', (e) => {
     const c = current();
     if (c && e.target.id === 'lfMapPick') {
