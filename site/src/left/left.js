@@ -124,8 +124,7 @@ function drawSummary(c, set, opts, sum, held) {
     html += `<details class="lf-none"${open ? ' open' : ''}><summary>You hold none of ${n === 1 ? '1 offering' : `${n} offerings`} still asked for</summary>`
       + `<p>${sum.noneHeld.map((x) => `<b>${esc(x)}</b>`).join(', ')}</p></details>`;
   }
-  const note = deps.heldNote(held);
-  if (note) html += `<p class="fine">${esc(note)}</p>`;
+  for (const note of deps.heldNotes(held)) html += `<p class="fine">${esc(note)}</p>`;
   const secret = hiddenSecrets(set.diff, opts);
   if (secret) html += `<p class="fine">${secret === 1 ? '1 secret shrine is' : `${secret} secret shrines are`} left out while “Show secret areas” is off in the tracker.</p>`;
   if (c.status === 'fallen') html += `<p class="fine">† ${esc(c.name)} has fallen: this map is read-only.</p>`;
@@ -199,16 +198,16 @@ function drawPick(c, set, held) {
   const drawn = ui.placed?.drawn.find((p) => p.s.id === s.id);
   let where = '';
   if (drawn?.cave) where = `<p class="fine">⛰ Inside ${esc(data.md.maps[drawn.cave].name)}: the map shows its entrance. <button class="linkish" type="button" data-lfmap="${esc(drawn.cave)}">Show the cave's map</button></p>`;
-  el.innerHTML = pickHTML({ s, state, asks: asks(s, set.diff, held), url: deps.mapUrl(s), where, restored: state === 'restored' });
+  el.innerHTML = pickHTML({ s, state, asks: asks(s, set.diff, held), held, url: deps.mapUrl(s), where, restored: state === 'restored' });
   $('#lfNote').textContent = ui.note;
 }
 
-function drawActs(sum, set) {
+function drawActs(sum, set, held) {
   const label = DIFFS.find((d) => d.key === set.diff).label;
   let html = `<h3>Left on ${esc(label)}</h3>`;
   for (const act of sum.acts) {
     html += `<h4 class="${act.rows.length ? '' : 'complete'}">${esc(actLine(act, sum.known))}</h4>`;
-    if (act.rows.length) html += `<ul class="lf-rows">${act.rows.map((r) => rowHTML(r, ui.picked, deps.mapUrl(r.s))).join('')}</ul>`;
+    if (act.rows.length) html += `<ul class="lf-rows">${act.rows.map((r) => rowHTML(r, ui.picked, deps.mapUrl(r.s), held)).join('')}</ul>`;
   }
   $('#lfActs').innerHTML = html;
 }
@@ -253,7 +252,7 @@ export function renderLeft() {
   drawSummary(c, set, opts, sum, held);
   drawMap(c, set, shown);
   drawPick(c, set, held);
-  drawActs(sum, set);
+  drawActs(sum, set, held);
   drawOff();
 }
 
@@ -304,7 +303,7 @@ function onClick(e) {
 }
 
 // handlers: chars() the characters; options() { exp, spoilers } as the
-// tracker has them; held(c) the held counts (`heldCounts`) and heldNote(held)
+// tracker has them; held(c) the held counts (`heldCounts`) and heldNotes(held)
 // what they leave out; appMode() whether the companion relays the map data;
 // loadMap() the map data; tick(c, diff, key) ticks a shrine by hand, giving
 // '' or why it can't; mapUrl(s) the shrine's place on the outside map.

@@ -3,6 +3,7 @@
 // the map data or the state passes through `esc`.
 import { esc } from '../shell/shared.js';
 import { GROUP_NAMES } from '../tracker/catalogue.js';
+import { heldWords } from '../tracker/shop.js';
 import { outlinePath } from './geometry.js';
 
 export const STATE_WORDS = { restored: 'restored', found: 'discovered but not restored', unfound: 'not found yet' };
@@ -53,12 +54,10 @@ export function markersSVG(drawn, states, picked, md) {
   }).join('');
 }
 
-// "you hold 12", "none held", or nothing while the counts can't be told.
-const heldWords = (n) => (n === null ? '' : n ? ` <span class="held">you hold ${n.toLocaleString('en-US')}</span>` : ' <span class="held none">none held</span>');
-
-export function asksHTML(asks) {
+// Each item with how many the character holds, as "Still needed" words it.
+export function asksHTML(asks, held) {
   if (asks.fight) return '<div class="req fight">⚔ Defeat the monsters</div>';
-  return `<div class="req">Offer: ${asks.items.map((i) => `<b>${esc(i.name)}</b>${heldWords(i.held)}`).join(' · ')}</div>`;
+  return `<div class="req">Offer: ${asks.items.map((i) => `<b>${esc(i.name)}</b> ${heldWords(held, i.name)}`).join(' · ')}</div>`;
 }
 
 const tickLabel = (s, restored) => `${restored ? 'Unmark' : 'Mark'} ${esc(s.name)} restored`;
@@ -70,19 +69,19 @@ export function tickButton(s, restored) {
 const outLink = (url) => `<a class="lf-out" href="${esc(url)}" target="_blank" rel="noopener noreferrer" title="Its place on the Grimtools map">Grimtools ↗</a>`;
 
 // One shrine left, in its act's list.
-export function rowHTML(r, picked, url) {
+export function rowHTML(r, picked, url, held) {
   const { s } = r;
   const found = r.state === 'found' ? ' <span class="tag found" title="Discovered in game but not restored yet">FOUND</span>' : '';
   return `<li class="lf-row st-${r.state}${s.id === picked ? ' picked' : ''}" data-pick="${s.id}">${tickButton(s, false)}`
-    + `<div class="text"><div class="zone">${esc(s.zone)}</div><div class="name">${esc(s.name)}${found}</div>${asksHTML(r.asks)}</div>`
+    + `<div class="text"><div class="zone">${esc(s.zone)}</div><div class="name">${esc(s.name)}${found}</div>${asksHTML(r.asks, held)}</div>`
     + `${outLink(url)}</li>`;
 }
 
 // The picked shrine: where, its state, what it asks, the tick and the way
 // to the outside map. `where` says how the map shows it.
-export function pickHTML({ s, state, asks, url, where, restored }) {
+export function pickHTML({ s, state, asks, held, url, where, restored }) {
   return `<div class="lf-pick-head">${tickButton(s, restored)}<div><h3>${esc(s.name)}</h3>`
     + `<p class="muted">${esc(s.zone)} · ${esc(GROUP_NAMES[s.g])}</p></div></div>`
     + `<p class="lf-state st-${state}"><span class="lf-key st-${state}" aria-hidden="true"></span>${STATE_LINES[state]}</p>`
-    + (restored ? '' : asksHTML(asks)) + (where || '') + `<p class="lf-note" role="status" id="lfNote"></p><p>${outLink(url)}</p>`;
+    + (restored ? '' : asksHTML(asks, held)) + (where || '') + `<p class="lf-note" role="status" id="lfNote"></p><p>${outLink(url)}</p>`;
 }

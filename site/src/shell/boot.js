@@ -7,7 +7,7 @@ import { LivePlay } from '../live/play.js';
 import { S } from '../state/state.js';
 import { Sync } from '../sync/sync.js';
 import { heldCounts } from '../tracker/held.js';
-import { heldNote } from '../tracker/shop.js';
+import { heldNotes } from '../tracker/shop.js';
 import { initLeft } from '../left/left.js';
 import { loadMapData } from '../live/files.js';
 import { outsideMapUrl } from '../tracker/shrine-map.js';
@@ -19,7 +19,7 @@ initLeft({
   chars: () => S.chars,
   options: () => ({ exp: S.exp, spoilers: !!S.spoilers }),
   held: heldCounts,
-  heldNote,
+  heldNotes,
   appMode: () => !!APP,
   loadMap: loadMapData,
   tick: tickByHand,

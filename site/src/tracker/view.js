@@ -11,6 +11,7 @@ import { renderLeft } from '../left/left.js';
 import { renderList } from './shrine-list.js';
 import { renderMap } from './shrine-map.js';
 import { renderShop } from './shop.js';
+import { renderExpansionNote } from './expansions.js';
 import { chooseChar } from '../state/selection.js';
 
 const barWidth = (n) => `${Math.min(n / CAP, 1) * 100}%`;
@@ -56,6 +57,7 @@ export function render() {
   renderTabs(c);
   for (const id of ['hideDone', 'fightOnly', 'spoilers']) $('#' + id).checked = !!S[id];
   for (const box of document.querySelectorAll('[data-exp]')) box.checked = !!S.exp[box.dataset.exp];
+  renderExpansionNote();
   $('#list').classList.toggle('readonly', !!c && (c.status === 'fallen' || !!c.link));
   renderList(c);
   renderShop(c);
