@@ -28,8 +28,9 @@ let deps = null;
 const data = { md: null, loading: false, error: '' };
 // The drawn map and what is on screen: the character and map it was built
 // for, the view, its extent, the stage's size, the picked shrine and the
-// note under it.
-const ui = { char: '', mapId: '', view: null, ext: null, size: [0, 0], frame: 0, picked: 0, note: '', placed: null, noneOpen: null };
+// note under it, whether the offerings held none of were unfolded by hand,
+// the picker's options.
+const ui = { char: '', mapId: '', view: null, ext: null, size: [0, 0], frame: 0, picked: 0, note: '', placed: null, noneOpen: null, options: '' };
 const kept = readStore(STORE_KEY) || {};
 // The stage's size, read again when it changes.
 const resized = new ResizeObserver(() => {
@@ -72,6 +73,7 @@ function skeleton(el) {
       </div>
     </div>`;
   ui.mapId = '';
+  ui.options = '';
   resized.disconnect();
   resized.observe($('#lfStage'));
 }
@@ -158,7 +160,13 @@ function drawMap(c, set, shown) {
   ui.placed = placed;
   const pick = $('#lfMapPick');
   pick.hidden = maps.length < 2;
-  pick.innerHTML = maps.map((m) => `<option value="${esc(m.id)}"${m.id === mapId ? ' selected' : ''}>${esc(m.name)}</option>`).join('');
+  // Rebuilt only when it changes: a redraw by sync mustn't close it under the player's hand.
+  const options = maps.map((m) => `<option value="${esc(m.id)}">${esc(m.name)}</option>`).join('');
+  if (ui.options !== options) {
+    pick.innerHTML = options;
+    ui.options = options;
+  }
+  pick.value = mapId;
   if (ui.mapId !== mapId || !$('#lfSvg')) {
     ui.mapId = mapId;
     ui.ext = extentOf(map, placed.drawn);
