@@ -184,6 +184,20 @@ test('pan and zoom by mouse, wheel and keys move the view box', async () => {
   await until((x) => Number($('#lfSvg').getAttribute('viewBox').split(' ')[0]) > x, before[0]);
   await page.keyboard.press('0');
   await until((w) => Number($('#lfSvg').getAttribute('viewBox').split(' ')[2]) === w, start[2]);
+  // Two fingers moving apart zoom in.
+  await page.evaluate(() => {
+    const svg = $('#lfSvg');
+    const r = svg.getBoundingClientRect();
+    const at = (id, type, dx) => svg.dispatchEvent(new PointerEvent(type, { pointerId: id, pointerType: 'touch', isPrimary: id === 1,
+      bubbles: true, clientX: r.left + r.width / 2 + dx, clientY: r.top + r.height / 2 }));
+    at(1, 'pointerdown', -20);
+    at(2, 'pointerdown', 20);
+    for (let i = 1; i <= 5; i++) { at(1, 'pointermove', -20 - 20 * i); at(2, 'pointermove', 20 + 20 * i); }
+    at(1, 'pointerup', -120);
+    at(2, 'pointerup', 120);
+  });
+  await until((w) => Number($('#lfSvg').getAttribute('viewBox').split(' ')[2]) < w * 0.4, start[2]);
+  await page.click('[data-lfzoom="fit"]');
   await shot('wide');
 });
 

@@ -29,7 +29,9 @@ export function bindPanZoom(el, { view, extent, size, show, done, pick }) {
 
   el.addEventListener('pointerdown', (e) => {
     if (e.button !== 0 && e.pointerType === 'mouse') return;
-    el.setPointerCapture(e.pointerId);
+    try {
+      el.setPointerCapture(e.pointerId);
+    } catch {}  // a pointer already gone: its moves simply don't come
     const [x, y] = local(e);
     pointers.set(e.pointerId, { x, y });
     if (pointers.size === 1) {
