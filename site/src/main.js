@@ -21,6 +21,7 @@ import { AppMode } from './app/mode.js';
 import * as away from './app/away.js';
 import * as reload from './app/reload.js';
 import { LivePlay } from './live/play.js';
+import { loadMapData } from './live/files.js';
 // Views
 import * as dialogs from './shell/dialogs.js';
 import * as unreadableNote from './shell/unreadable-note.js';
@@ -31,6 +32,8 @@ import * as charDialog from './tracker/char-dialog.js';
 import * as charFall from './tracker/char-fall.js';
 import * as shrineList from './tracker/shrine-list.js';
 import * as shrineMap from './tracker/shrine-map.js';
+import { heldNotes } from './tracker/shop.js';
+import { heldCounts } from './tracker/held.js';
 import * as statsDialog from './tracker/stats-dialog.js';
 import * as statusLine from './sync/status-line.js';
 import * as syncCard from './sync/card.js';
@@ -42,6 +45,7 @@ import * as rest from './hall/rest.js';
 import * as nemesisBoard from './hall/nemesis-board.js';
 import * as graveShare from './hall/grave-share.js';
 import * as journey from './journey/journey-view.js';
+import * as left from './left/left.js';
 import * as gearWizard from './gear/wizard.js';
 import * as gearDialog from './gear/dialog.js';
 import * as buildDialog from './gear/build-dialog.js';
@@ -85,6 +89,17 @@ rest.init({ dropLastSave: lastSave.dropLastSave });
 nemesisBoard.init();
 graveShare.init();
 journey.init();
+// The shrines-left view draws what the tracker has and ticks as its list does.
+left.initLeft({
+  chars: () => store.get().chars,
+  options: () => ({ exp: store.get().exp, spoilers: !!store.get().spoilers }),
+  held: heldCounts,
+  heldNotes,
+  appMode: () => !!APP,
+  loadMap: loadMapData,
+  tick: shrineList.tickByHand,
+  mapUrl: shrineMap.outsideMapUrl,
+});
 gearWizard.init({
   connect: () => Game.connect(),
   reconnect: () => Game.reconnect(),

@@ -21,7 +21,7 @@ function owning(exp) {
   owned = exp;
 }
 const counts = (ch) => DIFF_KEYS.map((d) => structuredClone(page.countDiff(ch, d, owned)));
-const combat = () => DIFF_KEYS.map((d) => SHRINES.filter((s) => page.available(s, d, owned) && s.req[d] === F).length);
+const combat = () => DIFF_KEYS.map((d) => SHRINES.filter((s) => page.availableWith(s, d, owned) && s.req[d] === F).length);
 
 test('the catalogue: 66 shrines, each with one unique identifier and known groups', () => {
   assert.equal(SHRINES.length, 66);

@@ -54,13 +54,14 @@ const LAYERS = {
   base: ['readers/', 'shell/shared.js', 'shell/link.js', 'shell/early.js', 'shell/settings.js', 'shell/os-paths.js',
     'shell/readers.js', 'shell/browser-kv.js', 'tracker/catalogue.js', 'tracker/names.js', 'tracker/chips.js',
     'gear/gear-names.js', 'hall/grave.js', 'hall/nemesis.js', 'hall/file-name.js', 'hall/grave-image.js',
-    'journey/journal.js', 'journey/plot.js', 'journey/words.js', 'journey/journey-markup.js'],
-  state: ['state/', 'tracker/held.js', 'gear/item-names.js'],
+    'journey/journal.js', 'journey/plot.js', 'journey/words.js', 'journey/journey-markup.js', 'live/mapdata.js',
+    'live/outlines.js', 'live/world.js', 'live/locate.js', 'live/shrine-place.js', 'left/geometry.js', 'left/place.js'],
+  state: ['state/', 'tracker/held.js', 'gear/item-names.js', 'live/live-state.js'],
   services: ['sync/sync.js', 'sync/folder.js', 'sync/ingest.js', 'sync/copies.js', 'sync/replay.js', 'sync/read-report.js',
     'sync/shared-stash.js', 'sync/duplicates.js', 'gear/game.js', 'gear/game-files.js', 'hall/grave-saves.js',
     'hall/last-save.js', 'app/handles.js', 'app/mode.js', 'app/save-root.js', 'app/away.js', 'live/'],
   views: ['shell/dialogs.js', 'shell/unreadable-note.js', 'shell/backup.js', 'shell/router.js', 'tracker/', 'sync/',
-    'hall/', 'journey/', 'gear/', 'app/'],
+    'hall/', 'journey/', 'gear/', 'app/', 'left/'],
   boot: ['main.js', 'shell/start.js'],
 };
 // What each layer may import: views and services never each other; boot wires both.

@@ -184,10 +184,11 @@ export const EXP_LABEL = { AoM: 'AoM', FG: 'FG', FoA: 'FoA' };
 // No character shows more devotion points than this.
 export const CAP = 55;
 
-// Whether a shrine is there on a difficulty with the owned expansions `exp`.
-export function available(shrine, diff, exp) {
+// The shrine exists on the difficulty and in the game as owned (`exp`: the
+// expansions by key, true when owned).
+export function availableWith(shrine, diff, exp) {
   if (shrine.req[diff] == null) return false;
-  return !shrine.exp || !!exp[shrine.exp];
+  return !shrine.exp || !!(exp && exp[shrine.exp]);
 }
 
 export function doneOf(ch, diff) {
@@ -203,7 +204,7 @@ export function countDiff(ch, diff, exp) {
   let done = 0;
   let of = 0;
   for (const s of SHRINES) {
-    if (!available(s, diff, exp)) continue;
+    if (!availableWith(s, diff, exp)) continue;
     of++;
     if (isDone(ch, diff, s.id)) done++;
   }

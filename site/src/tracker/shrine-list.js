@@ -2,7 +2,7 @@
 // shrine with its check, requirement and tags. Secret shrines are masked
 // until "Show secret areas" is on, but the filters still see them whole.
 import { $, esc, toast } from '../shell/shared.js';
-import { EXP_LABEL, F, GROUPS, SHRINES, available, isDone } from './catalogue.js';
+import { EXP_LABEL, F, GROUPS, SHRINES, availableWith, isDone } from './catalogue.js';
 import { get, update } from '../state/store.js';
 import { cur } from '../state/characters.js';
 import { openChar } from './char-dialog.js';
@@ -34,7 +34,7 @@ function listHTML(c) {
   const query = $('#search').value.trim().toLowerCase();
   const acts = [];
   for (const g of GROUPS) {
-    const shrines = SHRINES.filter((x) => x.g === g.key && available(x, diff, s.exp));
+    const shrines = SHRINES.filter((x) => x.g === g.key && availableWith(x, diff, s.exp));
     if (!shrines.length) continue;
     const done = shrines.filter((x) => isDone(c, diff, x.id)).length;
     const rows = shrines.filter((x) => passes(x, c, diff, query)).map((x) => rowHTML(x, c, diff));
@@ -95,6 +95,20 @@ function rowHTML(s, c, diff) {
 const SYNCED_NOTE = 'This character is synced from your save files, which decide what is restored: '
   + 'restore the shrine in Grim Dawn and the next sync ticks it here.';
 
+// Why a character's shrines can't be ticked by hand, or '' when they can.
+export function tickRefusal(c) {
+  if (c.status === 'fallen') return 'Fallen characters are read-only.';
+  return c.link ? SYNCED_NOTE : '';
+}
+
+// Ticks or unticks a shrine of a hand-tracked character on one difficulty.
+function flipShrine(c, diff, key) {
+  c.done ||= {};
+  const done = (c.done[diff] ||= {});
+  if (Object.prototype.hasOwnProperty.call(done, key)) delete done[key];
+  else done[key] = Date.now();
+}
+
 // Why a check refused, said under the shrine that was clicked (the list's next
 // redraw takes it away).
 function rowNote(key, text) {
@@ -106,6 +120,15 @@ function rowNote(key, text) {
   $(`#list .row[data-key="${key}"] .text`)?.append(note);
 }
 
+// Ticks or unticks a shrine of a hand-tracked living character, saved and
+// drawn; gives why not for any other ('' when done).
+export function tickByHand(c, diff, key) {
+  const refused = tickRefusal(c);
+  if (refused) return refused;
+  update(() => flipShrine(c, diff, key));
+  return '';
+}
+
 // Ticks or unticks a shrine on the shown difficulty; hand-tracked living characters only.
 function toggleShrine(key) {
   const c = cur();
@@ -113,14 +136,11 @@ function toggleShrine(key) {
     openChar(true);
     return toast('Create a character first');
   }
-  if (c.status === 'fallen') return rowNote(key, 'Fallen characters are read-only.');
-  if (c.link) return rowNote(key, SYNCED_NOTE);
+  const refused = tickRefusal(c);
+  if (refused) return rowNote(key, refused);
   update((s) => {
-    c.done ||= {};
-    const done = (c.done[s.diff] ||= {});
-    if (Object.prototype.hasOwnProperty.call(done, key)) delete done[key];
-    else done[key] = Date.now();
     s.sel = key;
+    flipShrine(c, s.diff, key);
   });
 }
 

@@ -63,6 +63,8 @@ export function render() {
   renderList(c);
   renderShop(c);
   renderMap();
+  $('#leftLink').hidden = !c;
+  if (c) $('#leftLink').dataset.left = c.id;
 }
 
 function stepBonus(delta) {
