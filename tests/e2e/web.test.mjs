@@ -80,3 +80,14 @@ test('the page opened as a file works the same', async () => {
   assert.equal(await page.textContent('#charCard h2'), 'From a file');
   assert.deepEqual(page.errors, []);
 });
+
+test('a browser without live sync and no saves read is not synced, whatever its status line says', async () => {
+  const page = await newPage(browser);
+  await page.addInitScript(() => { delete window.showDirectoryPicker; });
+  await page.goto(host.url);
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live sync needs Chrome or Edge.'));
+  assert.equal(await page.textContent('#syncSum'), 'not synced');
+  assert.equal(await page.evaluate(() => document.body.classList.contains('synced')), false);
+  assert.equal(await page.isVisible('#newChar'), true, 'the hand-tracking buttons stay');
+  await page.context().close();
+});
