@@ -1,4 +1,5 @@
-// /api/open: shows the data, game or active save folder in the file manager.
+// /api/open: shows the data, game or active save folder in the file manager,
+// or says why it didn't.
 #include "app/app.h"
 #include "http/handlers.h"
 #include "fs/paths.h"
@@ -21,6 +22,7 @@ void apiOpen(App& app, const Req& req, Res& res) {
   if (req.method != "POST") return writeError(res, 405, "POST only");
   std::string dir = folderFor(app, req.get_param_value("what"));
   if (dir.empty() || !isDir(dir)) return writeError(res, 404, "not found");
-  platform::openFolder(dir);
+  std::string err = platform::openFolder(dir);
+  if (!err.empty()) return writeError(res, 500, err);
   writeText(res, "ok");
 }

@@ -449,3 +449,35 @@ test('a synced character: devotion from the save, chips and the statistics dialo
   assert.ok(!(await page.$eval('#statsModal', (e) => e.classList.contains('open'))));
   await close(page);
 });
+
+// The list a player checks before each trip, beside the shrines at every
+// size: the whole "Still needed" card, and the expansions, come into view
+// without scrolling past the shrine list (the side column scrolls on its own;
+// one column puts the card first, folded at 400 px).
+test('"Still needed" and "Expansions you own" can be read beside the list at 1440, 1280, 960 and 400 px', async () => {
+  for (const [width, height] of [[1440, 900], [1280, 800], [960, 1000], [400, 800]]) {
+    const page = await openTracker({ chars: [hand('a', 'Ann')], active: 'a' }, { width, height });
+    const where = `${width}×${height}`;
+    assert.equal(await page.locator('#shopList > div').count() >= 17, true, `${where}: a long list`);
+    if (width <= 640) {
+      assert.equal(await page.$eval('#shopCard', (d) => d.open), false, `${where}: folded above the list`);
+      assert.match(await text(page, '#shopCard summary'), /^Still needed on Normal \d+ items · \d+ combat$/);
+      assert.equal(await page.$eval('#expCard', (d) => d.open), false, `${where}: the expansions too`);
+      await page.click('#shopCard summary');
+      await page.click('#expCard summary');
+    }
+    for (const card of ['#shopCard', '#expCard']) {
+      const listTop = await page.$eval('#list', (l) => l.getBoundingClientRect().top + scrollY);
+      await page.evaluate((y) => scrollTo(0, y), listTop);
+      const seen = await page.$eval(card, (el) => {
+        el.scrollIntoView({ block: 'nearest' });
+        const r = el.getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, y: scrollY };
+      });
+      assert.ok(seen.top >= -1 && seen.bottom <= height + 1, `${where}: ${card} whole in view (${seen.top}–${seen.bottom})`);
+      assert.ok(seen.y <= listTop + 1, `${where}: ${card} without scrolling past the shrines (${seen.y} > ${listTop})`);
+    }
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width, `${where}: nothing sticks out sideways`);
+    await close(page);
+  }
+});

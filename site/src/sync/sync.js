@@ -3,7 +3,7 @@
 // companion mode. It checks the known files every 4 seconds, rescans the
 // folder tree at most every 30, and reads only the files that changed.
 import { $, esc } from '../shell/shared.js';
-import { folderKey, scanFolder, stashModeOf } from './folder.js';
+import { folderKey, playedDiffsIn, scanFolder, stashModeOf } from './folder.js';
 import { ingest } from './ingest.js';
 import { kv } from './store.js';
 import { render } from '../tracker/view.js';
@@ -78,7 +78,11 @@ export const Sync = {
       if (this.dir !== dir) return;
       this.scanned = Date.now();
       const known = this.files;
-      this.files = new Map(found.map((f) => [f.path, known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, mod: 0 }]));
+      this.files = new Map(found.map((f) => {
+        const entry = known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, mod: 0 };
+        entry.played = f.played;
+        return [f.path, entry];
+      }));
       keepSharedStashes(found);
     }
     const n = [...this.files.values()].filter((f) => !f.stash).length;
@@ -105,7 +109,7 @@ export const Sync = {
         continue;  // can't be opened just now: tried again at the next check
       }
       if (this.dir !== dir) return;
-      if (f.stash ? readSharedStash(f.stash, buf) : ingest(f.folder, buf, file.lastModified)) {
+      if (f.stash ? readSharedStash(f.stash, buf) : ingest(f.folder, buf, file.lastModified, f.played)) {
         f.mod = file.lastModified;
         changed++;
       }
@@ -222,6 +226,7 @@ export const Sync = {
     }
     if (!saves.length) return setStatus('sync', 'No character files (.gdc) in that folder.', 'warn');
     let read = 0;
+    const paths = [...files].map((f) => f.webkitRelativePath || f.name);
     for (const f of saves) {
       const rel = f.webkitRelativePath || f.name;
       const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : rel;
@@ -232,7 +237,7 @@ export const Sync = {
         reportReadError(folderKey(folder), e.message);
         continue;
       }
-      if (ingest(folder, buf, f.lastModified)) read++;
+      if (ingest(folder, buf, f.lastModified, playedDiffsIn(paths, folder))) read++;
     }
     const n = saves.length;
     if (!read) {

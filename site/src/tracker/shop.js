@@ -44,4 +44,9 @@ export function renderShop(c) {
   const note = heldNote(held);
   if (note) rows.push(`<div class="note"><span>${esc(note)}</span></div>`);
   $('#shopList').innerHTML = rows.join('');
+  $('#shopSum').textContent = `${items.length} item${items.length === 1 ? '' : 's'} · ${fights} combat`;
 }
+
+// On a narrow screen this card and the expansions stand above the shrine
+// list, folded to their titles, so that the list still starts on the first screen.
+if (matchMedia('(max-width: 640px)').matches) $('#shopCard').open = $('#expCard').open = false;
