@@ -256,7 +256,7 @@ test('synced and fallen characters are read-only', async () => {
   });
   const synced = hand('s', 'Cora', { link: 'main/_Cora', hc: true });
   const page = await openTracker({ chars: [synced, fallen], active: 'f' });
-  assert.deepEqual(await texts(page, '#charSel option'), ['Cora', '† Bram']);
+  assert.deepEqual(await texts(page, '#charSel option'), ['† Bram', 'Cora'], 'by name');
   assert.ok(await page.$eval('#charCard', (e) => e.classList.contains('dead')));
   assert.equal(await text(page, '#charCard .badge'), 'Fallen');
   assert.equal(await text(page, '#charCard .char-line'), 'Level 41');
@@ -480,4 +480,18 @@ test('"Still needed" and "Expansions you own" can be read beside the list at 144
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width, `${where}: nothing sticks out sideways`);
     await close(page);
   }
+});
+
+test('a rare critical hit still shows its share', async () => {
+  const snap = syncedSnapshot();
+  const page = await openTracker({ chars: [hand('m', 'Morwen', { hc: true, link: 'main/_Morwen', snap })], active: 'm' });
+  for (const [hits, crits, shown] of [[8421, 16, '16 (0.19%)'], [400, 50, '50 (13%)'], [1000000, 3, '3 (<0.01%)'], [500, 0, '0 (0%)']]) {
+    await page.evaluate(([h, c]) => { Object.assign(S.chars[0].snap.stats, { hitsInflicted: h, critsInflicted: c }); }, [hits, crits]);
+    await page.click('#charCard [data-stats]');
+    await page.waitForFunction(() => document.querySelector('#statsModal').classList.contains('open'));
+    const row = await page.$$eval('#statsBody dt', (dts) => dts.find((d) => d.textContent === 'Critical hits dealt').nextElementSibling.textContent);
+    assert.equal(row, shown, `${crits} of ${hits}`);
+    await page.keyboard.press('Escape');
+  }
+  await close(page);
 });

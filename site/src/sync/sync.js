@@ -96,17 +96,27 @@ export const Sync = {
     const known = [...this.files.values()];
     const stamps = !force && dir.stamps ? await dir.stamps(known.map((f) => f.handle)) : null;
     let changed = 0;
+    const opened = [];
     for (const [i, f] of known.entries()) {
       if (stamps && (stamps[i] === null || stamps[i] === f.mod)) continue;  // unchanged, or can't be read just now
-      let file;
-      let buf;
       try {
-        file = await f.handle.getFile();
-        if (!force && file.lastModified === f.mod) continue;
-        buf = await file.arrayBuffer();
+        const file = await f.handle.getFile();
+        if (force || file.lastModified !== f.mod) opened.push({ f, file });
       } catch (e) {
         if (e && e.name === 'NotAllowedError') throw e;  // no file can be read any more
-        continue;  // can't be opened just now: tried again at the next check
+        // can't be opened just now: tried again at the next check
+      }
+    }
+    // The save written last first: until the player picks one, the character
+    // it belongs to is the one shown, from the first read on.
+    opened.sort((a, b) => b.file.lastModified - a.file.lastModified);
+    for (const { f, file } of opened) {
+      let buf;
+      try {
+        buf = await file.arrayBuffer();
+      } catch (e) {
+        if (e && e.name === 'NotAllowedError') throw e;
+        continue;
       }
       if (this.dir !== dir) return;
       if (f.stash ? readSharedStash(f.stash, buf) : ingest(f.folder, buf, file.lastModified, f.played)) {
