@@ -3,9 +3,9 @@
 // once or died, by play time or by level reached, the choice kept across a
 // reload; difficulties the save only unlocks said so; the milestones whole
 // at 400 px; the time axis in hours and minutes.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, newPage, staticHost } from './browser.mjs';
+import { newPage, withWebHost } from './browser.mjs';
 import { encode } from '../../site/src/journey/journal.js';
 
 const T = 1767225600;
@@ -26,21 +26,12 @@ const STATE = {
   ],
 };
 
-let host;
-let browser;
-before(async () => {
-  host = await staticHost();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await host?.close();
-});
+const env = withWebHost();
 
 async function open(viewport) {
-  const page = await newPage(browser, viewport);
+  const page = await newPage(env.browser, viewport);
   await page.addInitScript((s) => localStorage.getItem('qarn-tracker-v1') || localStorage.setItem('qarn-tracker-v1', s), JSON.stringify(STATE));
-  await page.goto(host.url + '#journey/tess');
+  await page.goto(env.host.url + '#journey/tess');
   await page.waitForSelector('#journeyView .jr-plot');
   return page;
 }

@@ -1,27 +1,18 @@
 // The first read of a save folder with characters made before the tracker
 // was there: a character already dead is dated by its save and said to be
 // found, not seen falling; the selector lists the characters by name.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, newPage, staticHost } from './browser.mjs';
+import { newPage, withWebHost } from './browser.mjs';
 import { installFakeFolder, putFile } from './fake-folder.mjs';
 import { encodeSave } from './saves.mjs';
 
-let host;
-let browser;
-before(async () => {
-  host = await staticHost();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await host?.close();
-});
+const env = withWebHost();
 
 test('a character dead before the first read: "Found fallen", dated by its save; the selector sorted by name', async () => {
-  const page = await newPage(browser);
+  const page = await newPage(env.browser);
   await installFakeFolder(page);
-  await page.goto(host.url);
+  await page.goto(env.host.url);
   await page.evaluate(() => {
     window.toasts = [];
     new MutationObserver(() => toasts.push($('#toast').textContent)).observe($('#toast'), { childList: true, characterData: true, subtree: true });
