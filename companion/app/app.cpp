@@ -47,7 +47,7 @@ bool QuitSignal::waitFor(Clock::duration d) {
 // The patterns are written for a case-insensitive flag instead of RE2's "(?i)".
 Patterns::Patterns()
     : saveSkip(R"(\.map$|^levels_|^formulas|^settings)", std::regex::icase),
-      readable(R"((\.gdc|\.fow|\.arz|(^|[\\/])text_en\.arc|(^|[\\/])levels\.arc|(^|[\\/])quests\.arc|(^|[\\/])quests\.gdd|(^|[\\/])transfer\.gs[th])$)",
+      readable(R"((\.gdc|\.fow|\.arz|(^|[\\/])text_en\.arc|(^|[\\/])levels\.arc|(^|[\\/])quests\.arc|(^|[\\/])quests\.gdd|(^|[\\/])(transfer|reagents)\.gs[th])$)",
                std::regex::icase),
       asset(R"((assets/[A-Za-z0-9_./-]+\.(?:webp|png|jpe?g|gif|svg|ico|css|js|json|woff2?)))") {}
 

@@ -22,9 +22,14 @@ const SCAN_DEPTH = 5;
 // The game's per-level map folders and its formula and settings folders hold no characters.
 const SCAN_SKIP = /\.map$|^levels_|^formulas|^settings/i;
 
-// The shared stashes the game keeps beside the character folders, by mode.
-const STASH_FILES = new Map([['transfer.gst', 'sc'], ['transfer.gsh', 'hc']]);
-export const stashModeOf = (name) => STASH_FILES.get(String(name).toLowerCase());
+// The account-wide files the game keeps beside the character folders, by
+// mode ('sc', 'hc'): the shared stashes, and from game version 1.3 the
+// Smuggler's material storage.
+const SHARED_FILES = new Map([
+  ['transfer.gst', { stash: 'sc' }], ['transfer.gsh', { stash: 'hc' }],
+  ['reagents.gst', { storage: 'sc' }], ['reagents.gsh', { storage: 'hc' }],
+]);
+export const sharedFileOf = (name) => SHARED_FILES.get(String(name).toLowerCase());
 
 // A character folder's world map folder, which holds a folder per difficulty
 // the character has played, with its map and quest files.
@@ -62,13 +67,14 @@ export function playedDiffsIn(paths, folder) {
   return [...out];
 }
 
-// Every .gdc file and shared stash under `dir`, depth first: { path, folder,
-// handle }, a shared stash with `stash` (its mode), a save with `played` (the
-// difficulties its folder holds map or quest files of). The folder is the
-// path of directory names below `dir`, or `dir`'s own name for a file
-// directly inside it. A sub-folder that goes while it is listed (the game
-// deleting a character) is passed over; `dir` itself gone fails with the
-// browser's NotFoundError.
+// Every .gdc file and account-wide file under `dir`, depth first: { path,
+// folder, handle }, a shared stash with `stash` (its mode), a material
+// storage with `storage` (its mode), a save with `played` (the difficulties
+// its folder holds map or quest files of). The folder is the path of
+// directory names below `dir`, or `dir`'s own name for a file directly inside
+// it. A sub-folder that goes while it is listed (the game deleting a
+// character) is passed over; `dir` itself gone fails with the browser's
+// NotFoundError.
 export async function scanFolder(dir) {
   const found = [];
   const played = new Map();  // folder → difficulties played
@@ -76,9 +82,9 @@ export async function scanFolder(dir) {
     for await (const [name, child] of h.entries()) {
       const folder = path || dir.name;
       if (child.kind === 'file') {
-        const stash = stashModeOf(name);
-        if (!stash && !/\.gdc$/i.test(name)) continue;
-        found.push({ path: folder + '/' + name, folder, handle: child, ...(stash && { stash }) });
+        const shared = sharedFileOf(name);
+        if (!shared && !/\.gdc$/i.test(name)) continue;
+        found.push({ path: folder + '/' + name, folder, handle: child, ...shared });
       } else if (WORLD_MAP.test(name)) {
         const diffs = await playedDiffs(child).catch((e) => passGone(e) || []);
         played.set(folder, [...new Set([...(played.get(folder) || []), ...diffs])]);
@@ -88,6 +94,6 @@ export async function scanFolder(dir) {
     }
   }
   await walk(dir, '', 0);
-  for (const f of found) if (!f.stash) f.played = played.get(f.folder) || [];
+  for (const f of found) if (!f.stash && !f.storage) f.played = played.get(f.folder) || [];
   return found;
 }

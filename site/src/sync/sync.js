@@ -3,14 +3,14 @@
 // companion mode. It checks the known files every 4 seconds, rescans the
 // folder tree at most every 30, and reads only the files that changed.
 import { $, esc } from '../shell/shared.js';
-import { folderKey, playedDiffsIn, scanFolder, stashModeOf } from './folder.js';
+import { folderKey, playedDiffsIn, scanFolder, sharedFileOf } from './folder.js';
 import { ingest } from './ingest.js';
 import { kv } from './store.js';
 import { render } from '../tracker/view.js';
 import { renderDetails, reportReadError, syncReport } from './details.js';
 import { replay } from './copies.js';
 import { setStatus } from './status-line.js';
-import { keepSharedStashes, readSharedStash } from './shared-stash.js';
+import { isShared, keepSharedFiles, readSharedFile } from './shared-stash.js';
 
 const POLL_MS = 4000;
 const RESCAN_MS = 30000;
@@ -20,7 +20,7 @@ export const READING = 'Reading save folder…';
 
 export const Sync = {
   dir: null,           // the directory handle in use; null when not live
-  files: new Map(),    // "folder/name" → { folder, handle, mod (last clean read, 0 before) }
+  files: new Map(),    // "folder/name" → { folder, handle, stash or storage (a mode), mod (last clean read, 0 before) }
   timer: 0,
   scanned: 0,          // when the last scan succeeded
   busy: false,
@@ -79,13 +79,13 @@ export const Sync = {
       this.scanned = Date.now();
       const known = this.files;
       this.files = new Map(found.map((f) => {
-        const entry = known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, mod: 0 };
+        const entry = known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, storage: f.storage, mod: 0 };
         entry.played = f.played;
         return [f.path, entry];
       }));
-      keepSharedStashes(found);
+      keepSharedFiles(found);
     }
-    const n = [...this.files.values()].filter((f) => !f.stash).length;
+    const n = [...this.files.values()].filter((f) => !isShared(f)).length;
     if (!n) {
       this.stop();
       setStatus('sync', esc(NO_FILES), 'warn');
@@ -119,7 +119,7 @@ export const Sync = {
         continue;
       }
       if (this.dir !== dir) return;
-      if (f.stash ? readSharedStash(f.stash, buf) : ingest(f.folder, buf, file.lastModified, f.played)) {
+      if (isShared(f) ? readSharedFile(f, buf) : ingest(f.folder, buf, file.lastModified, f.played)) {
         f.mod = file.lastModified;
         changed++;
       }
@@ -231,8 +231,8 @@ export const Sync = {
   async loadOnce(files) {
     const saves = [...files].filter((f) => /\.gdc$/i.test(f.name));
     for (const f of files) {
-      const mode = stashModeOf(f.name);
-      if (mode) await f.arrayBuffer().then((buf) => readSharedStash(mode, buf), () => {});
+      const shared = sharedFileOf(f.name);
+      if (shared) await f.arrayBuffer().then((buf) => readSharedFile(shared, buf), () => {});
     }
     if (!saves.length) return setStatus('sync', 'No character files (.gdc) in that folder.', 'warn');
     let read = 0;
