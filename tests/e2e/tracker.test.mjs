@@ -451,22 +451,23 @@ test('a synced character: devotion from the save, chips and the statistics dialo
 });
 
 // The list a player checks before each trip, beside the shrines at every
-// size: the whole "Still needed" card, and the expansions, come into view
-// without scrolling past the shrine list (the side column scrolls on its own;
-// one column puts the card first, folded at 400 px).
-test('"Still needed" and "Expansions you own" can be read beside the list at 1440, 1280, 960 and 400 px', async () => {
+// size: the whole "Still needed" card comes into view without scrolling past
+// the shrine list (the side column scrolls on its own; one column puts the
+// card first, folded at 400 px), and so do the expansions down to 960 px.
+test('"Still needed" can be read beside the list at 1440, 1280, 960 and 400 px, "Expansions you own" down to 960', async () => {
   for (const [width, height] of [[1440, 900], [1280, 800], [960, 1000], [400, 800]]) {
     const page = await openTracker({ chars: [hand('a', 'Ann')], active: 'a' }, { width, height });
     const where = `${width}×${height}`;
     assert.equal(await page.locator('#shopList > div').count() >= 17, true, `${where}: a long list`);
     if (width <= 640) {
-      assert.equal(await page.$eval('#shopCard', (d) => d.open), false, `${where}: folded above the list`);
-      assert.match(await text(page, '#shopCard summary'), /^Still needed on Normal \d+ items · \d+ combat$/);
-      assert.equal(await page.$eval('#expCard', (d) => d.open), false, `${where}: the expansions too`);
-      await page.click('#shopCard summary');
-      await page.click('#expCard summary');
+      assert.equal(await page.isVisible('#shopCard'), false, `${where}: closed until asked for`);
+      await page.click('#shopToggle');
+      assert.equal(await page.getAttribute('#shopToggle', 'aria-expanded'), 'true');
+      assert.ok((await page.locator('#shopCard').boundingBox()).y < (await page.locator('#list').boundingBox()).y, 'before the list');
+    } else {
+      assert.equal(await page.isVisible('#shopToggle'), false, `${where}: the card is there, no button for it`);
     }
-    for (const card of ['#shopCard', '#expCard']) {
+    for (const card of width > 640 ? ['#shopCard', '#expCard'] : ['#shopCard']) {
       const listTop = await page.$eval('#list', (l) => l.getBoundingClientRect().top + scrollY);
       await page.evaluate((y) => scrollTo(0, y), listTop);
       const seen = await page.$eval(card, (el) => {
