@@ -23,14 +23,14 @@ const levelNow = (c) => (c.status === 'fallen' && c.deathLevel) || c.level;
 const runColour = (i) => RUN_COLOURS[i % RUN_COLOURS.length];
 
 const tickText = (t) => (t.hours !== undefined ? hoursText(t.hours) : String(t.level));
+const plotTitle = (by) => (by === 'level' ? 'Play time over level reached' : 'Level over play time');
 const DOT_R = 5;
 
 function plotSVG(c, journal, others, width, by) {
   const runs = [c, ...others];
   const g = plotGeometry([journal, ...others.map((o) => decode(o.journal))], width, PLOT_HEIGHT, by);
   const { x0, x1, y0, y1 } = g.frame;
-  const label = by === 'level' ? 'Play time over level reached' : 'Level over play time';
-  let svg = `<svg class="jr-plot" viewBox="0 0 ${width} ${PLOT_HEIGHT}" width="${width}" height="${PLOT_HEIGHT}" role="img" aria-label="${label}">`;
+  let svg = `<svg class="jr-plot" viewBox="0 0 ${width} ${PLOT_HEIGHT}" width="${width}" height="${PLOT_HEIGHT}" role="img" aria-label="${plotTitle(by)}">`;
   for (const t of g.yTicks) {
     svg += `<line class="jr-grid" x1="${x0}" x2="${x1}" y1="${t.y}" y2="${t.y}"/><text class="jr-tick" x="${x0 - 6}" y="${t.y + 4}" text-anchor="end">${tickText(t)}</text>`;
   }
@@ -123,9 +123,8 @@ export function journeyHTML(c, chars, chosen, width, by = 'time') {
     return `${head}<div class="card jr-empty">No journey yet. Sync records one from the save while you play.</div>`;
   }
   const others = chars.filter((x) => chosen.has(x.id) && x !== c && x.journal);
-  const title = by === 'level' ? 'Play time over level reached' : 'Level over play time';
   return `${head}
-    <section class="card jr-plot-card"><div class="jr-plot-head"><h3>${title}</h3>${byChoice(by)}</div>${plotSVG(c, journal, others, width, by)}${legend(c, others)}</section>
+    <section class="card jr-plot-card"><div class="jr-plot-head"><h3>${plotTitle(by)}</h3>${byChoice(by)}</div>${plotSVG(c, journal, others, width, by)}${legend(c, others)}</section>
     <div class="jr-cols">
       <section class="card jr-compare"><h3>Compare runs</h3>${chooser(c, chars, chosen)}
         <table class="jr-miles"><caption>Play time to each milestone</caption>

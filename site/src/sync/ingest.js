@@ -44,7 +44,7 @@ function takeSnapshot(c, gd) {
 // restored there, its folder's map or quest files, or an earlier read. The
 // save's greatest-difficulty byte is not among them: it tells what the
 // character may enter, not where it has been.
-export function enteredDifficulty(before, lastDiff, done, played = []) {
+function enteredDifficulty(before, lastDiff, done, played = []) {
   let d = Math.max(before || 0, lastDiff || 0, ...played);
   DIFFS.forEach((x, i) => {
     if (Object.keys(done[x.key] || {}).length) d = Math.max(d, i);
