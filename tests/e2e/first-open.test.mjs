@@ -1,36 +1,23 @@
 // The first open of the app with several characters and the game data: the
 // character played last is the only one ever shown, even when the page draws
 // itself again (the gear data opening) before every save is read.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
-import { startCompanion, tempHome } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
-import { localSaves, saveEnv, writeSave } from './saves.mjs';
+import { APP_URL, newPage, withCompanion } from './browser.mjs';
+import { localSaves, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
 
-const home = tempHome();
-let companion;
-let browser;
-
-before(async () => {
+const env = withCompanion((home) => {
   const saves = localSaves(home);
   writeSave(saves, '_Alba', { name: 'Alba', level: 12 });
   writeSave(saves, '_Milo', { name: 'Milo', level: 20 });
   writeSave(saves, '_Zora', { name: 'Zora', level: 31 });  // written last
   writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), GEAR);
-  companion = await startCompanion({ home, env: saveEnv(home) });
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await companion?.stop();
-  fs.rmSync(home, { recursive: true, force: true });
 });
 
 test('only the character played last shows, from the first character drawn on', async () => {
-  const page = await newPage(browser);
+  const page = await newPage(env.browser);
   // Zora's save comes only once the gear data has opened and drawn the page.
   let release;
   const gate = new Promise((r) => { release = r; });
