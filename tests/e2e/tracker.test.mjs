@@ -418,7 +418,7 @@ test('a synced character: devotion from the save, chips and the statistics dialo
   });
   const page = await openTracker({ chars: [c], active: 'm' });
   assert.deepEqual(await texts(page, '#charCard .chip'), ['Soldier 32', 'Occultist 40']);
-  assert.deepEqual(await texts(page, '#charCard .char-actions button'), ['View stats', 'View gear']);
+  assert.deepEqual(await texts(page, '#charCard .char-actions button'), ['View stats', 'View gear', 'Shrines left']);
   assert.deepEqual([await text(page, '#campVal'), await text(page, '#crucVal'), await text(page, '#dpVal')], ['3', '37', '40 / 55']);
   assert.equal(await text(page, '#crucSub'), 'Bought with tributes · from your save');
 

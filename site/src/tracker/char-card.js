@@ -42,6 +42,7 @@ export function charCardHTML(c) {
     actions = `<button class="btn small" type="button" data-stats="${esc(c.id)}">View stats</button>${
       c.snap.gear ? `<button class="btn small" type="button" data-gear="${esc(c.id)}">View gear</button>` : ''}`;
   }
+  actions += `<button class="btn small" type="button" data-left="${esc(c.id)}">Shrines left</button>`;
   if (c.journal) actions += `<button class="btn small" type="button" data-journey="${esc(c.id)}">Journey</button>`;
   // Sync lays a synced character in the Hall itself; one tracked by hand is marked.
   if (!c.link && !fallen) actions += `<button class="btn small ghost" type="button" data-fall="${esc(c.id)}">† Mark as fallen</button>`;

@@ -7,6 +7,7 @@ import { S, cur, save } from '../state/state.js';
 import { charCardHTML, charOptions, lockedHTML } from './char-card.js';
 import { renderHall } from '../hall/view.js';
 import { renderJourney } from '../journey/journey.js';
+import { renderLeft } from '../left/left.js';
 import { renderList } from './shrine-list.js';
 import { renderMap } from './shrine-map.js';
 import { renderShop } from './shop.js';
@@ -62,7 +63,10 @@ export function render() {
   renderShop(c);
   renderHall();
   renderJourney();
+  renderLeft();
   renderMap();
+  $('#leftLink').hidden = !c;
+  if (c) $('#leftLink').dataset.left = c.id;
 }
 
 function stepBonus(delta) {
