@@ -75,14 +75,3 @@ export function renderShop(c) {
   $('#shopList').innerHTML = rows.join('');
   $('#shopSum').textContent = `${items.length} item${items.length === 1 ? '' : 's'} · ${fights} combat`;
 }
-
-// On a narrow screen the card stands above the shrine list, closed until
-// the toolbar's "Still needed" opens it, so that the list still starts on the
-// first screen.
-if (matchMedia('(max-width: 640px)').matches) $('#shopCard').open = false;
-$('#shopCard').addEventListener('toggle', () => $('#shopToggle').setAttribute('aria-expanded', String($('#shopCard').open)));
-$('#shopToggle').addEventListener('click', () => {
-  const card = $('#shopCard');
-  card.open = !card.open;
-  if (card.open) card.scrollIntoView({ block: 'nearest' });
-});
