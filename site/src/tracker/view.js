@@ -113,10 +113,12 @@ $('#bonusMinus').addEventListener('click', () => stepBonus(-1));
 // until the toolbar's button opens it, so that the list still starts on the
 // first screen.
 if (matchMedia('(max-width: 640px)').matches) $('#shopCard').open = false;
-$('#shopCard').addEventListener('toggle', () => $('#shopToggle').setAttribute('aria-expanded', String($('#shopCard').open)));
+const shopShown = () => $('#shopToggle').setAttribute('aria-expanded', String($('#shopCard').open));
+$('#shopCard').addEventListener('toggle', shopShown);  // also when its own title folds it
 $('#shopToggle').addEventListener('click', () => {
   const card = $('#shopCard');
   card.open = !card.open;
+  shopShown();
   if (card.open) card.scrollIntoView({ block: 'nearest' });
 });
 $('#charSel').addEventListener('change', (e) => {
