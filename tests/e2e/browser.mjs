@@ -5,7 +5,8 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
-import { root } from '../companion/harness.mjs';
+import { root, startCompanion, tempHome } from '../companion/harness.mjs';
+import { saveEnv } from './saves.mjs';
 
 export const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
 export const APP_URL = 'http://127.0.0.1:47819/';
@@ -90,6 +91,24 @@ export function withWebHost() {
   after(async () => {
     await env.browser?.close();
     await env.host?.close();
+  });
+  return env;
+}
+
+// A companion over a home of its own and a browser for a test file's tests:
+// `prepare(home)` writes the saves and folders first. Read `home`,
+// `companion` and `browser` once the tests run; the home goes after them.
+export function withCompanion(prepare) {
+  const env = { home: tempHome() };
+  before(async () => {
+    await prepare(env.home);
+    env.companion = await startCompanion({ home: env.home, env: saveEnv(env.home) });
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.companion?.stop();
+    fs.rmSync(env.home, { recursive: true, force: true });
   });
   return env;
 }

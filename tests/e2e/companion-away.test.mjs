@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { request, root, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
+import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
 import { localSaves, saveEnv, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
 
@@ -52,10 +52,12 @@ test('a stopped companion is said, with how to start it; the page stays in compa
   // Asking again and finding nothing leaves the message as it is.
   await page.waitForEvent('requestfailed', (r) => new URL(r.url()).pathname === '/api/info');
   assert.equal(await page.textContent('#syncStatus'), AWAY);
-  // Trying meanwhile starts the saves and the gear data, which stop again at their first request.
-  await page.click('#syncAll');
-  await statusIs('sync', AWAY);
-  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent === "Cairnkeeper isn't running: gear names wait until it's back.");
+  // The summary beside it says the companion is away, not what was synced before.
+  assert.equal(await page.textContent('#syncSum'), "Cairnkeeper isn't running: nothing syncs until it's back");
+  await page.click('#syncAll');  // trying meanwhile says why it can't, and changes nothing
+  await toastSays(page, "Can't sync while Cairnkeeper isn't running. Start it again: this page picks up by itself.");
+  assert.equal(await page.textContent('#syncStatus'), AWAY);
+  assert.equal(await page.textContent('#gameStatus'), "Cairnkeeper isn't running: gear names wait until it's back.");
 });
 
 test('the page picks up by itself when the companion answers again, and sends what changed meanwhile', async () => {
@@ -66,6 +68,7 @@ test('the page picks up by itself when the companion answers again, and sends wh
   await page.waitForFunction(() => ck.get().chars[0].level === 13);
   await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith('Connected'));
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot live');
+  assert.equal(await page.textContent('#syncSum'), '✓ 1 character · gear ready');
   await waitFor(async () => JSON.parse((await request('/api/state')).body).hallSort === 'level');
   assert.deepEqual(await shown(CHAR_BUTTONS), [false, false, false]);
   assert.deepEqual(page.errors, []);

@@ -17,12 +17,13 @@ function drawFold(min) {
 
 function drawSummary() {
   const synced = savesSynced();
-  const { gear } = now();
+  const { away, gear } = now();
   const ready = gear.ready && !gear.unmatched;
   document.body.classList.toggle('synced', now().synced);
   const n = get().chars.filter((c) => c && c.link && c.status !== 'fallen').length;
-  $('#syncSum').textContent = savesReading() ? 'reading your saves…'
-    : synced ? `✓ ${n} character${n === 1 ? '' : 's'}${ready ? ' · gear ready' : ''}` : 'not synced';
+  $('#syncSum').textContent = away ? "Cairnkeeper isn't running: nothing syncs until it's back"
+    : savesReading() ? 'reading your saves…'
+      : synced ? `✓ ${n} character${n === 1 ? '' : 's'}${ready ? ' · gear ready' : ''}` : 'not synced';
   // The first time everything is ready the card folds itself, unless the user
   // chose; on a small screen once the saves are in, so that the shrine list shows.
   if (synced && (ready || SMALL_SCREEN.matches) && !get().syncMinSet && !$('#wizModal').classList.contains('open')) {
@@ -38,7 +39,7 @@ export function init() {
     drawFold(!!s.syncMin);
     drawSummary();
   });
-  watch(['sync', 'gear', 'synced'], drawSummary);
+  watch(['sync', 'gear', 'synced', 'away'], drawSummary);
   // Closing the wizard may be the moment the sync card folds itself.
   new MutationObserver(drawSummary).observe($('#wizModal'), { attributes: true, attributeFilter: ['class'] });
   $('#syncMin').addEventListener('click', () => update((s) => {

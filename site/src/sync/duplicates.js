@@ -71,7 +71,7 @@ function oneHolderPerLink(chars) {
 export function mergeDuplicates() {
   const merged = [];
   update((s) => mergeInto(s, merged));
-  if (merged.length) toast(`Listed once now: ${[...new Set(merged)].join(', ')} (read twice, through two save folders)`);
+  if (merged.length) toast(`Listed once now: ${[...new Set(merged)].sort((a, b) => a.localeCompare(b)).join(', ')} (read twice, through two save folders)`);
 }
 
 // The merge within the state `s`; false when nothing changed. The names of

@@ -119,6 +119,7 @@ export function init(bound) {
 
   $('#syncAll').addEventListener('click', async () => {
     const s = get();
+    if (now().away) return toast("Can't sync while Cairnkeeper isn't running. Start it again: this page picks up by itself.");
     if (now().syncButtons === 'live') {
       await handlers.refresh();
       return toast('Synced');
