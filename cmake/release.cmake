@@ -21,3 +21,14 @@ if(CK_PORTABLE AND NOT WIN32)
   # before the linked-in C++ runtime asks for the symbol.
   set(CK_PORTABLE_SOURCES ${CMAKE_SOURCE_DIR}/companion/glibc_compat.cpp)
 endif()
+
+# The same bytes from every build of one commit, wherever it is built and
+# whenever (tools/check-release.sh builds twice and compares): no build path
+# in what is compiled (__FILE__ in assertions, debug info), and no link time in
+# the Windows program's header. The compilers take their date from
+# SOURCE_DATE_EPOCH, which tools/build-release.sh sets to the commit's time.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=./ -ffile-prefix-map=${CMAKE_BINARY_DIR}/=./build/
+                    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=./ -fmacro-prefix-map=${CMAKE_BINARY_DIR}/=./build/)
+if(WIN32)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
