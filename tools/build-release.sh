@@ -2,9 +2,10 @@
 # One release build of a commit, unsigned, into a folder of its own:
 #   OUT/src        the commit's files (git archive), with the page's build tools
 #   OUT/linux, OUT/windows   the two build folders
-#   OUT/dist       what goes to the web site: download/ (the two programs,
-#                  stripped and checked to be portable) and site/ (the page,
-#                  its assets, the download page and its screenshot)
+#   OUT/dist/site  the web site as it goes up: the page (index.html, assets/),
+#                  the download page (download.html, tracker.png) and
+#                  download/ with the two programs, stripped and checked to be
+#                  portable, their SHA256SUMS and verify.sh
 # Every byte under OUT/dist follows from the commit: the compilers' date is the
 # commit's (SOURCE_DATE_EPOCH), no build path reaches the programs, the page
 # and its pictures are made from fixed inputs. tools/release.sh signs it;
@@ -36,13 +37,13 @@ cmake --build "$out/windows" -j"$jobs" --target Cairnkeeper >/dev/null
 cmake -S "$src" -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DCK_PORTABLE=ON -DCK_TESTS=OFF >/dev/null
 cmake --build "$out/linux" -j"$jobs" --target cairnkeeper >/dev/null
 
-dist=$out/dist
-mkdir -p "$dist/download" "$dist/site"
-x86_64-w64-mingw32-strip -o "$dist/download/Cairnkeeper.exe" "$out/windows/Cairnkeeper.exe"
-strip -o "$dist/download/cairnkeeper" "$out/linux/cairnkeeper"
-bash "$src/tools/check-portable.sh" "$dist/download/cairnkeeper" "$dist/download/Cairnkeeper.exe" >/dev/null
+site=$out/dist/site
+mkdir -p "$site/download"
+x86_64-w64-mingw32-strip -o "$site/download/Cairnkeeper.exe" "$out/windows/Cairnkeeper.exe"
+strip -o "$site/download/cairnkeeper" "$out/linux/cairnkeeper"
+bash "$src/tools/check-portable.sh" "$site/download/cairnkeeper" "$site/download/Cairnkeeper.exe" >/dev/null
 # The page as the program embeds it, then the download page beside it.
-cp -r "$out/linux/site/index.html" "$out/linux/site/assets" "$dist/site/"
-node "$src/tools/download-page/build.mjs" "$src" "$dist"
+cp -r "$out/linux/site/index.html" "$out/linux/site/assets" "$site/"
+node "$src/tools/download-page/build.mjs" "$src" "$site"
 # Fixed times on everything, so that a copy or an archive of the folder is the same too.
-find "$dist" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+find "$out/dist" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +

@@ -1,0 +1,71 @@
+// The picture of the tracker on the download page: the built page in web mode
+// in headless chromium, with a fixed made-up character, a fixed clock and a
+// fixed window, so that every build of one commit draws the same pixels.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const SHOT = { width: 1280, height: 800 };
+
+const TYPES = { '.html': 'text/html; charset=utf-8', '.webp': 'image/webp', '.png': 'image/png', '.woff2': 'font/woff2' };
+const NOW = Date.UTC(2026, 5, 1, 12);
+
+// A level 84 hardcore character tracked by hand, part way through Normal and Elite.
+const NORMAL = [1515, 7546, 1517, 84288, 1891, 89871, 2036, 673, 82909, 82664, 780, 1538, 89776, 2072, 730, 7435];
+const marks = (keys) => Object.fromEntries(keys.map((k, i) => [k, NOW - (keys.length - i) * 3600e3]));
+const STATE = {
+  chars: [
+    { id: 'r1', name: 'Ravenna', cls: 'Witch Hunter (Nightblade + Occultist)', level: 84, status: 'alive', created: NOW - 864e5 * 40,
+      done: { normal: marks(NORMAL), elite: marks(NORMAL.slice(0, 6)), ultimate: {} }, bonus: 4, hc: true },
+    { id: 't1', name: 'Brother Tam', cls: 'Warder (Soldier + Shaman)', level: 37, status: 'alive', created: NOW - 864e5 * 12,
+      done: { normal: marks(NORMAL.slice(0, 5)), elite: {}, ultimate: {} }, bonus: 0, hc: true },
+  ],
+  active: 'r1',
+  sel: 2072,
+  syncMin: true,
+  syncMinSet: true,
+};
+
+function host(dir) {
+  const server = http.createServer((req, res) => {
+    let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (rel.endsWith('/')) rel += 'index.html';
+    const file = path.join(dir, path.normalize(rel));
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Writes the picture of `siteDir/index.html` to `out` (PNG).
+export async function shootTracker(siteDir, out) {
+  const server = await host(path.resolve(siteDir));
+  const browser = await chromium.launch({
+    executablePath: process.env.CK_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run', '--font-render-hinting=none', '--disable-lcd-text'],
+  });
+  try {
+    const context = await browser.newContext({ viewport: SHOT, deviceScaleFactor: 1, locale: 'en-US', timezoneId: 'UTC' });
+    const page = await context.newPage();
+    // Nothing from outside: the page draws from its own files only.
+    await page.route(/^(?!http:\/\/127\.0\.0\.1:)/, (r) => r.abort());
+    await page.clock.install({ time: NOW });
+    await page.addInitScript((s) => localStorage.setItem('qarn-tracker-v1', s), JSON.stringify(STATE));
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.evaluate(async () => {
+      await globalThis.started;
+      await document.fonts.ready;
+    });
+    await page.screenshot({ path: out, animations: 'disabled', caret: 'hide' });
+  } finally {
+    await browser.close();
+    await new Promise((r) => server.close(r));
+  }
+}
