@@ -22,7 +22,6 @@ const STATE = {
       done: { normal: marks(NORMAL.slice(0, 5)), elite: {}, ultimate: {} }, bonus: 0, hc: true },
   ],
   active: 'r1',
-  sel: 2072,
   syncMin: true,
   syncMinSet: true,
 };
