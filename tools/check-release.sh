@@ -35,7 +35,7 @@ if ! diff -r "$first/dist" "$second/dist" >/dev/null; then
   exit 1
 fi
 files=$(find "$first/dist/site" -type f | wc -l)
-echo "check-release: the two builds are identical ($files files: $(cd "$first/dist/site" && echo download/Cairnkeeper.exe download/cairnkeeper index.html download.html tracker.png) and the rest)"
+echo "check-release: the two builds are identical, byte for byte ($files files: the programs, the page, its assets, the download page)"
 # The release is that build and its signatures, nothing else.
 signed='^(site\.json|download/(version\.json|version-linux\.json|SHA256SUMS\.sig|cairnkeeper-release\.pem))$'
 while IFS= read -r f; do

@@ -48,7 +48,8 @@ export async function shootTracker(siteDir, out) {
     executablePath: process.env.CK_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run', '--font-render-hinting=none', '--disable-lcd-text'],
+      '--disable-sync', '--no-first-run', '--font-render-hinting=none', '--disable-lcd-text',
+      '--num-raster-threads=1', '--disable-partial-raster', '--disable-skia-runtime-opts'],
   });
   try {
     const context = await browser.newContext({ viewport: SHOT, deviceScaleFactor: 1, locale: 'en-US', timezoneId: 'UTC' });
@@ -58,10 +59,17 @@ export async function shootTracker(siteDir, out) {
     await page.clock.install({ time: NOW });
     await page.addInitScript((s) => localStorage.setItem('qarn-tracker-v1', s), JSON.stringify(STATE));
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    // Every face and picture in place before the shot: a face is fetched
+    // only once some text asks for it, which can come after fonts.ready.
     await page.evaluate(async () => {
       await globalThis.started;
+      await Promise.all([...document.fonts].map((f) => f.load()));
       await document.fonts.ready;
+      await Promise.all([...document.images].map((i) => i.decode().catch(() => {})));
     });
+    // Nothing caught halfway: no transition runs, nothing holds the focus.
+    await page.addStyleTag({ content: '*, *::before, *::after { transition: none !important; animation: none !important; }' });
+    await page.evaluate(() => document.activeElement?.blur());
     await page.screenshot({ path: out, animations: 'disabled', caret: 'hide' });
   } finally {
     await browser.close();
