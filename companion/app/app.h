@@ -76,7 +76,7 @@ struct App {
   Args args;
   std::string siteBase;
   std::string mapBase;  // the map service's page base address
-  std::string releaseKey;  // the public key an update's manifest must be signed with
+  std::string releaseKey;  // the public key an update's manifest must be signed with (update/key_change)
   std::string dataDir;
   std::string siteDir;
   std::string updatedFrom;

@@ -9,6 +9,7 @@
 #include "app/app_window.h"
 #include "app/idle.h"
 #include "update/installer.h"
+#include "update/key_change.h"
 #include "fs/paths.h"
 #include "fs/temp_leftovers.h"
 #include "update/release_key.h"
@@ -55,6 +56,7 @@ int runCompanion(const Args& args) {
   // 3-4. Log (rotated once the port is ours, step 9).
   app.log.open(app.dataDir);
   app.log.line(format("Cairnkeeper %s starting, data in %s", kVersion, app.dataDir.c_str()));
+  loadReleaseKey(app);
 
   // 5. Settings.
   loadConfig(app.config, app.dataDir);

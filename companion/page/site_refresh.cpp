@@ -8,6 +8,8 @@
 #include "fs/path_clean.h"
 #include "fs/read_only_file.h"
 #include "fs/paths.h"
+#include "update/key_change.h"
+#include "update/release_check.h"
 #include "update/site_manifest.h"
 #include "util/text.h"
 #include "update/version_order.h"
@@ -101,7 +103,10 @@ void refreshSite(App& app, std::chrono::nanoseconds limit) {
   if (!listing.ok()) return skipped(listing.err);
   auto manifest = parseSiteManifest(listing.value);
   if (!manifest.ok()) return skipped(manifest.err);
-  if (auto problem = siteManifestProblem(manifest.value, app.releaseKey, oldest); !problem.empty())
+  std::string key = signingKey(app, listing.value, [&](const std::string& k) {
+    return signedBy(siteSignedText(manifest.value), manifest.value.sig, k);
+  });
+  if (auto problem = siteManifestProblem(manifest.value, key.empty() ? app.releaseKey : key, oldest); !problem.empty())
     return skipped(problem);
 
   auto page = download(app, "index.html", limit);

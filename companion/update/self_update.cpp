@@ -8,6 +8,7 @@
 
 #include "http/handlers.h"
 #include "update/installer.h"
+#include "update/key_change.h"
 #include "fs/paths.h"
 #include "update/release_check.h"
 #include "page/site_refresh.h"
@@ -59,7 +60,7 @@ std::string installUpdate(App& app, const std::string& exe) {
   }
   auto m = parseManifest(reply.value.body);
   if (!m.ok() || reply.value.status != 200 || reply.value.cut || !offersUpdate(m.value, kVersion)) return "";
-  if (!signatureValid(m.value, app.releaseKey)) {
+  if (signingKey(app, reply.value.body, [&](const std::string& key) { return signatureValid(m.value, key); }).empty()) {
     app.log.line("update rejected (manifest not signed by the release key)");
     return "";
   }

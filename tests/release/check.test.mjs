@@ -8,8 +8,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { root } from '../companion/harness.mjs';
+import { keyChange, signRelease } from '../../tools/sign-release.mjs';
 import { verifyRelease } from '../../tools/verify-release.mjs';
-import { fakeRelease, tempDir } from './fake-release.mjs';
+import { fakeRelease, tempDir, version } from './fake-release.mjs';
 
 const files = (dir) => fs.readdirSync(dir, { recursive: true }).filter((f) => fs.statSync(path.join(dir, f)).isFile()).sort();
 function assertSameTree(a, b) {
@@ -72,5 +73,18 @@ test('a release signed with a throwaway key checks, and a changed byte in any fi
     fs.writeFileSync(target, bytes);
   }
   assert.deepEqual(verifyRelease(site, publicPem(key)).bad, []);
+  fs.rmSync(site, { recursive: true });
+});
+
+test('a release after a key change carries the change, and the check follows it to the key that signed', async () => {
+  const [oldKey, key] = [newKey(), newKey()];
+  const site = await fakeRelease(tempDir('ck-release-'));
+  signRelease(key, site, version, [keyChange(oldKey, key)]);
+  const { good, bad } = verifyRelease(site, publicPem(key));
+  assert.deepEqual(bad, []);
+  assert.equal(good.filter((g) => /key change .* is signed$/.test(g)).length, 3);
+  // A change that doesn't lead to the key that signed is reported.
+  signRelease(key, site, version, [keyChange(oldKey, newKey())]);
+  assert.equal(verifyRelease(site, publicPem(key)).bad.filter((b) => b.endsWith('the key changes end at the release key: they end elsewhere')).length, 3);
   fs.rmSync(site, { recursive: true });
 });
