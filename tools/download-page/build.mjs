@@ -64,8 +64,12 @@ export async function buildDownloadPage(src, dist) {
     linuxSha: facts.cairnkeeper.sha,
     changes: changesHTML(changes),
   };
+  // The tracker's own brand, leading back to it.
+  const brand = fs.readFileSync(path.join(src, 'site/src/frame.html'), 'utf8').match(/<a class="brand"[\s\S]*?<\/a>/)?.[0];
+  if (!brand) throw new Error('site/src/frame.html has no <a class="brand"> for the download page');
   const page = fs.readFileSync(path.join(here, 'page.html'), 'utf8')
     .replace('<!-- @style -->', () => `<style>\n${css}</style>`)
+    .replace('<!-- @brand -->', () => brand.replace(/href="[^"]*"/, 'href="index.html"'))
     .replace(/\{\{(\w+)\}\}/g, (_, k) => {
       if (!(k in fill)) throw new Error(`page.html: nothing fills {{${k}}}`);
       return String(fill[k]);

@@ -1,14 +1,11 @@
 // The picture of the tracker on the download page: the built page in web mode
 // in headless chromium, with a fixed made-up character, a fixed clock and a
 // fixed window, so that every build of one commit draws the same pixels.
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { staticHost } from '../static-host.mjs';
 
 export const SHOT = { width: 1280, height: 800 };
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.webp': 'image/webp', '.png': 'image/png', '.woff2': 'font/woff2' };
 const NOW = Date.UTC(2026, 5, 1, 12);
 
 // A level 84 hardcore character tracked by hand, part way through Normal and Elite.
@@ -26,24 +23,9 @@ const STATE = {
   syncMinSet: true,
 };
 
-function host(dir) {
-  const server = http.createServer((req, res) => {
-    let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.join(dir, path.normalize(rel));
-    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 // Writes the picture of `siteDir/index.html` to `out` (PNG).
 export async function shootTracker(siteDir, out) {
-  const server = await host(path.resolve(siteDir));
+  const host = await staticHost(siteDir);
   const browser = await chromium.launch({
     executablePath: process.env.CK_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -58,7 +40,7 @@ export async function shootTracker(siteDir, out) {
     await page.route(/^(?!http:\/\/127\.0\.0\.1:)/, (r) => r.abort());
     await page.clock.install({ time: NOW });
     await page.addInitScript((s) => localStorage.setItem('qarn-tracker-v1', s), JSON.stringify(STATE));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.goto(host.url);
     // Every face and picture in place before the shot: a face is fetched
     // only once some text asks for it, which can come after fonts.ready.
     await page.evaluate(async () => {
@@ -73,6 +55,6 @@ export async function shootTracker(siteDir, out) {
     await page.screenshot({ path: out, animations: 'disabled', caret: 'hide' });
   } finally {
     await browser.close();
-    await new Promise((r) => server.close(r));
+    await host.close();
   }
 }
