@@ -65,7 +65,7 @@ export function siteFiles(dir) {
 }
 
 // A key change: the old key hands over to the new one, signed by the old;
-// the companion builds the same text (update/key_change).
+// the companion builds the same text (platform/release_key_change).
 export const keyChangeText = (from, to) => `cairnkeeper-key-change\n${from}\n${to}\n`;
 export function keyChange(oldKey, newKey) {
   const from = publicKeyHex(oldKey), to = publicKeyHex(newKey);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "util/result.h"
-#include "live/game_memory.h"
+#include "platform/game_memory.h"
 
 #ifdef _WIN32
 #include <winsock2.h>

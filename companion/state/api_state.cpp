@@ -1,25 +1,25 @@
 // /api/state: the page's whole tracker state, stored as sent. The server hands
 // on only bodies that arrived whole and within the route's limit.
-#include "app/app.h"
-#include "http/handlers.h"
 #include "fs/paths.h"
 #include "fs/read_only_file.h"
+#include "state/api.h"
 #include "state/state_store.h"
 
-void apiState(App& app, const Req& req, Res& res) {
-  std::lock_guard lock(app.stateLock);
-  if (req.method == "GET") {
-    auto stored = readWholeFile(joinPath(app.dataDir, "tracker.json"));
-    if (!stored.ok()) {
-      res.status = 204;
-      return;
-    }
-    res.status = 200;
-    return res.set_content(std::move(stored.value), "application/json");
+void getState(StateContext& ctx, const Req&, Res& res) {
+  std::lock_guard lock(ctx.stateLock);
+  auto stored = readWholeFile(joinPath(ctx.dataDir, "tracker.json"));
+  if (!stored.ok()) {
+    res.status = 204;
+    return;
   }
-  if (req.method != "POST") return writeError(res, 405, "GET or POST");
+  res.status = 200;
+  res.set_content(std::move(stored.value), "application/json");
+}
+
+void postState(StateContext& ctx, const Req& req, Res& res) {
+  std::lock_guard lock(ctx.stateLock);
   if (!acceptableState(req.body)) return writeError(res, 400, "bad data");
-  if (std::string err = storeState(app.dataDir, req.body, localDay(std::chrono::system_clock::now())); !err.empty())
+  if (std::string err = storeState(ctx.dataDir, req.body, localDay(std::chrono::system_clock::now())); !err.empty())
     return writeError(res, 500, err);
   writeText(res, "ok");
 }

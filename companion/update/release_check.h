@@ -36,12 +36,5 @@ std::string signedText(const Manifest& m);
 // 130 hexadecimal digits).
 bool signatureValid(const Manifest& m, const std::string& publicKeyHex);
 
-// Whether `sigHex` (r and s, 128 hexadecimal digits) signs `text` with the
-// key `publicKeyHex`; the one check behind every signed download.
-bool signedBy(std::string_view text, std::string_view sigHex, const std::string& publicKeyHex);
-
 // At least 1 MiB, starting with the executable magic, with the manifest's digest.
 bool downloadAcceptable(const Manifest& m, std::string_view data);
-
-// Hexadecimal digits to bytes; an error on odd length or another character.
-Result<std::string> unhex(std::string_view hex);

@@ -63,8 +63,8 @@ describe('file listing and reading', () => {
     assert.equal(r.headers['last-modified'], undefined);
     assert.equal(r.headers.etag, undefined);
 
-    const allowed = ['x.GDC', 'map.fow', 'database/x.arz', 'Text_EN.arc', 'resources/Levels.arc', 'Quests.arc', 'quests.gdd', 'transfer.gst', 'Transfer.GSH'];
-    const refused = ['notes.txt', 'x.gdc.bak', 'Text_DE.arc', 'mytext_en.arc', 'xquests.gdd', 'x.exe', 'x.json', 'gdc', 'transfer.gsm', 'mytransfer.gst'];
+    const allowed = ['x.GDC', 'map.fow', 'database/x.arz', 'Text_EN.arc', 'resources/Levels.arc', 'Quests.arc', 'quests.gdd', 'transfer.gst', 'Transfer.GSH', 'reagents.gst', 'Reagents.GSH'];
+    const refused = ['notes.txt', 'x.gdc.bak', 'Text_DE.arc', 'mytext_en.arc', 'xquests.gdd', 'x.exe', 'x.json', 'gdc', 'transfer.gsm', 'mytransfer.gst', 'reagents.gsx', 'myreagents.gsh'];
     for (const p of [...allowed, ...refused]) put(path.join(h.game, p), 'data');
     for (const p of allowed) assert.equal((await read('game', p)).status, 200, p);
     for (const p of refused) {

@@ -77,48 +77,72 @@ export function item(fields = {}) {
   if (typeof fields === 'string') fields = { base: fields };
   return {
     base: '', prefix: '', suffix: '', modifier: '', transmute: '', seed: 0,
-    relic: '', relicBonus: '', relicSeed: 0, augment: '', unknown: 0, augmentSeed: 0,
-    relicLevel: 0, extra: [0, 0, 0, 0], stack: 1, attached: 0, ...fields,
+    relic: '', relicBonus: '', relicSeed: 0, augment: '', augmentLevel: 0, augmentSeed: 0,
+    ascendant: '', ascendantUnused: '', relicLevel: 0, extra: [0, 0, 0, 0], stack: 1,
+    seedRerolls: 0, affixRerolls: 0, attached: 0, ...fields,
   };
 }
 
-// The record every item shares, up to its stack size.
-export function writeItem(w, it, extraWords) {
+// The container version from which the game writes the current item record
+// and closes each stash tab with its symbol and name (game version 1.3).
+export const CURRENT = 11;
+
+// The record every item shares. In the current layout, after the augment's
+// level and seed: the ascendant affix, a second text the game writes and
+// never reads back, the relic level, the stack count, the seed rerolls and
+// the affix rerolls. Older containers: the relic level, `extraWords` more
+// words (0 or 4 were written), the stack count.
+export function writeItem(w, it, version, extraWords = 0) {
   it = item(it);
   w.str(it.base).str(it.prefix).str(it.suffix).str(it.modifier).str(it.transmute);
   w.int(it.seed).str(it.relic).str(it.relicBonus).int(it.relicSeed).str(it.augment);
-  w.int(it.unknown).int(it.augmentSeed).int(it.relicLevel);
+  w.int(it.augmentLevel).int(it.augmentSeed);
+  if (version >= CURRENT) {
+    w.str(it.ascendant).str(it.ascendantUnused).int(it.relicLevel).int(it.stack);
+    w.int(it.seedRerolls).int(it.affixRerolls);
+    return;
+  }
+  w.int(it.relicLevel);
   for (let i = 0; i < extraWords; i++) w.int(it.extra[i] ?? 0);
   w.int(it.stack);
 }
 
-function writeEquipped(w, it, extraWords) {
-  writeItem(w, it, extraWords);
+function writeEquipped(w, it, version, extraWords) {
+  writeItem(w, it, version, extraWords);
   w.byte(item(it).attached);
 }
 
-// Bags place items by whole cells after a flag byte; stash pages (personal
-// and shared) by float coordinates after their size.
+// Bags place items by whole cells after a flag byte; stash tabs (personal
+// and shared) by float coordinates after their size, and in the current
+// layout end with four words (two unused, the symbol and its colour) and
+// the tab's name.
 export const BAG = {
   head(w, c) { w.byte(c.flag ?? 0); },
   place(w, it) { w.int(it.x ?? 0).int(it.y ?? 0); },
+  tail() {},
 };
 export const PAGE = {
   head(w, c) { w.int(c.width ?? 10).int(c.height ?? 18); },
   place(w, it) { w.float(it.x ?? 0).float(it.y ?? 0); },
+  tail(w, c, version) {
+    if (version < CURRENT) return;
+    w.int(0).int(0).int(c.symbol ?? 0).int(c.symbolColour ?? 0).wstr(c.name ?? '');
+  },
 };
 
-// A bag or stash page: a nested block. `items` may hold `count` to write
-// another item count; `tail` adds decoded bytes after the items.
-export function writeContainer(w, c = {}, kind, extraWords) {
+// A bag or stash tab: a nested block, written in the layout of its
+// container's `version`. `items` may hold `count` to write another item
+// count; `tail` adds decoded bytes at its end.
+export function writeContainer(w, c = {}, kind, version, extraWords = 0) {
   w.int(c.id ?? 0).framed(() => {
     const items = c.items ?? [];
     kind.head(w, c);
     w.int(c.count ?? items.length);
     for (const it of items) {
-      writeItem(w, it, c.extraWords ?? extraWords);
+      writeItem(w, it, version, c.extraWords ?? extraWords);
       kind.place(w, it);
     }
+    kind.tail(w, c, version);
     if (c.tail) w.bytes(c.tail);
   }, c.length);
   w.next(c.endWord ?? 0);
@@ -146,18 +170,18 @@ const BLOCK_WRITERS = {
     const version = b.version ?? 4;
     w.int(version).byte(b.hasInventory ?? 1);
     if (!(b.hasInventory ?? 1)) return;
-    const extra = b.extraWords ?? (version >= 11 ? 4 : 0);
+    const extra = b.extraWords ?? 0;
     const sacks = b.sacks ?? [{}];
     w.int(b.sackCount ?? sacks.length).int(b.focusedSack ?? 0).int(b.selectedSack ?? 0);
-    for (const s of sacks) writeContainer(w, s, BAG, extra);
+    for (const s of sacks) writeContainer(w, s, BAG, version, extra);
     w.byte(b.useAlt ? 1 : 0);
     const equipment = b.equipment ?? [];
-    for (let i = 0; i < 12; i++) writeEquipped(w, equipment[i] ?? {}, extra);
+    for (let i = 0; i < 12; i++) writeEquipped(w, equipment[i] ?? {}, version, extra);
     const weapons = b.weapons ?? [];
     for (let s = 0; s < 2; s++) {
       w.byte(0);
-      writeEquipped(w, weapons[s]?.[0] ?? {}, extra);
-      writeEquipped(w, weapons[s]?.[1] ?? {}, extra);
+      writeEquipped(w, weapons[s]?.[0] ?? {}, version, extra);
+      writeEquipped(w, weapons[s]?.[1] ?? {}, version, extra);
     }
   },
   4(w, b) {
@@ -166,7 +190,7 @@ const BLOCK_WRITERS = {
     if (version < 6) return;
     const pages = b.pages ?? [{}];
     w.int(b.pageCount ?? pages.length);
-    for (const p of pages) writeContainer(w, p, PAGE, 0);
+    for (const p of pages) writeContainer(w, p, PAGE, version);
   },
   5(w, b) {
     BLOCK_WRITERS[6](w, b);

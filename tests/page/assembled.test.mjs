@@ -23,7 +23,7 @@ test('the assembled scripts parse, and no top-level name is declared twice', () 
 test('the readers script runs without a DOM and leaves its readers as page globals', () => {
   const ctx = vm.createContext({ TextDecoder, TextEncoder });
   vm.runInContext(scripts[0], ctx);
-  assert.deepEqual(['GDSave', 'GDStash', 'GDDB', 'GDQuest'].map((n) => typeof ctx[n]), ['object', 'object', 'object', 'object']);
+  assert.deepEqual(['GDSave', 'GDStash', 'GDStorage', 'GDDB', 'GDQuest'].map((n) => typeof ctx[n]), ['object', 'object', 'object', 'object', 'object']);
 });
 
 // The bundle turns the modules' top-level bindings into plain variables, so a

@@ -1,11 +1,12 @@
-// Held counts: a character's bags and personal stash with the shared stash of
-// its mode, matched to names through the game's item records.
+// Held counts: a character's bags and personal stash with the shared stash and
+// the material storage of its mode, matched to names through the game's item
+// records, and where each count sits.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadModules } from './page-modules.mjs';
 
 const page = await loadModules(['tracker/held.js', 'gear/item-names.js']);
-const { ItemNames, SharedStash, heldCounts, heldBases } = page;
+const { ItemNames, MaterialStorage, SharedStash, heldCounts, heldBases } = page;
 
 const CRYSTAL = 'records/items/materia/compa_aethercrystal.dbr';
 const SHARD = 'records/items/crafting/materials/craft_aethershard.dbr';
@@ -28,11 +29,32 @@ test('bags and stash with the shared stash of the character\'s mode, by lower-ca
   assert.equal(await ItemNames.lookUp(async () => 'x', [CRYSTAL]), false, 'names already known are not asked again');
 });
 
+test('the material storage of the mode counts too, and every count says where it sits', async () => {
+  ItemNames.reset(true);
+  SharedStash.hc = { held: { [CRYSTAL]: 2 } };
+  SharedStash.sc = null;
+  MaterialStorage.hc = { held: { [CRYSTAL]: 120, [SHARD]: 4 } };
+  MaterialStorage.sc = { held: { [SHARD]: 1000 } };
+  const hc = { hc: true, snap: { inventory: { held: { [CRYSTAL]: 35 }, stashHeld: { [CRYSTAL]: 5 } } } };
+  // A snapshot from before the stash was told apart counts it with the bags.
+  const older = { hc: false, snap: { inventory: { held: { [CRYSTAL]: 7 } } } };
+  await ItemNames.lookUp(async (k) => NAMES[k] ?? '', heldBases([hc, older]));
+  const where = (c) => Object.fromEntries([...heldCounts(c).where].map(([k, v]) => [k, { ...v }]));
+  assert.deepEqual(counts(hc), { 'aether crystal': 157, 'aether shard': 4 });
+  assert.deepEqual(where(hc), { 'aether crystal': { bags: 30, stash: 5, shared: 2, storage: 120 }, 'aether shard': { storage: 4 } });
+  assert.deepEqual(where(older), { 'aether crystal': { bags: 7 }, 'aether shard': { storage: 1000 } });
+  MaterialStorage.hc = { error: 'written by a newer Grim Dawn than this tracker knows: update Cairnkeeper' };
+  assert.deepEqual(counts(hc), { 'aether crystal': 37 });
+  assert.equal(heldCounts(hc).storage.error, MaterialStorage.hc.error);
+  MaterialStorage.hc = null;
+  MaterialStorage.sc = null;
+});
+
 test('no save, no gear data, names still coming, a shared stash that could not be read', async () => {
   SharedStash.hc = { error: 'bad stash page count' };
   assert.equal(heldCounts({ name: 'by hand' }), null);
   ItemNames.reset(false);
-  assert.deepEqual(structuredClone(heldCounts(char(true, { [CRYSTAL]: 1 }))), { shared: { error: 'bad stash page count' }, needsGear: true });
+  assert.deepEqual(structuredClone(heldCounts(char(true, { [CRYSTAL]: 1 }))), { shared: { error: 'bad stash page count' }, storage: null, newer: false, needsGear: true });
   ItemNames.reset(true);
   assert.equal(heldCounts(char(true, { [CRYSTAL]: 1 })).pending, true);
   // A lookup that finishes after the game data changed adds nothing.

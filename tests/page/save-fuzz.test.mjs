@@ -13,7 +13,8 @@ const UID_TO_SHRINE = page.UID_TO_SHRINE;
 
 const FATAL = /^(unexpected end of file at \d+|not a Grim Dawn character file|bad string length \d+|bad name length \d+|block \d+ runs past end of file)$/;
 const IN_BLOCK = '(unexpected end of file at \\d+|bad string length \\d+|block runs past end of file|overran block|' +
-  'bad sack count|bad stash page count|bad skill count|bad list size \\d+|bad shrine list size \\d+)';
+  'bad sack count|bad stash page count|bad skill count|bad list size \\d+|bad shrine list size \\d+|' +
+  'written by a newer Grim Dawn than this tracker knows: update Cairnkeeper)';
 const WARNING = new RegExp('^block \\d+: ' + IN_BLOCK + '$|' +
   '^block 3: gear not read \\((unexpected end of file at \\d+|bad string length \\d+|overran block|item layout mismatch)\\)$|' +
   '^block (3: bag|4: stash page) \\d+ not read \\((unexpected end of file at \\d+|bad string length \\d+|bad item count \\d+|' +
@@ -89,13 +90,18 @@ const rich = encodeSave(richDesc);
 // everything after it into noise, so the block reader sees local damage.
 const plainRich = encodeSave({ ...richDesc, seed: 0 });
 const real = fs.readFileSync(path.join(fixtures, 'saves', '_TestVanillaFemaleHC', 'player.gdc'));
+// The current game's layout: the newer item record, named tabs, an ascendant affix.
+const currentDesc = { ...richDesc, seed: 0, patch: { ...richDesc.patch,
+  3: { ...richDesc.patch[3], version: 11, equipment: [{ ...richDesc.equipment[0], ascendant: 'records/a.dbr', affixRerolls: 2 }] },
+  4: { ...richDesc.patch[4], version: 11, pages: [{ ...richDesc.patch[4].pages[0], name: 'Crystals' }, {}] } } };
+const current = encodeSave(currentDesc);
 
 test('the intact files parse without warnings', () => {
-  for (const buf of [rich, plainRich, real]) assert.equal(GDSave.parse(buf).warnings, undefined);
+  for (const buf of [rich, plainRich, real, current]) assert.equal(GDSave.parse(buf).warnings, undefined);
 });
 
 test('a file cut at any offset', () => {
-  for (const buf of [rich, real]) {
+  for (const buf of [rich, real, current]) {
     for (let n = 0; n < buf.length; n++) check(buf.subarray(0, n), 'cut at ' + n);
   }
 });
@@ -103,8 +109,8 @@ test('a file cut at any offset', () => {
 test('flipped bits, torn writes and random bytes', () => {
   const rand = rng(20240611);
   const int = (n) => Math.floor(rand() * n);
-  for (let i = 0; i < 4000; i++) {
-    const buf = Uint8Array.from([rich, plainRich, plainRich, real][i % 4]);
+  for (let i = 0; i < 5000; i++) {
+    const buf = Uint8Array.from([rich, plainRich, plainRich, real, current][i % 5]);
     const flips = 1 + int(4);
     for (let f = 0; f < flips; f++) buf[int(buf.length)] ^= 1 << int(8);
     check(buf, 'flips #' + i);

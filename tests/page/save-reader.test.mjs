@@ -123,14 +123,14 @@ test('blocks 5 to 8 and 17 keep their lists', () => {
   });
 });
 
-test('gear: both item layouts, in the order the version asks for', () => {
-  const helm = item({ base: 'records/items/head.dbr', prefix: 'p', relic: 'r', augment: 'a', relicLevel: 2, stack: 1 });
+test('gear: the item layouts of each version, the older ones tried in turn', () => {
+  const helm = item({ base: 'records/items/head.dbr', prefix: 'p', relic: 'r', augment: 'a', relicLevel: 2, stack: 1,
+    ascendant: 'records/items/lootaffixes/ascendant/a001.dbr', ascendantUnused: 'x', seedRerolls: 3, affixRerolls: 4 });
   const cases = [
-    ['v4, no extra words (first try)', 4, 0, true],
-    ['v4, extra words (second try)', 4, 4, true],
-    ['v11, extra words (first try)', 11, 4, true],
-    ['v11, no extra words (second try)', 11, 0, true],
-    ['v10, extra words (second try)', 10, 4, true],
+    ['v4, no extra words (first try)', 4, 0],
+    ['v4, extra words (second try)', 4, 4],
+    ['v10, extra words (second try)', 10, 4],
+    ['v11, the current record', 11, 0],
   ];
   for (const [what, version, extraWords] of cases) {
     const save = parse(encodeSave({
@@ -142,6 +142,8 @@ test('gear: both item layouts, in the order the version asks for', () => {
     assert.equal(save.gear.version, version, what);
     assert.equal(save.gear.useAlt, true, what);
     assert.equal(save.gear.equipment[0].relicLevel, 2, what);
+    assert.equal(save.gear.equipment[0].ascendant, version >= 11 ? helm.ascendant : undefined, what);
+    assert.equal(save.bags[0].items[1].stack, 1, what);
     assert.deepEqual(save.gear.weapons.map((p) => p.map((x) => x.base)), [['sword', ''], ['', 'shield']], what);
     assert.ok(tailOk(save), what);
   }
@@ -152,7 +154,8 @@ test('gear that fits neither layout is left out with the second try\'s reason', 
     [{ id: 3, version: 11, extraWords: 0, tail: [0, 0, 0] }, /^block 3: gear not read \(item layout mismatch\)$/],
     // The second try reads misaligned strings: its own reason is given.
     [{ id: 3, version: 4, tail: [0, 0, 0] }, /^block 3: gear not read \(bad string length \d+\)$/],
-    [{ id: 3, version: 12, extraWords: 2 }, /^block 3: gear not read \(.+\)$/],
+    [{ id: 3, version: 12, sacks: [{ items: [{ base: 'a' }] }, {}] },
+      /^block 3: written by a newer Grim Dawn than this tracker knows: update Cairnkeeper$/],
   ];
   for (const [block, warning] of cases) {
     const save = parse(encodeSave({ blocks: [block, info] }));
@@ -212,6 +215,7 @@ test('inventory snapshot: counts and stacks summed per item record', () => {
   assert.deepEqual(plain(GDSave.snapshot(save).inventory), {
     bags: 2, bagItems: 3, pages: 3, pagesUsed: 1, stashItems: 1, unread: 1,
     held: JSON.parse(`{"${crystal}": 37, "records/items/sword.dbr": 1, "__proto__": 2}`),
+    stashHeld: { [crystal]: 7 },
   });
   assert.equal(GDSave.snapshot(GDSave.parse(encodeSave({ blocks: [info] }))).inventory, null);
 });

@@ -58,7 +58,7 @@ test('summary: pages used, items, and stacks summed per item record', () => {
 });
 
 test('a damaged file fails with one of the reader\'s own texts, or reads with warnings', () => {
-  const FATAL = /^(unexpected end of file at \d+|not a Grim Dawn shared stash file|bad string length \d+|bad stash page count|block 18 runs past end of file|block runs past end of file|overran block)$/;
+  const FATAL = /^(unexpected end of file at \d+|not a Grim Dawn shared stash file|bad string length \d+|bad stash page count|block 18 runs past end of file|block runs past end of file|overran block|written by a newer Grim Dawn than this tracker knows: update Cairnkeeper)$/;
   const WARNING = /^stash page \d+ not read \((unexpected end of file at \d+|bad string length \d+|bad item count \d+|overran its length|item layout mismatch)\)$/;
   const good = encodeStash({ seed: 0, pages: [{ items: [crystal, shard] }, { items: full.slice(0, 3) }, {}] });
   let seed = 7;

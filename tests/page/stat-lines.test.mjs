@@ -65,7 +65,7 @@ test('stat lines of one record, family by family and format by format', async ()
 const TEXT = {
   tagSword: 'Rusted Blade', tagShield: 'Wall', tagLegend: "Amatok's Cowl", tagSet: "Amatok's Harbinger", tagTough: 'Tough',
   tagOfFire: 'of Fire', tagQual: 'Fine', tagRelic: 'Ravager\'s Eye', tagAug: 'Seal of Might', tagSkill: 'Blitz', tagBuff: 'Winter\'s Veil',
-  tagFlavor: '{^y}An old blade.', tagSpeed: 'Speed: Fast', Beast: 'Beasts', tagHuman: 'Humans', tagMastery: 'Soldier',
+  tagFlavor: '{^y}An old blade.', tagSpeed: 'Speed: Fast', Beast: 'Beasts', tagHuman: 'Humans', tagMastery: 'Soldier', tagAscendant: 'Empyrean',
 };
 const RECORDS = {
   'records/items/sword.dbr': { Class: 'WeaponMelee_Sword', itemNameTag: 'tagSword', itemQualityTag: 'tagQual', itemClassification: 'Rare',
@@ -81,6 +81,7 @@ const RECORDS = {
   'records/sets/set.dbr': { setName: 'tagSet' },
   'records/affix/tough.dbr': { lootRandomizerName: 'tagTough', defensiveProtectionModifier: 10 },
   'records/affix/fire.dbr': { lootRandomizerName: 'tagOfFire', offensiveFireModifier: 15 },
+  'records/affix/ascendant.dbr': { lootRandomizerName: 'tagAscendant', offensiveColdModifier: 20 },
   'records/relic.dbr': { description: 'tagRelic', characterStrength: 8 },
   'records/bonus.dbr': { characterLife: 100 },
   'records/aug.dbr': { description: 'tagAug', defensiveFire: 12 },
@@ -122,10 +123,13 @@ test('a rare item: affix names around quality and base, one section per record, 
 
 test('legendary and set items ignore affixes; linked lines name skills, races and pets', async () => {
   const game = await smallGame();
-  const legend = await game.describe({ base: 'records/items/legend.dbr', prefix: 'records/affix/tough.dbr', suffix: 'records/affix/fire.dbr' });
+  const legend = await game.describe({ base: 'records/items/legend.dbr', prefix: 'records/affix/tough.dbr', suffix: 'records/affix/fire.dbr',
+    ascendant: 'records/affix/ascendant.dbr' });
   assert.equal(legend.name, "Amatok's Cowl");
   assert.equal(legend.set, "Amatok's Harbinger");
-  assert.deepEqual(JSON.parse(JSON.stringify(legend.sections)), [{ title: '', lines: ['500 Armor', '+2 to all skills in Soldier', '+1 to gone.dbr', 'Modifies Blitz'] }]);
+  // The ascendant affix rolls on legendaries too: its lines show like any affix's.
+  assert.deepEqual(JSON.parse(JSON.stringify(legend.sections)), [{ title: '', lines: ['500 Armor', '+2 to all skills in Soldier', '+1 to gone.dbr', 'Modifies Blitz'] },
+    { title: 'Ascendant affix: Empyrean', lines: ['+20% Cold Damage'] }]);
 
   const shield = await game.describe({ base: 'records/items/shield.dbr' });
   assert.equal(shield.name, 'Wall');

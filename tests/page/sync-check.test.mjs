@@ -22,8 +22,9 @@ async function page() {
     syncReport: new Map(),
     kv: { del: async () => {} },
     ingest: (folder) => { ingested.push(folder); return true; },
-    readSharedStash: (mode) => { stashes.push(mode); return true; },
-    keepSharedStashes() {},
+    isShared: (f) => !!(f.stash || f.storage),
+    readSharedFile: (f) => { stashes.push(f.stash || f.storage); return true; },
+    keepSharedFiles() {},
   });
   return { Sync: app.Sync, ingested, stashes };
 }

@@ -39,10 +39,12 @@ test('every .gdc file is found with its folder, skipping the game\'s map, formul
   assert.deepEqual(await paths(dir('_Ann', { 'player.gdc': '' })), ['_Ann | _Ann/player.gdc'], 'a character folder picked directly');
 });
 
-test('the shared stashes beside the character folders are found with their mode', async () => {
-  const root = dir('save', { 'transfer.gst': '', 'Transfer.GSH': '', 'transfer.gsm': '', constructor: '', main: { _Ann: { 'player.gdc': '' } } });
-  const found = (await scanFolder(root)).map((f) => [f.path, f.stash]);
-  assert.deepEqual(found, [['save/transfer.gst', 'sc'], ['save/Transfer.GSH', 'hc'], ['main/_Ann/player.gdc', undefined]]);
+test('the shared stashes and material storages beside the character folders are found with their mode', async () => {
+  const root = dir('save', { 'transfer.gst': '', 'Transfer.GSH': '', 'transfer.gsm': '', 'reagents.gsh': '', 'Reagents.gst': '',
+    'transmutes.gst': '', constructor: '', main: { _Ann: { 'player.gdc': '' } } });
+  const found = (await scanFolder(root)).map((f) => [f.path, f.stash, f.storage]);
+  assert.deepEqual(found, [['save/transfer.gst', 'sc', undefined], ['save/Transfer.GSH', 'hc', undefined],
+    ['save/reagents.gsh', undefined, 'hc'], ['save/Reagents.gst', undefined, 'sc'], ['main/_Ann/player.gdc', undefined, undefined]]);
 });
 
 test('folders are entered five levels deep and no deeper', async () => {

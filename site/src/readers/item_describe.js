@@ -88,15 +88,19 @@ export async function describeItem(record, text, item) {
   const quality = text(str(base.itemQualityTag)) || text(str(base.itemStyleTag));
   const rarity = str(base.itemClassification);
   const affixes = !str(base.itemSetName) && !/legendary|epic/i.test(rarity);
-  const [prefix, suffix, relic, bonus, augment] = await Promise.all([
+  // The ascendant affix (the current game's) rolls on any item, sets and
+  // legendaries among them.
+  const [prefix, suffix, relic, bonus, augment, ascendant] = await Promise.all([
     affixes ? record(item.prefix) : null,
     affixes ? record(item.suffix) : null,
     record(item.relic),
     record(item.relicBonus),
     record(item.augment),
+    item.ascendant ? record(item.ascendant) : null,
   ]);
-  const prefixName = prefix ? text(str(prefix.lootRandomizerName)) : '';
-  const suffixName = suffix ? text(str(suffix.lootRandomizerName)) : '';
+  const affixName = (rec) => (rec ? text(str(rec.lootRandomizerName)) : '');
+  const prefixName = affixName(prefix);
+  const suffixName = affixName(suffix);
 
   const sections = [];
   const section = async (rec, title) => {
@@ -107,6 +111,7 @@ export async function describeItem(record, text, item) {
   await section(base, '');
   await section(prefix, prefixName ? 'Prefix: ' + prefixName : '');
   await section(suffix, suffixName ? 'Suffix: ' + suffixName : '');
+  await section(ascendant, 'Ascendant affix' + (affixName(ascendant) ? ': ' + affixName(ascendant) : ''));
   await section(relic, 'Component: ' + named(relic));
   await section(bonus, 'Completion bonus');
   await section(augment, 'Augment: ' + named(augment));

@@ -4,7 +4,7 @@
 // break it; a block that makes no sense is rewound and skipped with a warning
 // rather than failing the whole file.
 import { Reader } from './reader.js';
-import { BAG, PAGE, PAGE_TRIES, readContainer, readItem, tally } from './items.js';
+import { BAG, CURRENT, NEWER, PAGE, layoutsFor, readContainer, readItem, skipNested, tabNames, tally } from './items.js';
 
 export const GDSave = (() => {
   const MAGIC = 0x58434447; // "GDCX"
@@ -112,26 +112,35 @@ export const GDSave = (() => {
   }
 
   // An equipped item: the shared record and whether it is attached.
-  function readEquipped(r, extraWords) {
-    const it = readItem(r, extraWords);
+  function readEquipped(r, layout) {
+    const it = readItem(r, layout);
     it.attached = r.byte();
     return it;
   }
 
-  function readEquipment(r, end, extraWords) {
+  function readEquipment(r, end, layout) {
     const useAlt = r.byte() !== 0;
     const equipment = [];
     for (let i = 0; i < 12; i++) {
       inside(r, end);
-      equipment.push(readEquipped(r, extraWords));
+      equipment.push(readEquipped(r, layout));
     }
     const weapons = [];
     for (let set = 0; set < 2; set++) {
       r.byte();
-      weapons.push([readEquipped(r, extraWords), readEquipped(r, extraWords)]);
+      weapons.push([readEquipped(r, layout), readEquipped(r, layout)]);
     }
     if (r.pos !== end) fail('item layout mismatch');
     return { useAlt, equipment, weapons };
+  }
+
+  // A block of a newer version than these readers know: its nested blocks
+  // are stepped over, so that the key stays right for the blocks after it,
+  // and the rest is left to the caller.
+  function newerBlock(r, save, id, end, nested) {
+    warn(save, 'block ' + id + ': ' + NEWER);
+    save.newer = true;
+    for (let i = 0; i < nested; i++) skipNested(r, end);
   }
 
   function readGear(r, save, end) {
@@ -141,8 +150,8 @@ export const GDSave = (() => {
     if (sacks > MAX_SACKS) fail('bad sack count');
     r.int();
     r.int();
-    // Newer saves usually carry 4 extra words per item; try the likely layout first.
-    const tries = version >= 11 ? [4, 0] : [0, 4];
+    if (version > CURRENT) return newerBlock(r, save, 3, end, sacks);
+    const tries = layoutsFor(version);
     const bags = [];
     for (let i = 0; i < sacks; i++) {
       const bag = readContainer(r, end, BAG, tries);
@@ -153,10 +162,10 @@ export const GDSave = (() => {
     inside(r, end);
     const start = r.snap();
     let err;
-    for (const extra of tries) {
+    for (const layout of tries) {
       r.restore(start);
       try {
-        const eq = readEquipment(r, end, extra);
+        const eq = readEquipment(r, end, layout);
         save.gear = { version, useAlt: eq.useAlt, equipment: eq.equipment, weapons: eq.weapons };
         return;
       } catch (e) {
@@ -167,14 +176,17 @@ export const GDSave = (() => {
     warn(save, 'block 3: gear not read (' + err.message + ')');
   }
 
+  // Stash tabs carry no version of their own: they follow the block's.
   function readStash(r, save, end) {
     const version = r.int();
     if (version < 6) return;
     const n = r.int();
     if (n > MAX_STASH_PAGES) fail('bad stash page count');
+    if (version > CURRENT) return newerBlock(r, save, 4, end, n);
+    const tries = layoutsFor(version);
     const pages = [];
     for (let i = 0; i < n; i++) {
-      const page = readContainer(r, end, PAGE, PAGE_TRIES);
+      const page = readContainer(r, end, PAGE, tries);
       if (page.error) warn(save, 'block 4: stash page ' + (i + 1) + ' not read (' + page.error + ')');
       pages.push(page);
     }
@@ -482,20 +494,30 @@ export const GDSave = (() => {
     return {
       base: it.base, prefix: it.prefix, suffix: it.suffix, relic: it.relic,
       relicBonus: it.relicBonus, augment: it.augment, modifier: it.modifier, transmute: it.transmute,
+      ...(it.ascendant && { ascendant: it.ascendant }),
     };
   }
 
   // The bags and personal stash pages counted, with what they hold by item
-  // record; null when the save has neither block.
+  // record (`held`: both; `stashHeld`: the stash alone) and the tabs' names;
+  // `newer` when either block was written by a newer game. Null when the
+  // save has neither block.
   function inventory(save) {
-    if (!save.bags && !save.stash) return null;
+    if (!save.bags && !save.stash && !save.newer) return null;
     const bags = tally(save.bags || []);
-    const pages = tally(save.stash ? save.stash.pages : [], bags.held);
-    return {
+    const stashPages = save.stash ? save.stash.pages : [];
+    const pages = tally(stashPages);
+    const held = Object.assign(Object.create(null), bags.held);
+    for (const base in pages.held) held[base] = (held[base] || 0) + pages.held[base];
+    const inv = {
       bags: bags.count, bagItems: bags.items,
       pages: pages.count, pagesUsed: pages.used, stashItems: pages.items,
-      unread: bags.unread + pages.unread, held: bags.held,
+      unread: bags.unread + pages.unread, held, stashHeld: pages.held,
     };
+    const tabs = tabNames(stashPages);
+    if (tabs) inv.tabs = tabs;
+    if (save.newer) inv.newer = true;
+    return inv;
   }
 
   function snapshot(save) {
@@ -529,6 +551,7 @@ export const GDSave = (() => {
         weapons: g.weapons.map((pair) => pair.map(slot)),
       } : null,
       inventory: inventory(save),
+      expansions: save.expansionByte,
       readAt: Date.now(),
     };
   }

@@ -32,6 +32,8 @@ export function reportRead(key, gd, res) {
     sizes: res.listSizes.join('/'),
     unknown: res.unknown,
     restored: DIFFS.map((d) => res.restored[d.key].length).join('/'),
+    newer: !!gd.newer,
+    warnings: (gd.warnings || []).join('; '),
   });
 }
 
@@ -50,7 +52,8 @@ function detailLines(r) {
     `Deaths ${esc(r.deaths)} · devotion points ${esc(r.dev)}`,
     `Shrines restored: Normal ${esc(n)}, Elite ${esc(e)}, Ultimate ${esc(u)}`,
     ...(r.unknown > 0 ? [`${esc(r.unknown)} restored shrine${r.unknown > 1 ? 's' : ''} in the save not recognised`] : []),
-  ].map((line) => `<div>${line}</div>`).join('');
+  ].map((line) => `<div>${line}</div>`).join('') + (r.newer
+    ? '<div class="warn-text">Its bags, stash and gear were written by a newer Grim Dawn than this tracker knows: update Cairnkeeper.</div>' : '');
 }
 
 // The reader's figures of every save, as plain text for a bug report.
@@ -62,6 +65,7 @@ function bugReport() {
     `  deaths ${r.deaths} · in main campaign ${r.mod} · devotion ${r.dev}`,
     `  shrine lists ${r.sizes} · unmatched ${r.unknown} · ids ${r.enc} · layout ${r.layout} ${r.scores}`,
     `  restored N/E/U: ${r.restored}`,
+    ...(r.warnings ? [`  warnings: ${r.warnings}`] : []),
   ].join('\n')).join('\n');
 }
 

@@ -22,12 +22,18 @@ const SCAN_DEPTH = 5;
 // The game's per-level map folders and its formula and settings folders hold no characters.
 const SCAN_SKIP = /\.map$|^levels_|^formulas|^settings/i;
 
-// The shared stashes the game keeps beside the character folders, by mode.
-const STASH_FILES = new Map([['transfer.gst', 'sc'], ['transfer.gsh', 'hc']]);
-export const stashModeOf = (name) => STASH_FILES.get(String(name).toLowerCase());
+// The account-wide files the game keeps beside the character folders, by
+// mode ('sc', 'hc'): the shared stashes, and from game version 1.3 the
+// Smuggler's material storage.
+const SHARED_FILES = new Map([
+  ['transfer.gst', { stash: 'sc' }], ['transfer.gsh', { stash: 'hc' }],
+  ['reagents.gst', { storage: 'sc' }], ['reagents.gsh', { storage: 'hc' }],
+]);
+export const sharedFileOf = (name) => SHARED_FILES.get(String(name).toLowerCase());
 
-// Every .gdc file and shared stash under `dir`, depth first: { path, folder,
-// handle }, a shared stash with `stash` (its mode). The folder is the path of
+// Every .gdc file and account-wide file under `dir`, depth first: { path,
+// folder, handle }, a shared stash with `stash` (its mode), a material
+// storage with `storage` (its mode). The folder is the path of
 // directory names below `dir`, or `dir`'s own name for a file directly inside
 // it. A sub-folder that goes while it is listed (the game deleting a
 // character) is passed over; `dir` itself gone fails with the browser's
@@ -37,10 +43,10 @@ export async function scanFolder(dir) {
   async function walk(h, path, depth) {
     for await (const [name, child] of h.entries()) {
       if (child.kind === 'file') {
-        const stash = stashModeOf(name);
-        if (!stash && !/\.gdc$/i.test(name)) continue;
+        const shared = sharedFileOf(name);
+        if (!shared && !/\.gdc$/i.test(name)) continue;
         const folder = path || dir.name;
-        found.push({ path: folder + '/' + name, folder, handle: child, ...(stash && { stash }) });
+        found.push({ path: folder + '/' + name, folder, handle: child, ...shared });
       } else if (depth < SCAN_DEPTH && !SCAN_SKIP.test(name)) {
         await walk(child, path ? path + '/' + name : name, depth + 1).catch((e) => {
           if (!e || e.name !== 'NotFoundError') throw e;

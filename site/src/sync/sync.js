@@ -3,14 +3,14 @@
 // companion mode. It checks the known files every 4 seconds, rescans the
 // folder tree at most every 30, and reads only the files that changed.
 import { $, esc } from '../shell/shared.js';
-import { folderKey, scanFolder, stashModeOf } from './folder.js';
+import { folderKey, scanFolder, sharedFileOf } from './folder.js';
 import { ingest } from './ingest.js';
 import { kv } from './store.js';
 import { render } from '../tracker/view.js';
 import { renderDetails, reportReadError, syncReport } from './details.js';
 import { replay } from './copies.js';
 import { setStatus } from './status-line.js';
-import { keepSharedStashes, readSharedStash } from './shared-stash.js';
+import { isShared, keepSharedFiles, readSharedFile } from './shared-stash.js';
 
 const POLL_MS = 4000;
 const RESCAN_MS = 30000;
@@ -20,7 +20,7 @@ export const READING = 'Reading save folder…';
 
 export const Sync = {
   dir: null,           // the directory handle in use; null when not live
-  files: new Map(),    // "folder/name" → { folder, handle, mod (last clean read, 0 before) }
+  files: new Map(),    // "folder/name" → { folder, handle, stash or storage (a mode), mod (last clean read, 0 before) }
   timer: 0,
   scanned: 0,          // when the last scan succeeded
   busy: false,
@@ -78,10 +78,10 @@ export const Sync = {
       if (this.dir !== dir) return;
       this.scanned = Date.now();
       const known = this.files;
-      this.files = new Map(found.map((f) => [f.path, known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, mod: 0 }]));
-      keepSharedStashes(found);
+      this.files = new Map(found.map((f) => [f.path, known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, storage: f.storage, mod: 0 }]));
+      keepSharedFiles(found);
     }
-    const n = [...this.files.values()].filter((f) => !f.stash).length;
+    const n = [...this.files.values()].filter((f) => !isShared(f)).length;
     if (!n) {
       this.stop();
       setStatus('sync', esc(NO_FILES), 'warn');
@@ -105,7 +105,7 @@ export const Sync = {
         continue;  // can't be opened just now: tried again at the next check
       }
       if (this.dir !== dir) return;
-      if (f.stash ? readSharedStash(f.stash, buf) : ingest(f.folder, buf, file.lastModified)) {
+      if (isShared(f) ? readSharedFile(f, buf) : ingest(f.folder, buf, file.lastModified)) {
         f.mod = file.lastModified;
         changed++;
       }
@@ -217,8 +217,8 @@ export const Sync = {
   async loadOnce(files) {
     const saves = [...files].filter((f) => /\.gdc$/i.test(f.name));
     for (const f of files) {
-      const mode = stashModeOf(f.name);
-      if (mode) await f.arrayBuffer().then((buf) => readSharedStash(mode, buf), () => {});
+      const shared = sharedFileOf(f.name);
+      if (shared) await f.arrayBuffer().then((buf) => readSharedFile(shared, buf), () => {});
     }
     if (!saves.length) return setStatus('sync', 'No character files (.gdc) in that folder.', 'warn');
     let read = 0;

@@ -1,42 +1,71 @@
 // What a character holds of each item, by the game's name of it: its bags and
-// personal stash (from its save) and the shared stash of its mode (hardcore
-// characters the hardcore one only). Stacks count by their size.
+// personal stash (from its save), the shared stash and the Smuggler's
+// material storage of its mode (hardcore characters the hardcore ones only),
+// the places the game itself takes a recipe's materials from. Stacks count
+// by their size.
 import { ItemNames } from '../gear/item-names.js';
 
-// The shared stashes as sync read them last, by mode ('sc', 'hc'): the
-// reader's summary, or { error } when the file couldn't be read; null
-// while there is none.
+// The shared stashes and material storages as sync read them last, by mode
+// ('sc', 'hc'): the reader's summary, or { error } when the file couldn't be
+// read; null while there is none.
 export const SharedStash = { sc: null, hc: null };
+export const MaterialStorage = { sc: null, hc: null };
 
 export const stashMode = (c) => (c && c.hc ? 'hc' : 'sc');
+
+// Where held items sit, in the order they are told.
+export const PLACES = ['bags', 'stash', 'shared', 'storage'];
 
 // Every item record held anywhere the counts look.
 export function heldBases(chars) {
   const out = new Set();
   for (const c of chars) for (const base in (c && c.snap && c.snap.inventory && c.snap.inventory.held) || {}) out.add(base);
-  for (const s of [SharedStash.sc, SharedStash.hc]) for (const base in (s && s.held) || {}) out.add(base);
+  for (const s of [SharedStash.sc, SharedStash.hc, MaterialStorage.sc, MaterialStorage.hc]) for (const base in (s && s.held) || {}) out.add(base);
   return [...out];
 }
 
+// The character's holdings by place, each by item record. Snapshots read
+// before the stash was told apart count it with the bags.
+function byPlace(c, own) {
+  const stash = own.stashHeld || {};
+  const bags = {};
+  for (const base in own.held) {
+    const n = own.held[base] - (stash[base] || 0);
+    if (n > 0) bags[base] = n;
+  }
+  const mode = stashMode(c);
+  const shared = SharedStash[mode];
+  const storage = MaterialStorage[mode];
+  return { bags, stash, shared: (shared && shared.held) || {}, storage: (storage && storage.held) || {} };
+}
+
 // null when the character has no save read (nothing to count); otherwise
-// { shared, needsGear } without the game data, else { shared, counts } with
-// the counts by lower-case name, or { shared, pending } while names are
-// still being looked up.
+// { shared, storage, newer } and: `needsGear` without the game data, else
+// `counts` (the totals by lower-case name) and `where` (by lower-case name,
+// how many sit in each of PLACES), or `pending` while names are still being
+// looked up. `newer`: the save's bags or stash were written by a newer game.
 export function heldCounts(c) {
   const own = c && c.snap && c.snap.inventory;
   if (!own) return null;
-  const shared = SharedStash[stashMode(c)];
-  if (!ItemNames.open) return { shared, needsGear: true };
+  const mode = stashMode(c);
+  const base = { shared: SharedStash[mode], storage: MaterialStorage[mode], newer: !!own.newer };
+  if (!ItemNames.open) return { ...base, needsGear: true };
   const counts = new Map();
+  const where = new Map();
   let pending = false;
-  const add = (held) => {
-    for (const base in held) {
-      const name = ItemNames.get(base);
+  const places = byPlace(c, own);
+  for (const place of PLACES) {
+    const held = places[place];
+    for (const record in held) {
+      const name = ItemNames.get(record);
       if (name === undefined) pending = true;
-      else if (name) counts.set(name.toLowerCase(), (counts.get(name.toLowerCase()) || 0) + held[base]);
+      if (!name) continue;
+      const key = name.toLowerCase();
+      counts.set(key, (counts.get(key) || 0) + held[record]);
+      const at = where.get(key) || {};
+      at[place] = (at[place] || 0) + held[record];
+      where.set(key, at);
     }
-  };
-  add(own.held);
-  if (shared && shared.held) add(shared.held);
-  return pending ? { shared, pending } : { shared, counts };
+  }
+  return pending ? { ...base, pending } : { ...base, counts, where };
 }

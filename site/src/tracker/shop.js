@@ -1,10 +1,10 @@
 // Items still needed: every offering of the shrines not yet restored on the
-// shown difficulty, counted by shrine, with how many the character holds, and
-// the combat shrines left.
+// shown difficulty, counted by shrine, with how many the character holds (and
+// where, in the count's title), and the combat shrines left.
 import { $, esc } from '../shell/shared.js';
 import { DIFFS, F, SHRINES, available, isDone } from './catalogue.js';
 import { S } from '../state/state.js';
-import { heldCounts } from './held.js';
+import { PLACES, heldCounts } from './held.js';
 
 const NEEDS_GEAR = 'Load the gear data to see how many of each you hold.';
 
@@ -19,17 +19,34 @@ function shopTally(c, diff) {
   return { items: [...items].sort(([a], [b]) => a.localeCompare(b)), fights };
 }
 
-function heldText(held, name) {
-  if (!held || !held.counts) return '';
-  const n = held.counts.get(name.toLowerCase()) || 0;
-  return n ? ` · you hold ${n.toLocaleString('en-US')}` : ' · none held';
+// The place words of a "you hold" count's title, in the order of PLACES.
+const PLACE_WORDS = {
+  bags: 'in your bags', stash: 'in your stash', shared: 'in the shared stash', storage: 'in the Smuggler\'s storage',
+};
+
+// "37 in your bags · 120 in the Smuggler's storage": where a count sits.
+function whereText(at) {
+  return PLACES.filter((p) => at && at[p]).map((p) => `${at[p].toLocaleString('en-US')} ${PLACE_WORDS[p]}`).join(' · ');
 }
 
-function heldNote(held) {
-  if (!held) return '';
-  if (held.needsGear) return NEEDS_GEAR;
-  if (held.shared && held.shared.error) return `The shared stash couldn't be read (${held.shared.error}); the counts leave it out.`;
-  return '';
+function heldText(held, name) {
+  if (!held || !held.counts) return '';
+  const key = name.toLowerCase();
+  const n = held.counts.get(key) || 0;
+  if (!n) return ' · none held';
+  return ` · <span class="held" tabindex="0" title="${esc(whereText(held.where.get(key)))}">you hold ${n.toLocaleString('en-US')}</span>`;
+}
+
+const unread = (what, file) => (file && file.error ? `The ${what} couldn't be read (${file.error}); the counts leave it out.` : '');
+
+function heldNotes(held) {
+  if (!held) return [];
+  if (held.needsGear) return [NEEDS_GEAR];
+  return [
+    held.newer ? 'Your save\'s bags and stash were written by a newer Grim Dawn than this tracker knows: update Cairnkeeper. The counts leave them out.' : '',
+    unread('shared stash', held.shared),
+    unread('Smuggler\'s storage', held.storage),
+  ].filter(Boolean);
 }
 
 export function renderShop(c) {
@@ -41,7 +58,6 @@ export function renderShop(c) {
     `<div><span>${esc(name)}</span><b>${n === 1 ? '1 shrine' : `${n} shrines`}${heldText(held, name)}</b></div>`);
   if (!rows.length) rows.push('<div class="empty"><span>No items left</span></div>');
   rows.push(`<div class="combat"><span>⚔ Combat cleanses</span><b>${fights} left</b></div>`);
-  const note = heldNote(held);
-  if (note) rows.push(`<div class="note"><span>${esc(note)}</span></div>`);
+  for (const note of heldNotes(held)) rows.push(`<div class="note"><span>${esc(note)}</span></div>`);
   $('#shopList').innerHTML = rows.join('');
 }

@@ -6,7 +6,8 @@ import { DIFFS } from './catalogue.js';
 import { S } from '../state/state.js';
 import { mastChips } from './chips.js';
 import { nameOf } from './names.js';
-import { SharedStash, stashMode } from './held.js';
+import { MaterialStorage, SharedStash, stashMode } from './held.js';
+import { playedWith } from './expansions.js';
 
 const DATE_SHORT = { year: 'numeric', month: 'short', day: 'numeric' };
 
@@ -65,20 +66,34 @@ function statBoxes(snap, st, more) {
 }
 
 const pagesOf = (used, all) => `${fmt(used)} of ${fmt(all)}`;
+const itemsOf = (n) => `${fmt(n)} item${n === 1 ? '' : 's'}`;
 
-// The totals of the bags and stash pages, so a player can check the reading
-// against the game; for the living, the shared stash as sync read it last.
+// A row per tab once the game names them (game version 1.3 on), so a player
+// recognises each one: "Crystals: 3 items".
+const tabRows = (tabs, prefix) =>
+  (tabs || []).map((t, i) => [esc(prefix + (t.name || `Tab ${i + 1}`)), itemsOf(t.items)]);
+
+// The totals of the bags and stash tabs, so a player can check the reading
+// against the game; for the living, the shared stash and the Smuggler's
+// storage of the character's mode as sync read them last.
 function storageBox(c, inv) {
   if (!inv) return '';
-  const shared = c.status === 'fallen' ? null : SharedStash[stashMode(c)];
+  const mode = stashMode(c);
+  const alive = c.status !== 'fallen';
+  const shared = alive && SharedStash[mode] && !SharedStash[mode].error ? SharedStash[mode] : null;
+  const storage = alive && MaterialStorage[mode] && !MaterialStorage[mode].error ? MaterialStorage[mode] : null;
+  const which = c.hc ? 'hardcore' : 'softcore';
   return box('Bags & stash', [
     ['Items in bags', `${fmt(inv.bagItems)} in ${fmt(inv.bags)} bag${inv.bags === 1 ? '' : 's'}`],
     ['Items in the stash', fmt(inv.stashItems)],
     ['Stash pages used', pagesOf(inv.pagesUsed, inv.pages)],
+    ...tabRows(inv.tabs, ''),
     ['Bags or pages not read', nonZero(inv.unread)],
-    [`Items in the ${c.hc ? 'hardcore' : 'softcore'} shared stash`, shared && !shared.error ? fmt(shared.items) : ''],
-    ['Shared stash pages used', shared && !shared.error ? pagesOf(shared.pagesUsed, shared.pages) : ''],
-    ['Shared stash pages not read', shared && !shared.error ? nonZero(shared.unread) : ''],
+    [`Items in the ${which} shared stash`, shared ? fmt(shared.items) : ''],
+    ['Shared stash pages used', shared ? pagesOf(shared.pagesUsed, shared.pages) : ''],
+    ...(shared ? tabRows(shared.tabs, 'Shared: ') : []),
+    ['Shared stash pages not read', shared ? nonZero(shared.unread) : ''],
+    [`Materials in the ${which} Smuggler's storage`, storage ? `${fmt(storage.items)} of ${fmt(storage.materials)} kind${storage.materials === 1 ? '' : 's'}` : ''],
   ]);
 }
 
@@ -107,6 +122,8 @@ function showStats(id) {
   $('#statsSub').textContent = [level != null ? `Level ${level}` : '', snap.className || c.cls, fell].filter(Boolean).join(' · ');
 
   let body = '';
+  const played = playedWith(snap.expansions);
+  if (played) body += `<p class="played">Played with: ${esc(played)}</p>`;
   const chips = mastChips(snap.masteries, true);
   if (chips) body += `<h3>Classes</h3>${chips}`;
   if (snap.physique != null) {

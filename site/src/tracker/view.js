@@ -10,6 +10,7 @@ import { renderJourney } from '../journey/journey.js';
 import { renderList } from './shrine-list.js';
 import { renderMap } from './shrine-map.js';
 import { renderShop } from './shop.js';
+import { renderExpansionNote } from './expansions.js';
 import { chooseChar } from '../state/selection.js';
 
 const barWidth = (n) => `${Math.min(n / CAP, 1) * 100}%`;
@@ -55,6 +56,7 @@ export function render() {
   renderTabs(c);
   for (const id of ['hideDone', 'fightOnly', 'spoilers']) $('#' + id).checked = !!S[id];
   for (const box of document.querySelectorAll('[data-exp]')) box.checked = !!S.exp[box.dataset.exp];
+  renderExpansionNote();
   $('#list').classList.toggle('readonly', !!c && (c.status === 'fallen' || !!c.link));
   renderList(c);
   renderShop(c);

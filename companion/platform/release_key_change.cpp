@@ -1,19 +1,22 @@
-#include "update/key_change.h"
+#include "platform/release_key_change.h"
 
 #include <nlohmann/json.hpp>
 
-#include "app/app.h"
 #include "fs/atomic_write.h"
 #include "fs/paths.h"
 #include "fs/read_only_file.h"
-#include "update/release_check.h"
+#include "platform/release_crypto.h"
+
+namespace platform {
 
 namespace {
-nlohmann::json toJson(const std::vector<KeyChange>& changes) {
+std::string toJson(const std::vector<KeyChange>& changes) {
   auto list = nlohmann::json::array();
   for (const auto& c : changes) list.push_back({{"from", c.from}, {"to", c.to}, {"sig", c.sig}});
-  return nlohmann::json{{"keyChanges", list}};
+  return nlohmann::json{{"keyChanges", list}}.dump(2) + "\n";
 }
+
+std::string shortKey(const std::string& key) { return key.substr(0, 16) + "…"; }
 }  // namespace
 
 std::string keyChangeText(const KeyChange& c) { return "cairnkeeper-key-change\n" + c.from + "\n" + c.to + "\n"; }
@@ -42,29 +45,37 @@ std::string followKeyChanges(std::string key, const std::vector<KeyChange>& chan
   return key;
 }
 
-void loadReleaseKey(App& app) {
-  auto kept = readWholeFile(joinPath(app.dataDir, kReleaseKeysFile));
-  if (!kept.ok()) return;
-  std::string key = followKeyChanges(app.releaseKey, parseKeyChanges(kept.value));
-  if (key != app.releaseKey) app.log.line("release key: " + key.substr(0, 16) + "…, changed from the built-in one");
-  app.releaseKey = key;
+void ReleaseKey::start(const std::string& builtIn, const std::string& dataDir, Log& log) {
+  std::lock_guard lock(mu_);
+  log_ = &log;
+  file_ = joinPath(dataDir, kReleaseKeysFile);
+  key_ = builtIn;
+  if (auto kept = readWholeFile(file_); kept.ok()) key_ = followKeyChanges(builtIn, parseKeyChanges(kept.value));
+  if (key_ != builtIn) log.line("release key: " + shortKey(key_) + ", changed from the built-in one");
 }
 
-std::string signingKey(App& app, std::string_view manifestText, const std::function<bool(const std::string&)>& signs) {
-  if (signs(app.releaseKey)) return app.releaseKey;
+std::string ReleaseKey::current() const {
+  std::lock_guard lock(mu_);
+  return key_;
+}
+
+std::string ReleaseKey::signing(std::string_view manifestText, const std::function<bool(const std::string&)>& signs) {
+  std::lock_guard lock(mu_);
+  if (signs(key_)) return key_;
   std::vector<KeyChange> taken;
-  std::string next = followKeyChanges(app.releaseKey, parseKeyChanges(manifestText), &taken);
-  if (next == app.releaseKey || !signs(next)) return "";
+  std::string next = followKeyChanges(key_, parseKeyChanges(manifestText), &taken);
+  if (next == key_ || !signs(next)) return "";
   // Kept before it is used, so that the next start holds the new key too.
-  std::string path = joinPath(app.dataDir, kReleaseKeysFile);
   std::vector<KeyChange> all;
-  if (auto kept = readWholeFile(path); kept.ok()) all = parseKeyChanges(kept.value);
+  if (auto kept = readWholeFile(file_); kept.ok()) all = parseKeyChanges(kept.value);
   all.insert(all.end(), taken.begin(), taken.end());
-  if (std::string err = writeAtomic(path, toJson(all).dump(2) + "\n"); !err.empty()) {
-    app.log.line("release key change not kept: " + err);
+  if (std::string err = writeAtomic(file_, toJson(all)); !err.empty()) {
+    log_->line("release key change not kept: " + err);
     return "";
   }
-  app.log.line("release key changed: " + app.releaseKey.substr(0, 16) + "… -> " + next.substr(0, 16) + "…");
-  app.releaseKey = next;
+  log_->line("release key changed: " + shortKey(key_) + " -> " + shortKey(next));
+  key_ = next;
   return next;
 }
+
+}  // namespace platform

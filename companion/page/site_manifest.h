@@ -12,14 +12,14 @@
 
 inline constexpr const char* kSiteManifest = "site.json";
 
-struct SiteFile {
+struct ListedFile {
   std::string name;    // relative to the page: "index.html", "assets/logo.webp"
   std::string sha256;  // hexadecimal, any case
 };
 
 struct SiteManifest {
   std::string version;
-  std::vector<SiteFile> files;
+  std::vector<ListedFile> files;
   std::string sig;  // ECDSA P-256 over siteSignedText, r and s as 128 hexadecimal digits
 };
 
