@@ -111,7 +111,7 @@ void refreshSite(const SiteContext& ctx, std::chrono::nanoseconds limit) {
   if (!listing.ok()) return skipped(listing.err);
   auto manifest = parseSiteManifest(listing.value);
   if (!manifest.ok()) return skipped(manifest.err);
-  std::string key = ctx.releaseKey.signing(listing.value, [&](const std::string& k) {
+  std::string key = ctx.releaseKey.signing(manifest.value.keyChanges, [&](const std::string& k) {
     return platform::signedBy(siteSignedText(manifest.value), manifest.value.sig, k);
   });
   if (auto problem = siteManifestProblem(manifest.value, key.empty() ? ctx.releaseKey.current() : key, oldest);

@@ -4,7 +4,7 @@
 // is signed with the new key, and every manifest from then on carries the
 // statements ("keyChanges"), so that a copy still holding the old key can
 // follow them: it takes the new key once, keeps the statements in its data
-// folder ("release-keys.json") and from then on holds only the new key.
+// folder ("release-keys") and from then on holds only the new key.
 // Shared by the self-update and the page refresh, beside the signature check.
 #include <functional>
 #include <mutex>
@@ -16,7 +16,7 @@
 
 namespace platform {
 
-inline constexpr const char* kReleaseKeysFile = "release-keys.json";
+inline constexpr const char* kReleaseKeysFile = "release-keys";
 
 struct KeyChange {
   std::string from;  // public keys as uncompressed P-256 points, 130 hexadecimal digits
@@ -27,10 +27,21 @@ struct KeyChange {
 // The exact bytes the old key signs.
 std::string keyChangeText(const KeyChange& c);
 
-// The statements in the "keyChanges" list of a JSON object (a manifest, or the
-// kept file); none when there is no such list. Entries that aren't three
-// texts are left out.
-std::vector<KeyChange> parseKeyChanges(std::string_view json);
+// The statements in the "keyChanges" list of a parsed JSON manifest; none when
+// there is no such list. Entries that aren't three texts are left out. A
+// template, so that only the manifests' readers bring in the JSON library.
+template <class Json>
+std::vector<KeyChange> keyChangesOf(const Json& manifest) {
+  std::vector<KeyChange> out;
+  auto list = manifest.find("keyChanges");
+  if (list == manifest.end() || !list->is_array()) return out;
+  for (const auto& e : *list) {
+    auto text = [&](const char* k) { return e.is_object() && e.contains(k) && e[k].is_string() ? e[k].template get<std::string>() : ""; };
+    KeyChange c{text("from"), text("to"), text("sig")};
+    if (!c.from.empty() && !c.to.empty() && !c.sig.empty()) out.push_back(std::move(c));
+  }
+  return out;
+}
 
 // The key that `key` leads to through `changes`: each change, in order, is
 // taken when it starts from the key reached so far, names another key and is
@@ -39,16 +50,17 @@ std::string followKeyChanges(std::string key, const std::vector<KeyChange>& chan
                              std::vector<KeyChange>* taken = nullptr);
 
 // The release key in force: the built-in one, moved along the changes kept in
-// the data folder and those a signed manifest brings.
+// the data folder (one change a line: from, to and signature, a space apart)
+// and those a signed manifest brings.
 class ReleaseKey {
  public:
   // At start: the built-in key (or the one a test gives) and the data folder.
   void start(const std::string& builtIn, const std::string& dataDir, Log& log);
   std::string current() const;
   // The key that signs a manifest, as `signs` tells: the current key, or the
-  // key the manifest's own key changes lead to from it, which is then kept
-  // and current from then on. "" when neither signs it.
-  std::string signing(std::string_view manifestText, const std::function<bool(const std::string&)>& signs);
+  // key the manifest's key changes (`offered`) lead to from it, which is then
+  // kept and current from then on. "" when neither signs it.
+  std::string signing(const std::vector<KeyChange>& offered, const std::function<bool(const std::string&)>& signs);
 
  private:
   mutable std::mutex mu_;

@@ -22,7 +22,7 @@ async function startAgainst(home, files) {
   const site = await fakeSite(files);
   const c = await startCompanion({ home, env: { CK_SITE: site.base, CK_NO_UPDATE: '', CK_TEST_RELEASE_KEY: oldKey.publicHex } });
   try {
-    return { log: c.log(), served: (await request('/')).body, kept: path.join(c.dataDir, 'release-keys.json') };
+    return { log: c.log(), served: (await request('/')).body, kept: path.join(c.dataDir, 'release-keys') };
   } finally {
     await c.stop();
     await site.close();
@@ -36,7 +36,7 @@ test('a key change signed by the old key is taken once and kept; the old key is 
   assert.match(first.log, /release key changed: /);
   assert.match(first.log, /site updated/);
   assert.match(first.served, /one$/);
-  assert.deepEqual(JSON.parse(fs.readFileSync(first.kept, 'utf8')).keyChanges, [change]);
+  assert.equal(fs.readFileSync(first.kept, 'utf8'), `${change.from} ${change.to} ${change.sig}\n`);
 
   // The next start holds the new key: a release signed with it needs no change any more,
   const second = await startAgainst(home, signed(page('two'), '1.4.5', newKey));
