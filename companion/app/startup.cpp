@@ -41,6 +41,18 @@ int runCompanion(const Args& args) {
   static App app;
   app.args = args;
 
+  // Before anything that could change the machine: a question about the
+  // command line, or a mistake in it, is answered and nothing else happens.
+  ArgsCheck check = checkArgs(args);
+  if (check.kind == ArgsCheck::help) {
+    platform::tellUser(usageText(), false);
+    return 0;
+  }
+  if (check.kind == ArgsCheck::unknown) {
+    platform::tellUser("unknown argument: " + check.bad + "\n\n" + usageText(), true);
+    return 2;
+  }
+
   // 1. Outside addresses; lastActivity, the quit signal and the patterns start with App.
   app.siteBase = env("CK_SITE").empty() ? kDefaultSiteBase : env("CK_SITE");
   app.mapBase = env("CK_MAP_BASE").empty() ? kDefaultMapBase : env("CK_MAP_BASE");

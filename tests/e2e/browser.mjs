@@ -1,9 +1,11 @@
 // Shared by the browser tests: Debian's chromium, headless, in a fresh
 // profile, driven by playwright-core; and a static web host for web mode.
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
-import { root } from '../companion/harness.mjs';
+import { root, startCompanion, tempHome } from '../companion/harness.mjs';
+import { saveEnv } from './saves.mjs';
 import { staticHost as serveFolder } from '../../tools/static-host.mjs';
 
 export const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
@@ -64,6 +66,24 @@ export function withWebHost() {
   after(async () => {
     await env.browser?.close();
     await env.host?.close();
+  });
+  return env;
+}
+
+// A companion over a home of its own and a browser for a test file's tests:
+// `prepare(home)` writes the saves and folders first. Read `home`,
+// `companion` and `browser` once the tests run; the home goes after them.
+export function withCompanion(prepare) {
+  const env = { home: tempHome() };
+  before(async () => {
+    await prepare(env.home);
+    env.companion = await startCompanion({ home: env.home, env: saveEnv(env.home) });
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.companion?.stop();
+    fs.rmSync(env.home, { recursive: true, force: true });
   });
   return env;
 }
