@@ -56,7 +56,6 @@ int runCompanion(const Args& args) {
   // 1. Outside addresses; lastActivity, the quit signal and the patterns start with App.
   app.siteBase = env("CK_SITE").empty() ? kDefaultSiteBase : env("CK_SITE");
   app.mapBase = env("CK_MAP_BASE").empty() ? kDefaultMapBase : env("CK_MAP_BASE");
-  app.releaseKey = env("CK_TEST_RELEASE_KEY").empty() ? kDefaultReleaseKey : env("CK_TEST_RELEASE_KEY");
 
   // 2. Data folder.
   auto base = platform::appDataBase();
@@ -69,6 +68,8 @@ int runCompanion(const Args& args) {
   // 3-4. Log (rotated once the port is ours, step 9).
   app.log.open(app.dataDir);
   app.log.line(format("Cairnkeeper %s starting, data in %s", kVersion, app.dataDir.c_str()));
+  app.releaseKey.start(env("CK_TEST_RELEASE_KEY").empty() ? kDefaultReleaseKey : env("CK_TEST_RELEASE_KEY"), app.dataDir,
+                       app.log);
 
   // 5. Settings.
   loadConfig(app.config, app.dataDir);

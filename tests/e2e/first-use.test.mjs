@@ -84,7 +84,7 @@ test('the app says where progress is kept, and Backup moves into Sync options', 
   await live(page);
   const foot = await text(page, 'footer');
   assert.match(foot, /Progress is saved on this PC by the app, with a backup each day\./);
-  assert.doesNotMatch(foot, /browser only/);
+  assert.doesNotMatch(foot, /browser only|Download Cairnkeeper/);
   assert.equal(await page.isVisible('#backupBtn'), false);
   if (await page.isHidden('#syncSetup')) await page.click('#syncMin');  // folded by the narrow view before
   await page.click('#syncSetup');
