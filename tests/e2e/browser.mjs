@@ -1,11 +1,12 @@
 // Shared by the browser tests: Debian's chromium, headless, in a fresh
 // profile, driven by playwright-core; and a static web host for web mode.
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
-import { root } from '../companion/harness.mjs';
+import { root, startCompanion, tempHome } from '../companion/harness.mjs';
+import { saveEnv } from './saves.mjs';
+import { staticHost as serveFolder } from '../../tools/static-host.mjs';
 
 export const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
 export const APP_URL = 'http://127.0.0.1:47819/';
@@ -32,35 +33,28 @@ export async function newPage(browser, { width = 1440, height = 920 } = {}) {
     const go = page[name].bind(page);
     page[name] = async (...args) => {
       const r = await go(...args);
-      await page.evaluate(() => globalThis.started);
+      await page.evaluate(() => globalThis.ck?.started);  // a page that isn't the tracker has none
       return r;
     };
   }
   return page;
 }
 
+// Waits until a sync check that began after this call has ended: the status
+// line names the time of each check, and checks come 4 s apart.
+export async function checkEnded(page) {
+  for (let i = 0; i < 2; i++) {
+    const was = await page.textContent('#syncStatus');
+    await page.waitForFunction((w) => document.querySelector('#syncStatus').textContent !== w, was, { timeout: 15000 });
+  }
+}
+
 // Waits until the toast says `text`: many toasts follow a promise (a copy to
 // the clipboard, a reply), a moment after the click that asked for them.
-export const toastSays = (page, text, options) => page.waitForFunction((t) => $('#toast').textContent === t, text, options);
-
-const TYPES = { '.html': 'text/html; charset=utf-8', '.webp': 'image/webp', '.png': 'image/png', '.woff2': 'font/woff2' };
+export const toastSays = (page, text, options) => page.waitForFunction((t) => document.querySelector('#toast').textContent === t, text, options);
 
 // A plain static web host over a folder, as a web mode user would have it.
-export async function staticHost(dir = siteOut) {
-  const server = http.createServer((req, res) => {
-    let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.join(dir, path.normalize(rel));
-    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
-}
+export const staticHost = (dir = siteOut) => serveFolder(dir);
 
 // Loads `url` with the page's timers under the test's control: time stands
 // still until the test moves it with page.clock.runFor.
@@ -81,6 +75,24 @@ export function withWebHost() {
   after(async () => {
     await env.browser?.close();
     await env.host?.close();
+  });
+  return env;
+}
+
+// A companion over a home of its own and a browser for a test file's tests:
+// `prepare(home)` writes the saves and folders first. Read `home`,
+// `companion` and `browser` once the tests run; the home goes after them.
+export function withCompanion(prepare) {
+  const env = { home: tempHome() };
+  before(async () => {
+    await prepare(env.home);
+    env.companion = await startCompanion({ home: env.home, env: saveEnv(env.home) });
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.companion?.stop();
+    fs.rmSync(env.home, { recursive: true, force: true });
   });
   return env;
 }

@@ -9,16 +9,28 @@ import { root, startCompanion, tempHome } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage, staticHost } from './browser.mjs';
 import { installFakeFolder, putFile } from './fake-folder.mjs';
 import { encodeSave, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
+import { encode } from '../../site/src/journey/journal.js';
 
 const out = path.join(root, 'screenshots');
 const empty = () => ({ normal: {}, elite: {}, ultimate: {} });
+const T = 1767225600;
+const H = 3600;
+// Ravenna's run as sync records it, compared with a rival read once and a grave.
+const RAVENNA_RUN = [['f', T, 0, 1, 0, 0, 0, 0, 0], ['l', T, 2 * H, 22], ['s', T, 3 * H, 1515, 0], ['l', T, 5 * H, 50],
+  ['d', T, 7 * H, 1], ['s', T, 8 * H, 673, 1], ['l', T, 11 * H, 72], ['l', T, 14.5 * H, 84]];
 const STATE = {
   chars: [
-    { id: 'a1', name: 'Ravenna', cls: 'Witch Hunter (Nightblade + Occultist)', level: 84, status: 'alive', created: 1, done: empty(), bonus: 0, hc: true, link: 'main/_Ravenna' },
-    { id: 'a2', name: 'Brother Tam', cls: 'Warder', level: 37, status: 'alive', created: 2, done: empty(), bonus: 3 },
-    { id: 'f1', name: 'Kessa the Unlucky', cls: 'Spellbinder', level: 52, deathLevel: 52, status: 'fallen', created: 3, done: empty(), bonus: 0, hc: true, diedAt: 1700000000000 },
+    { id: 'a1', name: 'Ravenna', cls: 'Witch Hunter (Nightblade + Occultist)', level: 84, status: 'alive', created: 1, done: empty(), bonus: 0, hc: true, link: 'main/_Ravenna',
+      journal: encode(RAVENNA_RUN), entered: 1 },
+    { id: 'a2', name: 'Brother Tam', cls: 'Warder', level: 37, status: 'alive', created: 2, done: empty(), bonus: 3, hc: true, link: 'main/_Tam',
+      journal: encode([['f', T, 9 * H, 37, 0, 0, 0, 0, 0]]), entered: 0, snap: { greatestDifficulty: 2 } },
+    { id: 'f1', name: 'Kessa the Unlucky', cls: 'Spellbinder', level: 52, deathLevel: 52, status: 'fallen', created: 3, done: empty(), bonus: 0, hc: true, diedAt: 1700000000000,
+      cause: 'Cornered by the Ravager of Minds in the Ashes of Malmouth, two pots short of the way out.', killedBy: 'tagEnemyZombieA01',
+      journal: encode([['f', T, 4 * H, 30, 0, 0, 0, 0, 0], ['l', T, 9 * H, 52], ['h', T, 9 * H, 52]]),
+      snap: { className: 'Spellbinder', stats: { perDifficulty: [{ greatestMonster: 'tagHeroGhostH05', greatestMonsterLevel: 48 }] } } },
   ],
   active: 'a1',
+  compare: ['a2', 'f1'],
 };
 
 let browser;
@@ -36,8 +48,9 @@ after(async () => {
   await host?.close();
 });
 
-const sizes = { narrow: [400, 800], wide: [1440, 900] };
-const routes = { tracker: '', hall: '#fallen', live: '#live' };
+// A phone or half a screen, a Steam Deck's screen, a laptop's.
+const sizes = { narrow: [400, 800], half: [960, 1000], deck: [1280, 800], wide: [1440, 900] };
+const routes = { tracker: '', hall: '#fallen', journey: '#journey/a1', live: '#live' };
 
 // A home goes only once its companion has stopped: the state it was sent may
 // still be on its way to the data folder.
@@ -80,7 +93,7 @@ const FIRST_SAVES = [
 ];
 
 async function shootFirstView(page, mode) {
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
   await page.evaluate(() => document.fonts.ready);
   const size = page.viewportSize().width < 600 ? 'narrow' : 'wide';
   await page.screenshot({ path: path.join(out, `first-${mode}-${size}.png`) });
@@ -93,7 +106,7 @@ test('the first view after sync, in both modes', async () => {
   await companion?.stop();
   companion = await startCompanion({ home, env: saveEnv(home) });
   try {
-    for (const [width, height] of Object.values(sizes)) {
+    for (const [width, height] of [sizes.narrow, sizes.wide]) {
       const app = await newPage(browser, { width, height });
       await app.goto(APP_URL);
       await shootFirstView(app, 'app');
@@ -107,7 +120,7 @@ test('the first view after sync, in both modes', async () => {
       for (const [folder, save] of FIRST_SAVES) await putFile(web, `main/${folder}/player.gdc`, encodeSave(save), t += 60000);
       await web.click('#syncSetup');
       await web.click('#syncConnect');
-      await web.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'));
+      await web.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'));
       await web.keyboard.press('Escape');
       await shootFirstView(web, 'web');
       assert.deepEqual(web.errors, []);
@@ -130,7 +143,7 @@ test('Sync options, the map offline, a grave and its build dialog', async () => 
     const page = await newPage(browser, { width, height });
     await page.context().route('https://www.grimtools.com/**', (r) => r.abort('internetdisconnected'));
     await page.goto(APP_URL);
-    await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
+    await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
     await page.evaluate(() => document.fonts.ready);
     const shot = (name, target = page) => target.screenshot({ path: path.join(out, `${name}-${size}.png`) });
 
@@ -144,8 +157,9 @@ test('Sync options, the map offline, a grave and its build dialog', async () => 
     await shot('map-offline', page.locator('#mapCard'));
 
     await page.evaluate((text) => {
-      S.chars.find((c) => c.name === 'Kessa').cause = text;
-      save();
+      ck.update((s) => {
+        s.chars.find((c) => c.name === 'Kessa').cause = text;
+      });
     }, EPITAPH);
     await page.click('#hallLink');
     await page.waitForSelector('.grave');

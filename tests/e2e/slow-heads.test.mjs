@@ -20,7 +20,7 @@ before(async () => {
   browser = await launch();
   page = await newPage(browser);
   await page.goto(APP_URL);
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'));
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'));
 });
 
 after(async () => {
@@ -34,11 +34,11 @@ test('400 slow request heads: pings answer within a second, sync goes on, the pa
   await page.evaluate(() => {
     globalThis.saidAway = false;
     const away = () => document.documentElement.classList.contains('app-away') ||
-      `${$('#syncStatus').textContent} ${$('#gameStatus').textContent}`.includes("isn't running");
+      `${document.querySelector('#syncStatus').textContent} ${document.querySelector('#gameStatus').textContent}`.includes("isn't running");
     new MutationObserver(() => { globalThis.saidAway ||= away(); })
       .observe(document.documentElement, { subtree: true, childList: true, characterData: true, attributes: true });
   });
-  const ping = () => page.evaluate(() => appFetch('/api/ping', { signal: AbortSignal.timeout(1000) })
+  const ping = () => page.evaluate(() => fetch('/api/ping', { headers: { 'X-CK': '1' }, signal: AbortSignal.timeout(1000) })
     .then((r) => r.text(), (e) => `failed: ${e.name}`));
   const crowd = slowHeads(400, 500);
   try {

@@ -37,7 +37,7 @@ test('a stored folder "/" is let go at start, logged, and the panel says why', a
   assert.deepEqual([info.saveDir, info.saveRoot, info.saveDirDropped], ['', '', { path: '/', reason: REASON }]);
 
   await page.click('#syncSetup');
-  await page.waitForFunction(() => !$('#appSaveInErr').hidden);
+  await page.waitForFunction(() => !document.querySelector('#appSaveInErr').hidden);
   assert.equal(await page.textContent('#appSaveInErr'), `Cairnkeeper no longer follows /, the save folder picked before: ${REASON}`);
   assert.equal(listings, 0, 'the disk was walked');
   fs.mkdirSync(path.join(root, 'screenshots'), { recursive: true });

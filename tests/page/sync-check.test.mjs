@@ -6,20 +6,17 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadModules } from './page-modules.mjs';
 
-const element = () => ({ addEventListener() {}, hidden: false, disabled: false, title: '' });
-
 async function page() {
   const ingested = [];
   const stashes = [];
   const app = await loadModules(['sync/folder.js', 'sync/sync.js'], {
-    $: element,
     esc: String,
-    setStatus() {},
-    render() {},
-    renderDetails() {},
+    setSync() {},
+    set() {},
+    now: () => ({ reports: new Map() }),
+    clearReports() {},
     setInterval: () => 0,
     clearInterval() {},
-    syncReport: new Map(),
     kv: { del: async () => {} },
     ingest: (folder) => { ingested.push(folder); return true; },
     isShared: (f) => !!(f.stash || f.storage),
@@ -111,7 +108,8 @@ test('without the call, every file is opened and only the changed ones are read'
     await Sync.startWith(f.root);
     times._Ann = 1500;
     await Sync.tick(false);
-    assert.deepEqual([f.fetched.length, ingested], [4, ['main/_Ann', 'main/_Bob', 'main/_Ann']], kind);
+    // The save written last is read first, so its character shows from the first read on.
+    assert.deepEqual([f.fetched.length, ingested], [4, ['main/_Bob', 'main/_Ann', 'main/_Ann']], kind);
   }
 });
 

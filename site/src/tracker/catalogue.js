@@ -1,7 +1,6 @@
 // The devotion shrines of the game and its expansions (as of game version
 // 1.3.1.2), their in-game identifiers, and the rules that turn a character's
 // restored shrines into devotion points. No DOM: node tests load it as is.
-import { S } from '../state/state.js';
 
 // Requirement "defeat the monsters guarding the shrine"; null means the shrine
 // does not exist on that difficulty.
@@ -185,9 +184,11 @@ export const EXP_LABEL = { AoM: 'AoM', FG: 'FG', FoA: 'FoA' };
 // No character shows more devotion points than this.
 export const CAP = 55;
 
-export function available(shrine, diff) {
+// The shrine exists on the difficulty and in the game as owned (`exp`: the
+// expansions by key, true when owned).
+export function availableWith(shrine, diff, exp) {
   if (shrine.req[diff] == null) return false;
-  return !shrine.exp || !!S.exp[shrine.exp];
+  return !shrine.exp || !!(exp && exp[shrine.exp]);
 }
 
 export function doneOf(ch, diff) {
@@ -199,11 +200,11 @@ export function isDone(ch, diff, key) {
 }
 
 // [restored among the available shrines, available shrines] on one difficulty.
-export function countDiff(ch, diff) {
+export function countDiff(ch, diff, exp) {
   let done = 0;
   let of = 0;
   for (const s of SHRINES) {
-    if (!available(s, diff)) continue;
+    if (!availableWith(s, diff, exp)) continue;
     of++;
     if (isDone(ch, diff, s.id)) done++;
   }

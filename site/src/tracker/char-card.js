@@ -1,7 +1,7 @@
 // The character bar's selector, the character card and the read-only banner
 // of a fallen character.
-import { savesReading, savesSynced } from '../sync/card.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
+import { savesReading, savesSynced } from '../state/session.js';
 import { esc } from '../shell/shared.js';
 import { mastChips } from './chips.js';
 import { fellByHand } from './char-fall.js';
@@ -9,12 +9,13 @@ import { fellByHand } from './char-fall.js';
 const SKULL = '<img src="assets/skull.webp" alt="Hardcore" title="Hardcore" width="60" height="60">';
 
 export function charOptions(c) {
-  const chars = S.chars.filter((x) => !x.sample);
+  const chars = get().chars.filter((x) => !x.sample);
   let html = '';
   if (!c || c.sample) {
     html += `<option value="" disabled selected>${chars.length ? 'Choose a character' : 'No characters yet'}</option>`;
   }
-  for (const x of chars) {
+  // By name, whatever order the saves were found in.
+  for (const x of chars.slice().sort((a, b) => String(a.name).localeCompare(String(b.name), undefined, { sensitivity: 'base' }))) {
     const mark = x.status === 'fallen' ? '† ' : '';
     html += `<option value="${esc(x.id)}"${x === c ? ' selected' : ''}>${mark}${esc(x.name)}</option>`;
   }
@@ -41,6 +42,7 @@ export function charCardHTML(c) {
     actions = `<button class="btn small" type="button" data-stats="${esc(c.id)}">View stats</button>${
       c.snap.gear ? `<button class="btn small" type="button" data-gear="${esc(c.id)}">View gear</button>` : ''}`;
   }
+  actions += `<button class="btn small" type="button" data-left="${esc(c.id)}">Shrines left</button>`;
   if (c.journal) actions += `<button class="btn small" type="button" data-journey="${esc(c.id)}">Journey</button>`;
   // Sync lays a synced character in the Hall itself; one tracked by hand is marked.
   if (!c.link && !fallen) actions += `<button class="btn small ghost" type="button" data-fall="${esc(c.id)}">† Mark as fallen</button>`;

@@ -4,7 +4,7 @@
 import { $, esc } from '../shell/shared.js';
 import { ADDR } from '../shell/settings.js';
 import { CAVE_ENTRANCE, DIFFS, F, GROUP_NAMES, SHRINES } from './catalogue.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
 import { masked } from './shrine-list.js';
 
 let mapShown = null;
@@ -30,12 +30,18 @@ function mapHeadHTML(s, hide, cave) {
   return html + `<dl class="map-reqs">${lines.join('')}</dl>`;
 }
 
+// The shrine's place on the outside map: the entrance of the cave that holds it, else the shrine.
+export function outsideMapUrl(s) {
+  const cave = CAVE_ENTRANCE[s.id];
+  return cave ? `${ADDR.mapBase}/map/objects/${cave}` : shrineMapUrl(s.id);
+}
+
 export function renderMap() {
-  const s = SHRINES.find((x) => x.id === S.sel);
+  const s = SHRINES.find((x) => x.id === get().sel);
   if (!s) return;
   const hide = masked(s);
   const cave = CAVE_ENTRANCE[s.id];
-  const url = cave ? `${ADDR.mapBase}/map/objects/${cave}` : shrineMapUrl(s.id);
+  const url = outsideMapUrl(s);
   $('#mapHead').innerHTML = mapHeadHTML(s, hide, cave);
   $('#mapOpen').href = url;
   if (s.id === mapShown) return;
@@ -60,8 +66,10 @@ function checkReach(key, link) {
   probe.src = `${ADDR.mapBase}/favicon.ico?${Date.now()}`;
 }
 
-$('#mapWrap').addEventListener('click', (e) => {
-  if (e.target.id !== 'mapRetry') return;
-  mapShown = null;
-  renderMap();
-});
+export function init() {
+  $('#mapWrap').addEventListener('click', (e) => {
+    if (e.target.id !== 'mapRetry') return;
+    mapShown = null;
+    renderMap();
+  });
+}

@@ -3,7 +3,7 @@
 // Rows without a value, and boxes without rows, are left out.
 import { $, box, esc, fmt, fmtTime } from '../shell/shared.js';
 import { DIFFS } from './catalogue.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
 import { mastChips } from './chips.js';
 import { nameOf } from './names.js';
 import { MaterialStorage, SharedStash, stashMode } from './held.js';
@@ -13,10 +13,17 @@ const DATE_SHORT = { year: 'numeric', month: 'short', day: 'numeric' };
 
 const nonZero = (n) => (n ? fmt(n) : '');
 
+// A share as a whole percentage; under 1 % with two digits that tell
+// something ("0.19%"), as a rare hit is still more than none.
+function percent(part, whole) {
+  const p = (part / whole) * 100;
+  if (p === 0 || p >= 1) return `${Math.round(p)}%`;
+  return p < 0.01 ? '<0.01%' : `${+p.toPrecision(2)}%`;
+}
+
 function critShare(st) {
   if (st.critsInflicted == null) return '';
-  const share = st.hitsInflicted ? ` (${Math.round((st.critsInflicted / st.hitsInflicted) * 100)}%)` : '';
-  return fmt(st.critsInflicted) + share;
+  return fmt(st.critsInflicted) + (st.hitsInflicted ? ` (${percent(st.critsInflicted, st.hitsInflicted)})` : '');
 }
 
 // `more`: boxes that go under the right column's.
@@ -112,7 +119,7 @@ function recordsTable(c, per) {
 }
 
 function showStats(id) {
-  const c = S.chars.find((x) => x && x.id === id);
+  const c = get().chars.find((x) => x && x.id === id);
   if (!c?.snap) return;
   const snap = c.snap;
   const st = snap.stats || {};
@@ -141,7 +148,9 @@ function showStats(id) {
   $('#statsModal').classList.add('open');
 }
 
-document.addEventListener('click', (e) => {
-  const b = e.target.closest('[data-stats]');
-  if (b) showStats(b.dataset.stats);
-});
+export function init() {
+  document.addEventListener('click', (e) => {
+    const b = e.target.closest('[data-stats]');
+    if (b) showStats(b.dataset.stats);
+  });
+}
