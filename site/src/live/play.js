@@ -32,7 +32,7 @@ function showFollow() {
 }
 
 // The area shown, or its page, changed: every panel draws again.
-function draw() {
+function showArea() {
   LP.title = '';
   changed('area');
 }
@@ -42,7 +42,6 @@ function setTitle(text) {
 }
 
 // Shows an area found automatically, unless it is a hub town or the user picked one.
-// The object page the player opened stays until the shown area changes.
 function autoArea(area) {
   if (!area || isHub(area)) return;
   const show = LP.set.auto && LP.set.area !== area.id;
@@ -54,11 +53,11 @@ function autoArea(area) {
     if (LP.objPage && LP.objPage.area !== area.id) LP.objPage = null;
   }
   liveSettingsSave();
-  if (show) draw();
+  if (show) showArea();
 }
 
 // The status line, when a character is followed or the game is read.
-function drawStatus() {
+function refreshStatus() {
   if (LP.following || LP.live) showFollow();
 }
 
@@ -222,8 +221,8 @@ async function tick() {
     if (!LP.live && LP.source !== 'fog' && LP.fogTime) useFog();
     const switched = !LP.following || LP.following.id !== w.char || LP.following.diff !== w.diff;
     LP.following = { name: w.name, diff: w.diff, id: w.char };
-    if (switched) draw();
-    drawStatus();
+    if (switched) showArea();
+    refreshStatus();
     await questTick(w).catch((e) => {
       LP.questErr = e.message;
       changed('quests');
@@ -243,7 +242,7 @@ export const liveHandlers = {
     LP.set.area = id;
     LP.set.auto = false;
     liveSettingsSave();
-    draw();
+    showArea();
     showFollow();
   },
   follow() {
@@ -251,7 +250,7 @@ export const liveHandlers = {
     LP.set.auto = true;
     if (LP.set.lastAuto) LP.set.area = LP.set.lastAuto;
     liveSettingsSave();
-    draw();
+    showArea();
     showFollow();
   },
   // Pinning keeps the view on one character even when another one plays.
@@ -270,7 +269,7 @@ export const liveHandlers = {
   // An object's map page, or the area's again when it shows already.
   object(id) {
     LP.objPage = LP.objPage && LP.objPage.obj === id ? null : { area: LP.set.area, obj: id };
-    draw();
+    showArea();
   },
   retry: () => load(),
 };
@@ -297,7 +296,7 @@ async function load() {
       LP.md = await loadMapData();
       LP.off = false;
       changed('frame');
-      draw();
+      showArea();
     }
     say("Reading the game's world map…");
     LP.levels = await loadLevels();
@@ -323,10 +322,10 @@ async function load() {
   }
   LP.startErr = '';
   retry.done = true;
-  draw();
+  showArea();
   tick();
   setInterval(tick, TICK_MS);
-  setInterval(drawStatus, STATUS_MS);
+  setInterval(refreshStatus, STATUS_MS);
 }
 
 export const LivePlay = {
