@@ -11,6 +11,7 @@
 #include "app/args.h"
 #include "files/cached.h"
 #include "state/config.h"
+#include "state/state_db.h"
 #include "files/game_dir.h"
 #include "app/log.h"
 #include "files/save_roots.h"
@@ -86,7 +87,8 @@ struct App {
   QuitSignal quit;
   Patterns patterns;
   ConfigStore config;
-  std::mutex stateLock;  // serialises /api/state
+  std::mutex stateLock;  // serialises /api/state and /api/state/change, the only users of `state`
+  StateDb state;
   std::mutex graveLock;  // serialises /api/grave-save
   LiveLocation location{log};  // the attached game process, for /api/where
   // The discovered folders, kept between requests: walking every save folder

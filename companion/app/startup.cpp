@@ -15,6 +15,7 @@
 #include "update/self_update.h"
 #include "http/server.h"
 #include "page/site_refresh.h"
+#include "state/state_store.h"
 #include "util/text.h"
 #include "platform/platform.h"
 
@@ -92,6 +93,12 @@ int runCompanion(const Args& args) {
   // is just stopping: files it wrote in the last minute are left alone.
   for (const char* sub : {"", "backups", "graves", "grimtools"})
     removeTempLeftovers(*sub ? joinPath(app.dataDir, sub) : app.dataDir, 60s);
+  // The stored state; a "tracker.json" of an earlier version moves in now.
+  {
+    std::lock_guard lock(app.stateLock);
+    if (std::string e = app.state.open(app.dataDir, localDay(std::chrono::system_clock::now())); !e.empty())
+      app.log.line("stored state: " + e);
+  }
 
   // 12. Page refresh.
   if (!(quiet && !env("CK_NO_UPDATE").empty())) refreshSite(app, 4s);

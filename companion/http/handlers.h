@@ -10,6 +10,7 @@ void apiLs(App& app, const Req& req, Res& res);
 void apiRead(App& app, const Req& req, Res& res);
 void apiStat(App& app, const Req& req, Res& res);
 void apiState(App& app, const Req& req, Res& res);
+void apiStateChange(App& app, const Req& req, Res& res);
 void apiGraveSave(App& app, const Req& req, Res& res);
 void apiAutostart(App& app, const Req& req, Res& res);
 void apiOpen(App& app, const Req& req, Res& res);

@@ -54,6 +54,7 @@ Router routes(App& app) {
   row("/api/read", apiRead);
   row("/api/stat", apiStat);
   row("/api/state", apiState);
+  row("/api/state/change", apiStateChange);
   row("/api/grave-save", apiGraveSave);
   row("/api/autostart", apiAutostart);
   row("/api/open", apiOpen);

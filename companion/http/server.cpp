@@ -58,7 +58,8 @@ class Busy {
 
 BodyRule bodyRule(const std::string& method, const std::string& path) {
   if (method == "POST") {
-    if (path == "/api/state") return {64u << 20, "bad data"};
+    // A change is never larger than the state it changes.
+    if (path == "/api/state" || path == "/api/state/change") return {64u << 20, "bad data"};
     if (path == "/api/config") return {65536, "bad request"};
     if (path == "/api/autostart") return {1024, "bad request"};
     // The paths of every save the page watches: a few kilobytes for hundreds.
