@@ -87,7 +87,13 @@ Result<StoredState> StateDb::read() {
   auto r = row();
   if (!r.ok()) return Result<StoredState>::fail(r.err);
   StoredState out;
-  if (!r.value.any) return {out, ""};
+  if (!r.value.any) {
+    // A "tracker.json" that couldn't move in, not being a state, is handed
+    // out as it is: the page keeps it aside before its first save.
+    auto old = readWholeFile(joinPath(dataDir_, "tracker.json"));
+    if (old.ok()) out = {true, std::move(old.value), 0};
+    return {std::move(out), ""};
+  }
   out.any = true;
   out.stamp = r.value.stamp;
   if (!r.value.listed) {

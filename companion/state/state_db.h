@@ -8,7 +8,9 @@
 // to "backups/tracker-<day of its last write>.db" (each such copy holds that
 // day's last state), thirty kept with the older "tracker-<day>.json" copies.
 // A "tracker.json" of an earlier version is moved in at the first start and
-// kept as that day's backup. The caller serialises every use (`stateLock`).
+// kept as that day's backup; one that is no state stays where it is and is
+// handed out as it is until the first write. The caller serialises every use
+// (`stateLock`).
 #include <cstdint>
 #include <string>
 #include <string_view>

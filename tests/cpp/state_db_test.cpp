@@ -170,13 +170,16 @@ TEST(StateDb, AnOlderVersionsFileMovesInOnceAndStaysAsABackup) {
   EXPECT_EQ(again.read().value.doc.find("z1"), std::string::npos);
   EXPECT_FALSE(fs::exists(data.path() / "tracker.json"));
 
-  // A file that is no state stays where it is, and the error says so.
+  // A file that is no state stays where it is, the error says so, and it is
+  // handed out as it is until the first write.
   TempDir other;
   other.write("tracker.json", "{not json");
   StateDb broken;
   EXPECT_NE(broken.open(other.str(), day(0)).find("not a tracker state"), std::string::npos);
   EXPECT_EQ(slurp(other.path() / "tracker.json"), "{not json");
-  EXPECT_FALSE(broken.read().value.any);
+  EXPECT_EQ(broken.read().value.doc, "{not json");
+  ASSERT_TRUE(broken.storeWhole("{}", day(0)).ok());
+  EXPECT_EQ(broken.read().value.doc, "{}");
 }
 
 TEST(StateDb, EachDaysLastStateBackedUpThirtyKeptWithTheOlderFiles) {
