@@ -16,6 +16,7 @@
 #include "state/state_parts.h"
 #include "state/state_store.h"
 #include "temp_dir.h"
+#include "util/text.h"
 
 namespace fs = std::filesystem;
 
@@ -219,14 +220,17 @@ TEST(StateDb, AWriterKilledMidWriteLeavesTheLastWholeChange) {
   auto recordsOf = [&](int64_t n) {
     std::vector<PutRecord> out;
     for (int i = 0; i < 40; i++) {
-      std::string id = "r" + std::to_string(i);
-      out.push_back({id, "{\"id\":\"" + id + "\",\"n\":" + std::to_string(n) + ",\"pad\":\"" + pad + "\"}"});
+      std::string id = format("r%d", i);
+      out.push_back({id, format("{\"id\":\"%s\",\"n\":%lld,\"pad\":\"%s\"}", id.c_str(), static_cast<long long>(n), pad.c_str())});
     }
     return out;
   };
   auto docOf = [&](int64_t n) {
     std::string doc = "{\"chars\":[";
-    for (auto& r : recordsOf(n)) doc += (doc.back() == '[' ? "" : ",") + r.text;
+    for (auto& r : recordsOf(n)) {
+      if (doc.back() != '[') doc += ',';
+      doc += r.text;
+    }
     return doc + "]}";
   };
   std::mt19937 random(7);
