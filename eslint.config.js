@@ -38,7 +38,7 @@ export default [
   },
   {
     // Browser tests hand functions to the page, where the page's names are defined.
-    files: ['tests/e2e/*.mjs', 'bench/perf-figures.mjs'],
+    files: ['tests/e2e/*.mjs', 'bench/perf-figures.mjs', 'bench/left-map.mjs'],
     rules: { 'no-undef': 'off' },
   },
 ];

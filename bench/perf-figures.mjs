@@ -22,30 +22,21 @@
 //   /usr/bin/chromium). The script re-runs itself under tests/isolated.sh.
 //   --quick replays 1 minute of polling instead of 10.
 //   --page measures the page's start only.
-import { execFileSync, spawnSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { binary, put, request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
 import { falseEmpty, framesOf, recordFrames } from '../tests/e2e/first-frames.mjs';
 import { fixtures } from '../tests/page/page-modules.mjs';
 import { geometryFigures } from './live-geometry.mjs';
+import { isolate } from './isolated.mjs';
 
 const args = process.argv.slice(2);
 const quick = args.includes('--quick');
 const pageOnly = args.includes('--page');
-const given = args.find((a) => !a.startsWith('--'));
-// Its own network namespace, so that the fixed port never collides; the
-// binary goes in CK_BIN, which the companion harness reads as it loads.
-if (!process.env.CK_BENCH_ISOLATED) {
-  const r = spawnSync(path.join(root, 'tests/isolated.sh'), [process.execPath, fileURLToPath(import.meta.url), ...args], {
-    stdio: 'inherit',
-    env: { ...process.env, CK_BENCH_ISOLATED: '1', ...(given ? { CK_BIN: path.resolve(given) } : {}) },
-  });
-  process.exit(r.status ?? 1);
-}
+isolate(import.meta.url, args);
 const POLL_MS = 4000;
 const RESCAN_MS = 30000;
 const POLL_MINUTES = quick ? 1 : 10;

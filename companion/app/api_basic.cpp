@@ -2,13 +2,11 @@
 #include <chrono>
 #include <thread>
 
-#include "app/app.h"
-#include "http/handlers.h"
+#include "app/api.h"
 
-void apiPing(App&, const Req&, Res& res) { writeText(res, "ok"); }
+void apiPing(const Req&, Res& res) { writeText(res, "ok"); }
 
-void apiQuit(App& app, const Req& req, Res& res) {
-  if (req.method != "POST") return writeError(res, 405, "POST only");
+void apiQuit(App& app, const Req&, Res& res) {
   writeText(res, "bye");
   // Stop a little later so that the reply leaves before the server does.
   std::thread([&app] {

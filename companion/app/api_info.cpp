@@ -1,14 +1,14 @@
-#include "app/app.h"
-#include "http/handlers.h"
+#include "app/api.h"
 #include "platform/install.h"
 #include "platform/platform.h"
+#include "util/version.h"
 
 Json infoRecord(App& app) {
   // Looked for afresh: the page asks rarely, and wants to see what is there now.
-  std::vector<Root> roots = app.saveRootsFound.fresh();
-  auto active = activeRoot(roots, app.config);
-  GameDir game = app.gameFound.fresh();
+  std::vector<Root> roots = app.roots.saves.fresh();
   Config cfg = app.config.get();
+  auto active = activeRoot(roots, cfg.SaveRoot);
+  GameDir game = app.roots.game.fresh();
 
   Json info = Json::object();
   if (active) info["active"] = active->ID;
@@ -22,7 +22,7 @@ Json infoRecord(App& app) {
   if (roots.empty()) info["looked"] = saveFoldersLooked(cfg.SaveDir);
   info["saveDir"] = cfg.SaveDir;
   info["saveRoot"] = cfg.SaveRoot;
-  info["siteFrom"] = app.siteFrom();
+  info["siteFrom"] = app.site.from();
   if (!app.updatedFrom.empty()) info["updatedFrom"] = app.updatedFrom;
   info["version"] = kVersion;
   return info;

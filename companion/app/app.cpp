@@ -1,28 +1,11 @@
 #include "app/app.h"
 
+#include "app/api.h"
+#include "files/chosen_folder.h"
+#include "http/port.h"
+#include "page/site_blob.h"
+#include "page/site_refresh.h"
 #include "util/text.h"
-
-void Activity::stamp(Clock::time_point now) {
-  std::lock_guard lock(activityLock_);
-  lastActivity_ = now;
-  windowSeen_ = true;
-}
-
-void Activity::begin() {
-  std::lock_guard lock(activityLock_);
-  inProgress_++;
-}
-
-void Activity::end(Clock::time_point now) {
-  std::lock_guard lock(activityLock_);
-  inProgress_--;
-  lastActivity_ = now;
-}
-
-Activity::Reading Activity::read(Clock::time_point now) {
-  std::lock_guard lock(activityLock_);
-  return {inProgress_ > 0 ? Clock::duration::zero() : now - lastActivity_, windowSeen_};
-}
 
 bool QuitSignal::offer() {
   {
@@ -44,12 +27,25 @@ bool QuitSignal::waitFor(Clock::duration d) {
   return cv_.wait_for(lock, d, [&] { return full_; });
 }
 
-// The patterns are written for a case-insensitive flag instead of RE2's "(?i)".
-Patterns::Patterns()
-    : saveSkip(R"(\.map$|^levels_|^formulas|^settings)", std::regex::icase),
-      readable(R"((\.gdc|\.fow|\.arz|(^|[\\/])text_en\.arc|(^|[\\/])levels\.arc|(^|[\\/])quests\.arc|(^|[\\/])quests\.gdd|(^|[\\/])(transfer|reagents)\.gs[th])$)",
-               std::regex::icase),
-      asset(R"((assets/[A-Za-z0-9_./-]+\.(?:webp|png|jpe?g|gif|svg|ico|css|js|json|woff2?)))") {}
+namespace {
+// The menu entry's icon on Linux: the page's own, built in.
+std::string_view builtInIcon() {
+  for (const auto& f : siteFiles())
+    if (f.name == "assets/app-icon.png") return {reinterpret_cast<const char*>(f.data), f.size};
+  return {};
+}
+}  // namespace
+
+App::App()
+    : settings{config, dataDir, chosenSaveFolder, chosenGameFolder, kChosenRootId, [this] { return infoRecord(*this); }},
+      update{log,
+             siteBase,
+             releaseKey,
+             dataDir,
+             builtInIcon(),
+             [this](std::chrono::nanoseconds limit) { refreshSite(siteRefresh, limit); },
+             [this] { return site.from(); },
+             [this](const std::string& reason) { shutdown(reason); }} {}
 
 std::string App::appURL() const { return format("http://127.0.0.1:%d/", kPort); }
 

@@ -8,16 +8,18 @@
 #include "app/app.h"
 #include "app/app_window.h"
 #include "app/idle.h"
-#include "update/installer.h"
+#include "app/routes.h"
 #include "fs/paths.h"
 #include "fs/temp_leftovers.h"
-#include "update/release_key.h"
-#include "update/self_update.h"
 #include "http/server.h"
 #include "page/site_refresh.h"
 #include "state/state_store.h"
-#include "util/text.h"
 #include "platform/platform.h"
+#include "update/installer.h"
+#include "update/release_key.h"
+#include "update/self_update.h"
+#include "util/text.h"
+#include "util/version.h"
 
 namespace {
 std::string env(const char* name) {
@@ -40,10 +42,21 @@ int runCompanion(const Args& args) {
   static App app;
   app.args = args;
 
+  // Before anything that could change the machine: a question about the
+  // command line, or a mistake in it, is answered and nothing else happens.
+  ArgsCheck check = checkArgs(args);
+  if (check.kind == ArgsCheck::help) {
+    platform::tellUser(usageText(), false);
+    return 0;
+  }
+  if (check.kind == ArgsCheck::unknown) {
+    platform::tellUser("unknown argument: " + check.bad + "\n\n" + usageText(), true);
+    return 2;
+  }
+
   // 1. Outside addresses; lastActivity, the quit signal and the patterns start with App.
   app.siteBase = env("CK_SITE").empty() ? kDefaultSiteBase : env("CK_SITE");
   app.mapBase = env("CK_MAP_BASE").empty() ? kDefaultMapBase : env("CK_MAP_BASE");
-  app.releaseKey = env("CK_TEST_RELEASE_KEY").empty() ? kDefaultReleaseKey : env("CK_TEST_RELEASE_KEY");
 
   // 2. Data folder.
   auto base = platform::appDataBase();
@@ -51,27 +64,35 @@ int runCompanion(const Args& args) {
   app.dataDir = joinPath(base.value, "Cairnkeeper");
   std::error_code ec;
   std::filesystem::create_directories(toPath(app.dataDir), ec);
-  app.siteDir = joinPath(app.dataDir, "site");
+  app.site.dir = joinPath(app.dataDir, "site");
 
   // 3-4. Log (rotated once the port is ours, step 9).
   app.log.open(app.dataDir);
   app.log.line(format("Cairnkeeper %s starting, data in %s", kVersion, app.dataDir.c_str()));
+  app.releaseKey.start(env("CK_TEST_RELEASE_KEY").empty() ? kDefaultReleaseKey : env("CK_TEST_RELEASE_KEY"), app.dataDir,
+                       app.log);
 
   // 5. Settings.
   loadConfig(app.config, app.dataDir);
 
   // 6. Installer.
   bool noWindow = args.hasArg("--no-window");
-  if (!noWindow && !args.hasArg("--no-install") && maybeInstall(app)) return 0;
+  if (!noWindow && !args.hasArg("--no-install")) {
+    if (args.hasArg("--uninstall")) {
+      uninstall(app.update, args.hasArg("--yes"), args.hasArg("--delete-data"));
+      return 0;
+    }
+    if (maybeInstall(app.update)) return 0;
+  }
 
   // 7. Version this copy replaced.
   std::string updatedFrom = args.argValue("--updated-from=");
 
   // 8. Self-update.
-  if (!noWindow && canSelfUpdate(app) && !portBusy() && selfUpdate(app)) return 0;
+  if (!noWindow && canSelfUpdate() && !portBusy() && selfUpdate(app.update)) return 0;
 
   // 9. The port; a restart into an update waits for the old copy to let go.
-  Server server(app);
+  Server server(routes(app), app.activity);
   std::string err;
   bool listening = server.listen(err);
   bool reuse = args.hasArg("--reuse-window");
@@ -95,13 +116,13 @@ int runCompanion(const Args& args) {
     removeTempLeftovers(*sub ? joinPath(app.dataDir, sub) : app.dataDir, 60s);
   // The stored state; a "tracker.json" of an earlier version moves in now.
   {
-    std::lock_guard lock(app.stateLock);
-    if (std::string e = app.state.open(app.dataDir, localDay(std::chrono::system_clock::now())); !e.empty())
+    std::lock_guard lock(app.state.stateLock);
+    if (std::string e = app.state.db.open(app.dataDir, localDay(std::chrono::system_clock::now())); !e.empty())
       app.log.line("stored state: " + e);
   }
 
   // 12. Page refresh.
-  if (!(quiet && !env("CK_NO_UPDATE").empty())) refreshSite(app, 4s);
+  if (!(quiet && !env("CK_NO_UPDATE").empty())) refreshSite(app.siteRefresh, 4s);
 
   // 13-15.
   app.updatedFrom = updatedFrom;

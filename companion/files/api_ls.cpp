@@ -2,13 +2,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/app.h"
 #include "fs/file_stamp.h"
-#include "http/handlers.h"
 #include "fs/os_error.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
 #include "fs/real_path.h"
+#include "files/api.h"
 #include "files/resolve.h"
 
 namespace fs = std::filesystem;
@@ -29,8 +28,8 @@ Json entJson(const ent& e) {
 }
 }  // namespace
 
-void apiLs(App& app, const Req& req, Res& res) {
-  auto dir = locateRequest(app, req, res);
+void apiLs(FilesContext& ctx, const Req& req, Res& res) {
+  auto dir = locateRequest(ctx.roots, req, res);
   if (!dir.ok()) return writeError(res, 404, dir.err);
   const std::string& path = dir.value.path;
 

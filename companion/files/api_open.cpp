@@ -1,26 +1,26 @@
-// /api/open: shows the data, game or active save folder in the file manager.
-#include "app/app.h"
-#include "http/handlers.h"
+// /api/open: shows the data, game or active save folder in the file manager,
+// or says why it didn't.
+#include "files/api.h"
 #include "fs/paths.h"
 #include "files/save_roots.h"
 #include "platform/platform.h"
 
 namespace {
-std::string folderFor(App& app, const std::string& what) {
-  if (what == "data") return app.dataDir;
-  if (what == "game") return app.gameFound.get().path;
+std::string folderFor(FilesContext& ctx, const std::string& what) {
+  if (what == "data") return ctx.dataDir;
+  if (what == "game") return ctx.roots.game.get().path;
   if (what == "saves") {
-    auto active = activeRoot(app.saveRootsFound.get(), app.config);
+    auto active = activeRoot(ctx.roots.saves.get(), ctx.roots.choice().saveRoot);
     return active ? active->Path : "";
   }
   return "";
 }
 }  // namespace
 
-void apiOpen(App& app, const Req& req, Res& res) {
-  if (req.method != "POST") return writeError(res, 405, "POST only");
-  std::string dir = folderFor(app, req.get_param_value("what"));
+void apiOpen(FilesContext& ctx, const Req& req, Res& res) {
+  std::string dir = folderFor(ctx, req.get_param_value("what"));
   if (dir.empty() || !isDir(dir)) return writeError(res, 404, "not found");
-  platform::openFolder(dir);
+  std::string err = platform::openFolder(dir);
+  if (!err.empty()) return writeError(res, 500, err);
   writeText(res, "ok");
 }

@@ -4,8 +4,8 @@
 
 #include "http/byte_ranges.h"
 #include "http/file_body.h"
-#include "http/handlers.h"
 #include "fs/read_only_file.h"
+#include "files/api.h"
 #include "files/readable.h"
 #include "files/resolve.h"
 #include "util/text.h"
@@ -28,9 +28,9 @@ void sendBody(Res& res, const std::shared_ptr<FileBody>& body, const std::string
 }
 }  // namespace
 
-void apiRead(App& app, const Req& req, Res& res) {
-  auto located = locateRequest(app, req, res);
-  auto path = located.ok() ? readablePath(app, located.value.path) : Result<std::string>::fail("not allowed");
+void apiRead(FilesContext& ctx, const Req& req, Res& res) {
+  auto located = locateRequest(ctx.roots, req, res);
+  auto path = located.ok() ? readablePath(located.value.path) : Result<std::string>::fail("not allowed");
   if (!path.ok()) return writeError(res, 403, path.err);
   // The path was checked inside the root; opened beneath it, a link swapped
   // in since then can't lead out.

@@ -1,6 +1,6 @@
 // /api/stat: the size and modification time of many readable files at once,
 // so that the page asks once per check what changed and reads only that.
-#include "http/handlers.h"
+#include "files/api.h"
 #include "fs/read_only_file.h"
 #include "files/readable.h"
 #include "files/resolve.h"
@@ -11,8 +11,8 @@ constexpr size_t kMaxPaths = 10000;
 
 // A file's stamp as /api/read would report it, or null for a file it would
 // refuse or can't open.
-Json stampOf(App& app, const std::string& root, const std::string& rel) {
-  auto path = readablePath(app, root, rel);
+Json stampOf(FileRoots& roots, const std::string& root, const std::string& rel) {
+  auto path = readablePath(roots, root, rel);
   if (!path.ok()) return nullptr;
   auto file = ReadOnlyFile::open(path.value);
   if (!file.ok()) return nullptr;
@@ -23,8 +23,7 @@ Json stampOf(App& app, const std::string& root, const std::string& rel) {
 
 // Body: {"root": "saves", "p": [relative paths]}. Reply: one entry per path,
 // in order (see stampOf).
-void apiStat(App& app, const Req& req, Res& res) {
-  if (req.method != "POST") return writeError(res, 405, "POST only");
+void apiStat(FilesContext& ctx, const Req& req, Res& res) {
   auto parsed = bodyJSON(req);
   if (!parsed || !parsed->is_object()) return writeError(res, 400, "bad request");
   const Json& body = *parsed;
@@ -36,9 +35,9 @@ void apiStat(App& app, const Req& req, Res& res) {
     if (!p.is_string()) return writeError(res, 400, "bad request");
 
   // Like /api/read, a reply about the saves names the folder in use.
-  if (auto saves = locate(app, root->get<std::string>(), ""); saves.ok() && !saves.value.saveRoot.empty())
+  if (auto saves = locate(ctx.roots, root->get<std::string>(), ""); saves.ok() && !saves.value.saveRoot.empty())
     setHeader(res, "X-Save-Root", saves.value.saveRoot);
   Json out = Json::array();
-  for (const auto& p : *paths) out.push_back(stampOf(app, root->get<std::string>(), p.get<std::string>()));
+  for (const auto& p : *paths) out.push_back(stampOf(ctx.roots, root->get<std::string>(), p.get<std::string>()));
   writeJSON(res, out);
 }

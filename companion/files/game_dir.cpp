@@ -1,6 +1,5 @@
 #include "files/game_dir.h"
 
-#include "state/config.h"
 #include "fs/file_stamp.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
@@ -23,8 +22,7 @@ std::vector<std::string> gameCandidates() {
   return out;
 }
 
-GameDir gameDir(ConfigStore& config) {
-  std::string configured = config.get().GameDir;
+GameDir gameDir(const std::string& configured) {
   if (!configured.empty()) return {configured, isGameDir(configured)};
   for (const auto& dir : gameCandidates())
     if (isGameDir(dir)) return {dir, true};

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-struct ConfigStore;
-
 // True when `path` holds "database" with a file "database.arz" in it that is
 // not empty. Whether it reads as a database is the page's to say, in words.
 bool isGameDir(const std::string& path);
@@ -14,7 +12,7 @@ struct GameDir {
   bool found = false;
 };
 // Searches afresh on every call; a configured folder is never replaced.
-GameDir gameDir(ConfigStore& config);
+GameDir gameDir(const std::string& configured);
 
 // Every Steam library's steamapps/common/Grim Dawn, then the other stores'.
 std::vector<std::string> gameCandidates();

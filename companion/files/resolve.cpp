@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/app.h"
+#include "files/file_roots.h"
 #include "files/game_dir.h"
 #include "fs/paths.h"
 #include "files/save_roots.h"
@@ -42,14 +42,14 @@ T found(Cached<T>& c, Lookup how) {
 }
 
 // The root's folder; for "saves" also the ID of the save folder in use.
-Result<Located> rootFolder(App& app, const std::string& root, Lookup how) {
+Result<Located> rootFolder(FileRoots& roots, const std::string& root, Lookup how) {
   if (root == "game") {
-    GameDir g = found(app.gameFound, how);
+    GameDir g = found(roots.game, how);
     if (!g.found) return Result<Located>::fail("Grim Dawn install not found");
     return {{g.path, g.path, ""}, ""};
   }
   if (root == "saves") {
-    auto active = activeRoot(found(app.saveRootsFound, how), app.config);
+    auto active = activeRoot(found(roots.saves, how), roots.choice().saveRoot);
     if (!active) return Result<Located>::fail("no Grim Dawn save folder found");
     return {{active->Path, active->Path, active->ID}, ""};
   }
@@ -58,9 +58,9 @@ Result<Located> rootFolder(App& app, const std::string& root, Lookup how) {
 
 // One try; `retry` says how to look again when the kept roots may be out of
 // date: none found, a root gone, or the path not there.
-Result<Located> locateWith(App& app, const std::string& root, const std::string& rel, Lookup how,
+Result<Located> locateWith(FileRoots& roots, const std::string& root, const std::string& rel, Lookup how,
                            std::optional<Lookup>& retry) {
-  auto base = rootFolder(app, root, how);
+  auto base = rootFolder(roots, root, how);
   if (!base.ok()) {
     if (base.err != "unknown root") retry = Lookup::Fresh;
     return Result<Located>::fail(base.err);
@@ -94,21 +94,21 @@ Result<Located> locateWith(App& app, const std::string& root, const std::string&
 }
 }  // namespace
 
-Result<Located> locate(App& app, const std::string& root, const std::string& rel) {
+Result<Located> locate(FileRoots& roots, const std::string& root, const std::string& rel) {
   std::optional<Lookup> retry;
-  auto first = locateWith(app, root, rel, Lookup::Kept, retry);
+  auto first = locateWith(roots, root, rel, Lookup::Kept, retry);
   if (!retry) return first;
   std::optional<Lookup> again;
-  return locateWith(app, root, rel, *retry, again);
+  return locateWith(roots, root, rel, *retry, again);
 }
 
-Result<std::string> resolve(App& app, const std::string& root, const std::string& rel) {
-  auto r = locate(app, root, rel);
+Result<std::string> resolve(FileRoots& roots, const std::string& root, const std::string& rel) {
+  auto r = locate(roots, root, rel);
   return {r.value.path, r.err};
 }
 
-Result<Located> locateRequest(App& app, const Req& req, Res& res) {
-  auto r = locate(app, req.get_param_value("root"), req.get_param_value("p"));
+Result<Located> locateRequest(FileRoots& roots, const Req& req, Res& res) {
+  auto r = locate(roots, req.get_param_value("root"), req.get_param_value("p"));
   if (!r.value.saveRoot.empty()) setHeader(res, "X-Save-Root", r.value.saveRoot);
   return r;
 }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string_view>
 
-#include "state/config.h"
 #include "fs/file_stamp.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
@@ -19,6 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kMaxDepth = 5;
+
+// Folders of the game's own that hold no characters, skipped while counting
+// saves (written for a case-insensitive match).
+const std::regex& saveSkip() {
+  static const std::regex pattern(R"(\.map$|^levels_|^formulas|^settings)", std::regex::icase);
+  return pattern;
+}
 // A save folder holds a few hundred entries; past this many a scan stops, so
 // a wrong folder costs a moment, never minutes.
 constexpr size_t kMaxEntries = 20000;
@@ -65,7 +72,6 @@ bool systemTree(const std::string& real) {
 // to it, and the entries looked at are counted against kMaxEntries.
 struct Walk {
   std::string realRoot;
-  const std::regex& saveSkip;
   const SaveVisit& visit;
   std::set<std::string> entered;
   size_t entries = 0;
@@ -78,7 +84,7 @@ void walkBelow(Walk& w, const std::string& dir, int depth) {
     std::string path = fromPath(e.path());
     std::error_code ec;
     if (e.is_directory(ec)) {
-      if (depth >= kMaxDepth || std::regex_search(name, w.saveSkip)) continue;
+      if (depth >= kMaxDepth || std::regex_search(name, saveSkip())) continue;
       // A link is followed only while it stays inside the root: one to "/"
       // would walk the whole disk on every scan.
       std::string real = realPath(path);
@@ -96,27 +102,27 @@ Json rootJson(const Root& r) {
   return {{"id", r.ID}, {"label", r.Label}, {"path", r.Path}, {"count", r.Count}, {"newest", r.Newest}};
 }
 
-void walkSaves(const std::string& root, const std::regex& saveSkip, const SaveVisit& visit) {
+void walkSaves(const std::string& root, const SaveVisit& visit) {
   std::string realRoot = realPath(root);
   if (realRoot.empty() || systemTree(realRoot)) return;
-  Walk w{realRoot, saveSkip, visit, {realRoot}};
+  Walk w{realRoot, visit, {realRoot}};
   walkBelow(w, root, 0);
 }
 
-Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip) {
+Root describeRoot(const std::string& id, const std::string& label, const std::string& path) {
   Root r{id, label, path};
-  walkSaves(path, saveSkip, [&](const std::string&, int64_t mtime) {
+  walkSaves(path, [&](const std::string&, int64_t mtime) {
     r.Count++;
     r.Newest = std::max(r.Newest, mtime);
   });
   return r;
 }
 
-std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chosenDir) {
+std::vector<Root> saveRoots(const std::string& chosenDir) {
   std::vector<Root> roots;
   // A folder chosen before "main" stood for "save" is taken the same way now.
   std::string chosen = chosenDir.empty() ? "" : saveFolderOf(chosenDir);
-  if (!chosen.empty() && isDir(chosen)) roots.push_back(describeRoot(kChosenRootId, kChosenLabel, chosen, saveSkip));
+  if (!chosen.empty() && isDir(chosen)) roots.push_back(describeRoot(kChosenRootId, kChosenLabel, chosen));
 
   std::vector<std::string> steams = platform::steamDirs();
   for (const auto& c : platform::localSaveCandidates(allSteamLibraries(steams))) {
@@ -127,7 +133,7 @@ std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chose
                });
     std::string id = n == 1 ? c.id : c.id + ":" + std::to_string(n);
     std::string label = n == 1 ? c.label : c.label + " " + std::to_string(n);
-    roots.push_back(describeRoot(id, label, c.path, saveSkip));
+    roots.push_back(describeRoot(id, label, c.path));
   }
 
   size_t clouds = 0;
@@ -137,8 +143,7 @@ std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chose
       std::string save = joinFs(joinFs(joinFs(fromPath(e.path()), kSteamAppId), "remote"), "save");
       std::error_code ec;
       if (!e.is_directory(ec) || !isDir(save)) continue;
-      roots.push_back(describeRoot("steam:" + account, std::string(kCloudLabel) + " (Steam account " + account + ")", save,
-                                   saveSkip));
+      roots.push_back(describeRoot("steam:" + account, std::string(kCloudLabel) + " (Steam account " + account + ")", save));
       clouds++;
     }
   }
@@ -158,8 +163,7 @@ std::vector<std::string> saveFoldersLooked(const std::string& chosenDir) {
   return looked;
 }
 
-std::optional<Root> activeRoot(const std::vector<Root>& roots, ConfigStore& config) {
-  std::string chosen = config.get().SaveRoot;
+std::optional<Root> activeRoot(const std::vector<Root>& roots, const std::string& chosen) {
   if (!chosen.empty())
     for (const auto& r : roots)
       if (r.ID == chosen) return r;

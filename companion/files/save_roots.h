@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "http/reply.h"
-
-struct ConfigStore;
 
 struct Root {
   std::string ID;     // "id": "chosen", "local", "proton", "proton:2", … or "steam:" + account
@@ -27,22 +24,23 @@ inline constexpr const char* kChosenRootId = "chosen";
 
 // Every candidate that exists: the folder the user picked (`chosenDir`, may be
 // empty), local saves, then Steam Cloud; worked out afresh on every call.
-std::vector<Root> saveRoots(const std::regex& saveSkip, const std::string& chosenDir);
+std::vector<Root> saveRoots(const std::string& chosenDir);
 
 // Where `saveRoots` looks, whether there or not: the picked folder, the local
 // candidates and each Steam's "userdata/<account>/219990/remote/save", so
 // that a search that found nothing can say where it looked.
 std::vector<std::string> saveFoldersLooked(const std::string& chosenDir);
 
-Root describeRoot(const std::string& id, const std::string& label, const std::string& path, const std::regex& saveSkip);
+Root describeRoot(const std::string& id, const std::string& label, const std::string& path);
 
 // Visits every "player.gdc" (in any case) at most five folder levels below
-// `root`, skipping folders whose names match `saveSkip`, links that lead out
-// of the root, and /proc, /sys and /dev; entries in name order. Each real
-// folder is entered once, and a scan looks at 20,000 entries at most.
+// `root`, skipping the game's own folders that hold no characters (maps,
+// levels, formulas, settings), links that lead out of the root, and /proc,
+// /sys and /dev; entries in name order. Each real folder is entered once, and
+// a scan looks at 20,000 entries at most.
 using SaveVisit = std::function<void(const std::string& path, int64_t mtimeMs)>;
-void walkSaves(const std::string& root, const std::regex& saveSkip, const SaveVisit& visit);
+void walkSaves(const std::string& root, const SaveVisit& visit);
 
 // The user's choice when it names a root, else the root with the newest
 // character (the earlier on a tie), else the first; nothing for an empty list.
-std::optional<Root> activeRoot(const std::vector<Root>& roots, ConfigStore& config);
+std::optional<Root> activeRoot(const std::vector<Root>& roots, const std::string& chosenRoot);

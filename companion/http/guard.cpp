@@ -1,6 +1,7 @@
 #include "http/guard.h"
 
-#include "app/app.h"
+#include "http/activity.h"
+#include "http/port.h"
 #include "util/text.h"
 
 namespace {
@@ -16,7 +17,7 @@ std::string stripPrefix(std::string s, std::string_view prefix) {
 }
 }  // namespace
 
-bool guard(App& app, const Req& req, Res& res) {
+bool guard(Activity& activity, const Req& req, Res& res) {
   if (!allowedHost(req.get_header_value("Host"))) {
     writeError(res, 403, "forbidden");
     return false;
@@ -31,7 +32,7 @@ bool guard(App& app, const Req& req, Res& res) {
       writeError(res, 403, "forbidden");
       return false;
     }
-    app.activity.stamp(Clock::now());
+    activity.stamp(Clock::now());
   }
   setHeader(res, "Cache-Control", "no-store");
   setHeader(res, "X-Content-Type-Options", "nosniff");

@@ -1,10 +1,10 @@
 #pragma once
 #include "http/reply.h"
 
-struct App;
+class Activity;
 
 // The request guard: the Host must be the companion's own, API requests need
 // X-CK "1" and, when they name an Origin, the companion's own. Returns false
 // after answering 403 "forbidden"; otherwise stamps activity for API requests,
 // sets no-store and nosniff, and lets the request through.
-bool guard(App& app, const Req& req, Res& res);
+bool guard(Activity& activity, const Req& req, Res& res);

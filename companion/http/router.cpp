@@ -1,33 +1,59 @@
 #include "http/router.h"
 
-#include <vector>
+#include "fs/path_clean.h"
 
-#include "http/handlers.h"
+namespace {
+// A request path in clean form: rooted, cleaned lexically, and keeping a final
+// "/", which on the web names another address than the path without it.
+std::string cleanRequestPath(const std::string& p) {
+  std::string clean = cleanFsPath("/" + p, PathStyle::Posix);
+  if (clean != "/" && (p.ends_with("/") || p.ends_with("/.") || p.ends_with("/.."))) clean += "/";
+  return clean;
+}
 
-std::string cleanPath(const std::string& p) {
-  if (p.empty()) return "/";
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= p.size()) {
-    size_t j = p.find('/', i);
-    if (j == std::string::npos) j = p.size();
-    std::string el = p.substr(i, j - i);
-    if (el == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!el.empty() && el != ".") {
-      parts.push_back(el);
-    }
-    i = j + 1;
+bool takes(const Route& row, const std::string& method) {
+  std::string_view m = row.method;
+  return m == kAnyMethod || m == method || (method == "HEAD" && m == "GET");
+}
+
+// "POST only", "GET or POST", "GET, PUT or DELETE".
+std::string methodsText(const std::vector<const Route*>& rows) {
+  if (rows.size() == 1) return std::string(rows[0]->method) + " only";
+  std::string text;
+  for (size_t i = 0; i < rows.size(); i++) {
+    if (i) text += i + 1 == rows.size() ? " or " : ", ";
+    text += rows[i]->method;
   }
-  std::string out;
-  for (const auto& el : parts) out += "/" + el;
-  if (out.empty()) return "/";
-  if (p.back() == '/' || p.ends_with("/.") || p.ends_with("/..")) out += "/";
-  return out;
+  return text;
+}
+}  // namespace
+
+std::vector<const Route*> Router::rowsOf(const std::string& path) const {
+  std::vector<const Route*> rows;
+  for (const auto& row : table_)
+    if (row.path == path) rows.push_back(&row);
+  return rows.empty() && path != "/" ? rowsOf("/") : rows;
+}
+
+const Route* Router::find(const std::string& method, const std::string& path) const {
+  for (const Route* row : rowsOf(path))
+    if (takes(*row, method)) return row;
+  return nullptr;
+}
+
+BodyRule Router::bodyRule(const std::string& method, const std::string& path) const {
+  const Route* row = find(method, path);
+  return row ? row->body : BodyRule{};
+}
+
+size_t Router::largestBody() const {
+  size_t most = 0;
+  for (const auto& row : table_) most = std::max(most, row.body.limit);
+  return most;
 }
 
 void Router::dispatch(const Req& req, Res& res) const {
-  std::string clean = cleanPath(req.path);
+  std::string clean = cleanRequestPath(req.path);
   if (clean != req.path) {
     // Redirect instead of serving an unclean path raw; the query travels along.
     std::string loc = clean;
@@ -38,31 +64,7 @@ void Router::dispatch(const Req& req, Res& res) const {
     res.set_content("<a href=\"" + loc + "\">Moved Permanently</a>.\n\n", "text/html; charset=utf-8");
     return;
   }
-  auto it = rows_.find(req.path);
-  if (it == rows_.end()) it = rows_.find("/");
-  it->second(req, res);
-}
-
-Router routes(App& app) {
-  Router r;
-  auto row = [&](const char* path, void (*h)(App&, const Req&, Res&)) {
-    r.add(path, [&app, h](const Req& req, Res& res) { h(app, req, res); });
-  };
-  row("/api/info", apiInfo);
-  row("/api/config", apiConfig);
-  row("/api/ls", apiLs);
-  row("/api/read", apiRead);
-  row("/api/stat", apiStat);
-  row("/api/state", apiState);
-  row("/api/state/change", apiStateChange);
-  row("/api/grave-save", apiGraveSave);
-  row("/api/autostart", apiAutostart);
-  row("/api/open", apiOpen);
-  row("/api/update", apiUpdate);
-  row("/api/gt", apiGrimtools);
-  row("/api/where", apiWhere);
-  row("/api/ping", apiPing);
-  row("/api/quit", apiQuit);
-  row("/", serveSite);
-  return r;
+  const Route* row = find(req.method, req.path);
+  if (!row) return writeError(res, 405, methodsText(rowsOf(req.path)));
+  row->handler(req, res);
 }

@@ -4,7 +4,6 @@
 
 #include "http/guard.h"
 #include "http/worker_pool.h"
-#include "state/grave_store.h"
 #include "util/text.h"
 #include "platform/platform.h"
 
@@ -56,20 +55,8 @@ class Busy {
 };
 }  // namespace
 
-BodyRule bodyRule(const std::string& method, const std::string& path) {
-  if (method == "POST") {
-    // A change is never larger than the state it changes.
-    if (path == "/api/state" || path == "/api/state/change") return {64u << 20, "bad data"};
-    if (path == "/api/config") return {65536, "bad request"};
-    if (path == "/api/autostart") return {1024, "bad request"};
-    // The paths of every save the page watches: a few kilobytes for hundreds.
-    if (path == "/api/stat") return {1u << 20, "bad request"};
-  }
-  if (method == "PUT" && path == "/api/grave-save") return {kGraveSaveLimit, "bad data"};
-  return {0, "bad request"};
-}
-
-Server::Server(App& app, int port) : app_(app), port_(port), router_(routes(app)) {
+Server::Server(Router router, Activity& activity, int port)
+    : activity_(activity), port_(port), router_(std::move(router)) {
   http_.set_socket_options(platform::exclusiveListenSocket);
   http_.new_task_queue = [] { return new WorkerPool(kMaxWorkers, kMaxQueued, kWorkerIdleEnd); };
   // Small replies leave at once instead of waiting for the client's delayed ACK.
@@ -78,17 +65,17 @@ Server::Server(App& app, int port) : app_(app), port_(port), router_(routes(app)
   http_.set_read_timeout(10, 0);
   http_.set_keep_alive_timeout(5);
   http_.set_keep_alive_max_count(1000);
-  http_.set_payload_max_length(bodyRule("POST", "/api/state").limit);
+  http_.set_payload_max_length(router_.largestBody());
   http_.set_pre_routing_handler([this](const Req& req, Res& res) {
     // Byte ranges are /api/read's own; the library would otherwise cut every
     // reply by them, error replies included.
     const_cast<Req&>(req).ranges.clear();
-    if (!guard(app_, req, res)) {
+    if (!guard(activity_, req, res)) {
       // Whatever body the refused request carries is never read.
       setHeader(res, "Connection", "close");
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (declaredTooLarge(req, bodyRule(req.method, req.path).limit)) {
+    if (declaredTooLarge(req, router_.bodyRule(req.method, req.path).limit)) {
       refuseBody(res);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -98,12 +85,12 @@ Server::Server(App& app, int port) : app_(app), port_(port), router_(routes(app)
     return httplib::Server::HandlerResponse::Unhandled;
   });
   auto plain = [this](const Req& req, Res& res) {
-    Busy busy(app_.activity, req);
+    Busy busy(activity_, req);
     router_.dispatch(req, res);
   };
   auto withBody = [this](const Req& req, Res& res, const httplib::ContentReader& read) {
-    Busy busy(app_.activity, req);
-    BodyRule rule = bodyRule(req.method, req.path);
+    Busy busy(activity_, req);
+    BodyRule rule = router_.bodyRule(req.method, req.path);
     bool declared = req.has_header("Content-Length");
     size_t length = declared ? size_t(req.get_header_value_u64("Content-Length")) : 0;
     std::unique_lock large(largeBodyLock_, std::defer_lock);

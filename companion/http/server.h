@@ -7,22 +7,14 @@
 #include <string>
 #include <thread>
 
-#include "app/app.h"
+#include "http/activity.h"
+#include "http/port.h"
 #include "http/router.h"
-
-// What a route takes as a request body with a method: the most it reads, and
-// its answer to a body that did not arrive whole. A route and method that take
-// none have a limit of 0, and a body there is refused before it is read.
-struct BodyRule {
-  size_t limit;
-  const char* incomplete;
-};
-BodyRule bodyRule(const std::string& method, const std::string& path);
 
 class Server {
  public:
   // Port 0 takes any free port (for tests).
-  explicit Server(App& app, int port = kPort);
+  Server(Router router, Activity& activity, int port = kPort);
   ~Server();
   // Takes the port; on failure `err` tells why.
   bool listen(std::string& err);
@@ -33,7 +25,7 @@ class Server {
   bool stop(std::chrono::milliseconds limit);
 
  private:
-  App& app_;
+  Activity& activity_;
   int port_;
   Router router_;
   httplib::Server http_;

@@ -3,7 +3,7 @@
 // layout of its objects from its module files (kept while the files are unchanged).
 #include <functional>
 
-#include "app/log.h"
+#include "util/log.h"
 #include "live/game_memory.h"
 #include "live/layout.h"
 

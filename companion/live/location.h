@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/log.h"
+#include "util/log.h"
 #include "live/attach.h"
 #include "live/trail.h"
 #include "live/where.h"

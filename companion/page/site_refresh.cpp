@@ -2,16 +2,19 @@
 
 #include <filesystem>
 #include <mutex>
+#include <regex>
 #include <set>
 
 #include "fs/atomic_write.h"
 #include "fs/path_clean.h"
 #include "fs/read_only_file.h"
 #include "fs/paths.h"
-#include "update/site_manifest.h"
+#include "page/site_manifest.h"
 #include "util/text.h"
-#include "update/version_order.h"
+#include "util/version.h"
+#include "util/version_order.h"
 #include "platform/platform.h"
+#include "platform/release_crypto.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +24,16 @@ constexpr size_t kMaxDownload = 32u << 20;
 // The site folder is replaced by renames, so two refreshes must never share the staging folder.
 std::mutex refreshLock;
 
-Result<std::string> download(const App& app, const std::string& path, std::chrono::nanoseconds limit) {
+// Asset references in a page: a path under "assets/" with an image, style,
+// script, data or font extension.
+const std::regex& assetPattern() {
+  static const std::regex pattern(R"((assets/[A-Za-z0-9_./-]+\.(?:webp|png|jpe?g|gif|svg|ico|css|js|json|woff2?)))");
+  return pattern;
+}
+
+Result<std::string> download(const SiteContext& ctx, const std::string& path, std::chrono::nanoseconds limit) {
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-  std::string url = format("%s%s?app=%s&t=%lld", app.siteBase.c_str(), path.c_str(), kVersion,
+  std::string url = format("%s%s?app=%s&t=%lld", ctx.siteBase.c_str(), path.c_str(), kVersion,
                            static_cast<long long>(now.count()));
   auto r = platform::httpGet(url, {{"User-Agent", std::string("Cairnkeeper/") + kVersion}},
                              std::chrono::duration_cast<std::chrono::milliseconds>(limit), kMaxDownload);
@@ -55,10 +65,10 @@ void removeAll(const std::string& dir) {
 
 bool hasPageMarker(std::string_view page) { return page.find("Cairnkeeper") != std::string_view::npos; }
 
-std::vector<std::string> assetPaths(const std::string& page, const std::regex& assetPattern) {
+std::vector<std::string> assetPaths(const std::string& page) {
   std::vector<std::string> out;
   std::set<std::string> seen;
-  for (std::sregex_iterator it(page.begin(), page.end(), assetPattern), end; it != end; ++it) {
+  for (std::sregex_iterator it(page.begin(), page.end(), assetPattern()), end; it != end; ++it) {
     std::string p = (*it)[1].str();
     if (p.find("..") != std::string::npos || !seen.insert(p).second) continue;
     out.push_back(p);
@@ -70,59 +80,63 @@ namespace {
 // The version of the downloaded copy, when it may be served: its manifest
 // checks against the release key and is not older than this program's own
 // page. Otherwise the error; a copy from before pages were signed has none.
-Result<std::string> copyVersion(const App& app) {
-  auto text = readWholeFile(joinPath(app.siteDir, kSiteManifest));
+Result<std::string> copyVersion(const SiteContext& ctx) {
+  auto text = readWholeFile(joinPath(ctx.copy.dir, kSiteManifest));
   if (!text.ok()) return Result<std::string>::fail(text.err);
   auto m = parseSiteManifest(text.value);
   if (!m.ok()) return Result<std::string>::fail(m.err);
-  if (auto problem = siteManifestProblem(m.value, app.releaseKey, kVersion); !problem.empty())
+  if (auto problem = siteManifestProblem(m.value, ctx.releaseKey.current(), kVersion); !problem.empty())
     return Result<std::string>::fail(problem);
   return {m.value.version, ""};
 }
 }  // namespace
 
-void refreshSite(App& app, std::chrono::nanoseconds limit) {
+void refreshSite(const SiteContext& ctx, std::chrono::nanoseconds limit) {
   std::lock_guard lock(refreshLock);
   // A copy from an earlier run is served even when this refresh fails.
   std::string oldest = kVersion;
-  if (isFile(joinPath(app.siteDir, "index.html"))) {
-    auto inUse = copyVersion(app);
+  if (isFile(joinPath(ctx.copy.dir, "index.html"))) {
+    auto inUse = copyVersion(ctx);
     if (inUse.ok()) {
-      app.siteDownloaded = true;
+      ctx.copy.downloaded = true;
       if (newer(inUse.value, oldest)) oldest = inUse.value;
     } else {
-      app.log.line("site copy not used: " + inUse.err);
+      ctx.log.line("site copy not used: " + inUse.err);
     }
   }
 
   // Everything is checked against the signed manifest before anything is staged.
-  auto skipped = [&](const std::string& err) { app.log.line("site update skipped: " + err); };
-  auto listing = download(app, kSiteManifest, limit);
+  auto skipped = [&](const std::string& err) { ctx.log.line("site update skipped: " + err); };
+  auto listing = download(ctx, kSiteManifest, limit);
   if (!listing.ok()) return skipped(listing.err);
   auto manifest = parseSiteManifest(listing.value);
   if (!manifest.ok()) return skipped(manifest.err);
-  if (auto problem = siteManifestProblem(manifest.value, app.releaseKey, oldest); !problem.empty())
+  std::string key = ctx.releaseKey.signing(manifest.value.keyChanges, [&](const std::string& k) {
+    return platform::signedBy(siteSignedText(manifest.value), manifest.value.sig, k);
+  });
+  if (auto problem = siteManifestProblem(manifest.value, key.empty() ? ctx.releaseKey.current() : key, oldest);
+      !problem.empty())
     return skipped(problem);
 
-  auto page = download(app, "index.html", limit);
+  auto page = download(ctx, "index.html", limit);
   if (page.ok() && !hasPageMarker(page.value)) page.err = "index.html: not a Cairnkeeper page";
   if (page.ok()) page.err = siteFileProblem(manifest.value, "index.html", page.value);
   if (!page.ok()) return skipped(page.err);
 
   auto incomplete = [&](const std::string& err) {
-    app.log.line("site update incomplete (" + err + "), keeping the previous copy");
+    ctx.log.line("site update incomplete (" + err + "), keeping the previous copy");
   };
   std::vector<std::pair<std::string, std::string>> files{{"index.html", page.value}, {kSiteManifest, listing.value}};
-  auto assets = assetPaths(page.value, app.patterns.asset);
+  auto assets = assetPaths(page.value);
   for (const auto& rel : assets) {
-    auto file = download(app, rel, limit);
+    auto file = download(ctx, rel, limit);
     if (file.ok()) file.err = siteFileProblem(manifest.value, rel, file.value);
     if (!file.ok()) return incomplete(file.err);
     files.emplace_back(rel, std::move(file.value));
   }
 
-  const std::string staging = app.siteDir + ".new";
-  const std::string previous = app.siteDir + ".old";
+  const std::string staging = ctx.copy.dir + ".new";
+  const std::string previous = ctx.copy.dir + ".old";
   removeAll(staging);
   std::error_code ec;
   fs::create_directories(toPath(joinPath(staging, "assets")), ec);
@@ -134,13 +148,13 @@ void refreshSite(App& app, std::chrono::nanoseconds limit) {
   }
 
   removeAll(previous);
-  renameDir(app.siteDir, previous);  // fails harmlessly when there is no copy yet
-  if (auto err = renameDir(staging, app.siteDir); !err.empty()) {
-    renameDir(previous, app.siteDir);
+  renameDir(ctx.copy.dir, previous);  // fails harmlessly when there is no copy yet
+  if (auto err = renameDir(staging, ctx.copy.dir); !err.empty()) {
+    renameDir(previous, ctx.copy.dir);
     removeAll(staging);
-    return app.log.line("site update failed: " + err);
+    return ctx.log.line("site update failed: " + err);
   }
   removeAll(previous);
-  app.siteDownloaded = true;
-  app.log.line(format("site updated (%d assets)", int(assets.size())));
+  ctx.copy.downloaded = true;
+  ctx.log.line(format("site updated (%d assets)", int(assets.size())));
 }

@@ -1,18 +1,17 @@
 #pragma once
 #include <chrono>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/app.h"
+#include "page/site.h"
 
 // Brings the downloaded copy of the page up to date from the web site, taking
 // only a page and assets that match a signed manifest (site_manifest.h) no
 // older than the copy in use; never fails the start. Everything it does or
 // fails to do goes to the log. A refresh asked for while another runs waits
 // for it.
-void refreshSite(App& app, std::chrono::nanoseconds perRequestLimit);
+void refreshSite(const SiteContext& ctx, std::chrono::nanoseconds perRequestLimit);
 
 // True when a downloaded page carries the product's name, so that a captive
 // portal's or a host's error page is never taken for the page.
@@ -20,4 +19,4 @@ bool hasPageMarker(std::string_view page);
 
 // The distinct asset paths the page references, in order of appearance,
 // without those that step out of the folder.
-std::vector<std::string> assetPaths(const std::string& page, const std::regex& assetPattern);
+std::vector<std::string> assetPaths(const std::string& page);

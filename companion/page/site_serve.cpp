@@ -2,13 +2,11 @@
 // copy built into the program.
 #include <map>
 
-#include "page/accept_encoding.h"
-#include "app/app.h"
-#include "http/handlers.h"
 #include "fs/path_clean.h"
 #include "fs/read_only_file.h"
-#include "http/router.h"
+#include "page/accept_encoding.h"
 #include "page/entity_tag.h"
+#include "page/site.h"
 #include "page/site_blob.h"
 
 namespace {
@@ -61,18 +59,19 @@ bool stillKept(const Req& req, Res& res, const std::string& name, std::string_vi
 }
 }  // namespace
 
-void serveSite(App& app, const Req& req, Res& res) {
+void serveSite(SiteCopy& copy, const Req& req, Res& res) {
   // Only the page's own frames may hold it, so no other site can wrap its buttons.
   setHeader(res, "Content-Security-Policy", "frame-ancestors 'self'");
   setHeader(res, "X-Frame-Options", "DENY");
-  std::string name = cleanPath(req.path).substr(1);
+  // The router hands on only clean paths.
+  std::string name = req.path.substr(1);
   if (name.empty()) name = "index.html";
   // The compressed copies are variants of their files, not files of their own.
   if (name.find("..") != std::string::npos || name.ends_with(".gz")) return writeError(res, 404, "404 page not found");
   std::string type = contentType(name);
 
-  if (app.siteDownloaded) {
-    auto file = readWholeFile(joinFs(app.siteDir, name));
+  if (copy.downloaded) {
+    auto file = readWholeFile(joinFs(copy.dir, name));
     if (file.ok()) {
       if (stillKept(req, res, name, file.value, false)) return;
       return send(res, std::move(file.value), type);

@@ -5,6 +5,7 @@
 // ~/.local/bin/cairnkeeper, a desktop entry with its icon, and an XDG
 // autostart entry.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/result.h"
@@ -22,8 +23,10 @@ std::string installedVersion();
 
 // Records the installed copy with the desktop: the uninstall entry (version,
 // icon, address) and the shortcuts or menu entry. Gives the shortcut error, if
-// any; the rest is best effort.
-std::string registerInstall(const std::string& exe, const std::string& version, const std::string& siteBase);
+// any; the rest is best effort. `icon` is the PNG a Linux menu entry shows
+// (Windows shows the program's own icon).
+std::string registerInstall(const std::string& exe, const std::string& version, const std::string& siteBase,
+                            std::string_view icon);
 
 // Brings the installation's recorded version up to date after the program
 // file was swapped for another version.

@@ -1,21 +1,7 @@
 // /api/config: the user's choice of save root, save folder and game folder.
-#include "app/app.h"
-#include "files/game_dir.h"
-#include "http/handlers.h"
-#include "fs/path_clean.h"
-#include "fs/paths.h"
-#include "files/save_folder.h"
-#include "files/save_roots.h"
-#include "util/text.h"
+#include "state/api.h"
 
 namespace {
-// The path in the system's own form: Linux players see no backslashes.
-std::string notAnInstall() {
-  return "That folder doesn't look like a Grim Dawn install (no " + joinFs("database", "database.arz") + " inside).";
-}
-constexpr const char* kNoFolder = "That folder doesn't exist.";
-constexpr const char* kNoCharacters = "That folder holds no Grim Dawn characters (no readable player.gdc inside).";
-
 struct Change {
   const Json* saveRoot = nullptr;  // a text, or nothing to change
   const Json* gameDir = nullptr;
@@ -30,40 +16,9 @@ bool member(const Json& body, const char* key, const Json*& out) {
   out = &*it;
   return true;
 }
-
-// Pasted paths come trimmed of white space and quotation marks; a program file
-// stands for its folder. A folder inside the install (where the 64-bit program
-// lives) stands for the install.
-std::string pastedPath(const std::string& given) {
-  std::string dir = trimSpace(given);
-  size_t b = dir.find_first_not_of('"'), e = dir.find_last_not_of('"');
-  return b == std::string::npos ? "" : dir.substr(b, e - b + 1);
-}
-
-std::string gameFolderFrom(const std::string& given) {
-  std::string dir = pastedPath(given);
-  if (dir.empty()) return dir;
-  if (endsWithFold(dir, ".exe")) dir = parentDir(dir);
-  if (!isGameDir(dir) && isGameDir(parentDir(dir))) dir = parentDir(dir);
-  return dir;
-}
-
-// A save folder the user picked: the game's "save" folder when its parent,
-// its "main" folder or a character's folder was picked. It must look like one
-// (files/save_folder), so that a wrong pick (a whole disk) is said at once and
-// never walked on every scan. "" for an accepted folder.
-std::string checkSaveFolder(std::string& dir) {
-  dir = pastedPath(dir);
-  if (dir.empty()) return "";
-  dir = isDir(joinFs(dir, "save")) ? joinFs(dir, "save") : saveFolderOf(dir);
-  if (!isDir(dir)) return kNoFolder;
-  if (!looksLikeSaveFolder(dir)) return kNoCharacters;
-  return "";
-}
 }  // namespace
 
-void apiConfig(App& app, const Req& req, Res& res) {
-  if (req.method != "POST") return writeError(res, 405, "POST only");
+void apiConfig(ConfigContext& ctx, const Req& req, Res& res) {
   auto parsed = bodyJSON(req);
   if (!parsed) return writeError(res, 400, "bad request");
   const Json& body = *parsed;
@@ -71,28 +26,28 @@ void apiConfig(App& app, const Req& req, Res& res) {
   if (!body.is_object() || !member(body, "saveRoot", change.saveRoot) || !member(body, "gameDir", change.gameDir) ||
       !member(body, "saveDir", change.saveDir))
     return writeError(res, 400, "bad request");
-  std::string saveDir;
+  Result<std::string> saveDir;
   if (change.saveDir) {
-    saveDir = change.saveDir->get<std::string>();
-    if (std::string err = checkSaveFolder(saveDir); !err.empty()) return writeError(res, 400, err);
+    saveDir = ctx.saveFolder(change.saveDir->get<std::string>());
+    if (!saveDir.ok()) return writeError(res, 400, saveDir.err);
   }
 
   {
-    std::lock_guard lock(app.config.configLock);
-    Config& cfg = app.config.cfg;
+    std::lock_guard lock(ctx.config.configLock);
+    Config& cfg = ctx.config.cfg;
     if (change.saveRoot) cfg.SaveRoot = change.saveRoot->get<std::string>();
     if (change.gameDir) {
-      std::string dir = gameFolderFrom(change.gameDir->get<std::string>());
-      if (!dir.empty() && !isGameDir(dir)) return writeError(res, 400, notAnInstall());
-      cfg.GameDir = dir;
+      auto dir = ctx.gameFolder(change.gameDir->get<std::string>());
+      if (!dir.ok()) return writeError(res, 400, dir.err);
+      cfg.GameDir = dir.value;
     }
     if (change.saveDir) {
       // A picked folder is the one followed; without one, back to the automatic choice.
-      cfg.SaveDir = saveDir;
-      if (!saveDir.empty() && !change.saveRoot) cfg.SaveRoot = kChosenRootId;
-      if (saveDir.empty() && cfg.SaveRoot == kChosenRootId) cfg.SaveRoot.clear();
+      cfg.SaveDir = saveDir.value;
+      if (!cfg.SaveDir.empty() && !change.saveRoot) cfg.SaveRoot = ctx.chosenRoot;
+      if (cfg.SaveDir.empty() && cfg.SaveRoot == ctx.chosenRoot) cfg.SaveRoot.clear();
     }
-    if (std::string err = saveConfig(cfg, app.dataDir); !err.empty()) return writeError(res, 500, err);
+    if (std::string err = saveConfig(cfg, ctx.dataDir); !err.empty()) return writeError(res, 500, err);
   }
-  writeJSON(res, infoRecord(app));
+  writeJSON(res, ctx.info());
 }

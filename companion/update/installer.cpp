@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "http/handlers.h"
 #include "fs/os_error.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
+#include "http/port.h"
 #include "util/text.h"
-#include "update/version_order.h"
+#include "util/version.h"
+#include "util/version_order.h"
 #include "platform/install.h"
 #include "platform/platform.h"
 
@@ -20,12 +21,9 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr int kYes = 6;
+}  // namespace
 
-// The removal dialogue, or its answers on the command line (--yes, and
-// --delete-data to drop the data too) for unattended removal.
-void uninstall(App& app) {
-  bool unattended = app.args.hasArg("--yes");
-  bool dropData = app.args.hasArg("--delete-data");
+void uninstall(UpdateContext& ctx, bool unattended, bool dropData) {
   if (!unattended) {
     if (platform::msgBox("Cairnkeeper", "Remove Cairnkeeper from this PC?\n\nYour Grim Dawn saves are never touched.",
                          0x24) != kYes)
@@ -37,11 +35,12 @@ void uninstall(App& app) {
   }
   quitRunningCopy();
   platform::unregisterInstall();
-  app.log.line(dropData ? "removing the program and its data" : "removing the program, keeping its data");
-  platform::removeInstallLater(dropData ? app.dataDir : "");
+  ctx.log.line(dropData ? "removing the program and its data" : "removing the program, keeping its data");
+  platform::removeInstallLater(dropData ? ctx.dataDir : "");
   if (!unattended) platform::msgBox("Cairnkeeper", "Cairnkeeper has been removed.", 0x40);
 }
 
+namespace {
 std::string copyWithRetries(const std::string& src, const std::string& dst) {
   std::string err;
   for (int attempt = 0; attempt < 10; attempt++) {
@@ -99,11 +98,7 @@ std::string copyFile(const std::string& src, const std::string& dst) {
   return "";
 }
 
-bool maybeInstall(App& app) {
-  if (app.args.hasArg("--uninstall")) {
-    uninstall(app);
-    return true;
-  }
+bool maybeInstall(UpdateContext& ctx) {
   auto self = platform::executablePath();
   std::string target = platform::installedExe();
   if (!self.ok() || target.empty() || samePath(self.value, target)) return false;
@@ -115,7 +110,7 @@ bool maybeInstall(App& app) {
     std::string err = platform::startProgram(target, {}, false);
     if (err.empty()) return true;
     if (newer(installed, kVersion)) {
-      app.log.line(format("couldn't start the installed %s (%s); running %s from here", installed.c_str(), err.c_str(), kVersion));
+      ctx.log.line(format("couldn't start the installed %s (%s); running %s from here", installed.c_str(), err.c_str(), kVersion));
       return false;
     }
   }
@@ -125,24 +120,24 @@ bool maybeInstall(App& app) {
   fs::create_directories(toPath(parentDir(target)), ec);
   std::string err = copyWithRetries(self.value, target);
   if (!err.empty()) {
-    app.log.line("install failed: " + err);
+    ctx.log.line("install failed: " + err);
     platform::msgBox("Cairnkeeper", "Cairnkeeper couldn't install itself (" + err + "). It will run from where it is this time.",
                      0x30);
     return false;
   }
-  if (std::string e = platform::registerInstall(target, kVersion, app.siteBase); !e.empty())
-    app.log.line("shortcuts: " + e);
+  if (std::string e = platform::registerInstall(target, kVersion, ctx.siteBase, ctx.icon); !e.empty())
+    ctx.log.line("shortcuts: " + e);
   if (platform::autostartEnabled()) platform::setAutostart(true);
-  app.log.line(format("installed %s to %s", kVersion, target.c_str()));
+  ctx.log.line(format("installed %s to %s", kVersion, target.c_str()));
   return platform::startProgram(target, {}, false).empty();
 }
 
-void apiAutostart(App&, const Req& req, Res& res) {
-  if (req.method == "POST") {
-    auto body = bodyJSON(req);
-    if (!body || !body->is_object() || !body->contains("on") || !(*body)["on"].is_boolean())
-      return writeError(res, 400, "bad request");
-    if (std::string err = platform::setAutostart((*body)["on"].get<bool>()); !err.empty()) return writeError(res, 500, err);
-  }
-  writeJSON(res, Json{{"on", platform::autostartEnabled()}});
+void getAutostart(const Req&, Res& res) { writeJSON(res, Json{{"on", platform::autostartEnabled()}}); }
+
+void postAutostart(const Req& req, Res& res) {
+  auto body = bodyJSON(req);
+  if (!body || !body->is_object() || !body->contains("on") || !(*body)["on"].is_boolean())
+    return writeError(res, 400, "bad request");
+  if (std::string err = platform::setAutostart((*body)["on"].get<bool>()); !err.empty()) return writeError(res, 500, err);
+  getAutostart(req, res);
 }

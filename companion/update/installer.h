@@ -1,13 +1,16 @@
 #pragma once
 // Installation for the current user, the hand-over to the installed copy,
-// removal, and the autostart switch (apiAutostart, in handlers.h).
+// removal, and the autostart switch (update/api.h).
 #include <string>
 
-#include "app/app.h"
+#include "update/api.h"
 
-// True when this process must end now: it handed over to the installed copy,
-// or it carried out the removal that --uninstall asks for.
-bool maybeInstall(App& app);
+// The removal dialogue, or with `unattended` (--yes) its answers: the program
+// goes, and the data too with `dropData` (--delete-data).
+void uninstall(UpdateContext& ctx, bool unattended, bool dropData);
+
+// True when this process must end now: it handed over to the installed copy.
+bool maybeInstall(UpdateContext& ctx);
 
 // Asks a copy serving the port to quit and waits (at most about 5 s) until it stops.
 void quitRunningCopy();

@@ -5,7 +5,9 @@
 // right kind whose digest matches. Pure checks; the crypto is the platform's.
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/release_key_change.h"
 #include "util/result.h"
 
 #ifdef _WIN32
@@ -21,6 +23,7 @@ struct Manifest {
   std::string sha256;  // hexadecimal, any case
   std::string file;    // a plain file name in the download folder
   std::string sig;     // ECDSA P-256 over signedText, r and s as 128 hexadecimal digits
+  std::vector<platform::KeyChange> keyChanges = {};  // after a change of the release key
 };
 
 // The manifest's fields; an error when the text is not a JSON object.
@@ -36,12 +39,5 @@ std::string signedText(const Manifest& m);
 // 130 hexadecimal digits).
 bool signatureValid(const Manifest& m, const std::string& publicKeyHex);
 
-// Whether `sigHex` (r and s, 128 hexadecimal digits) signs `text` with the
-// key `publicKeyHex`; the one check behind every signed download.
-bool signedBy(std::string_view text, std::string_view sigHex, const std::string& publicKeyHex);
-
 // At least 1 MiB, starting with the executable magic, with the manifest's digest.
 bool downloadAcceptable(const Manifest& m, std::string_view data);
-
-// Hexadecimal digits to bytes; an error on odd length or another character.
-Result<std::string> unhex(std::string_view hex);

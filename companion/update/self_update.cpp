@@ -6,12 +6,11 @@
 #include <mutex>
 #include <thread>
 
-#include "http/handlers.h"
 #include "update/installer.h"
 #include "fs/paths.h"
 #include "update/release_check.h"
-#include "page/site_refresh.h"
 #include "util/text.h"
+#include "util/version.h"
 #include "platform/install.h"
 #include "platform/platform.h"
 
@@ -41,47 +40,47 @@ std::mutex updateLock;
 std::string startedVersion;  // under updateLock
 }  // namespace
 
-bool canSelfUpdate(App&) {
+bool canSelfUpdate() {
   auto self = platform::executablePath();
   std::string target = platform::installedExe();
   return self.ok() && !target.empty() && samePath(self.value, target);
 }
 
-std::string installUpdate(App& app, const std::string& exe) {
+std::string installUpdate(UpdateContext& ctx, const std::string& exe) {
   const std::vector<std::pair<std::string, std::string>> agent{{"User-Agent", std::string("Cairnkeeper/") + kVersion}};
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-  std::string download = app.siteBase + "download/";
+  std::string download = ctx.siteBase + "download/";
   auto reply = platform::httpGet(format("%s%s?t=%lld", download.c_str(), kUpdateManifest, static_cast<long long>(now.count())),
                                  agent, 4s, kMaxManifest);
   if (!reply.ok()) {
-    app.log.line("update check skipped: " + reply.err);
+    ctx.log.line("update check skipped: " + reply.err);
     return "";
   }
   auto m = parseManifest(reply.value.body);
   if (!m.ok() || reply.value.status != 200 || reply.value.cut || !offersUpdate(m.value, kVersion)) return "";
-  if (!signatureValid(m.value, app.releaseKey)) {
-    app.log.line("update rejected (manifest not signed by the release key)");
+  if (ctx.releaseKey.signing(m.value.keyChanges, [&](const std::string& key) { return signatureValid(m.value, key); }).empty()) {
+    ctx.log.line("update rejected (manifest not signed by the release key)");
     return "";
   }
   const Manifest& man = m.value;
-  app.log.line(format("updating %s -> %s", kVersion, man.version.c_str()));
+  ctx.log.line(format("updating %s -> %s", kVersion, man.version.c_str()));
 
   auto file = platform::httpGet(download + man.file + "?v=" + man.version, agent, 120s, kMaxProgram);
   if (!file.ok()) {
-    app.log.line("update download failed: " + file.err);
+    ctx.log.line("update download failed: " + file.err);
     return "";
   }
   if (file.value.status != 200 || file.value.cut || !downloadAcceptable(man, file.value.body)) {
-    app.log.line("update rejected (download incomplete or checksum mismatch)");
+    ctx.log.line("update rejected (download incomplete or checksum mismatch)");
     return "";
   }
   if (std::string err = writeProgram(exe + ".new", file.value.body); !err.empty()) {
     removeQuietly(exe + ".new");
-    app.log.line("update write failed: " + err);
+    ctx.log.line("update write failed: " + err);
     return "";
   }
   if (std::string err = platform::swapInExecutable(exe); !err.empty()) {
-    app.log.line("update swap failed: " + err);
+    ctx.log.line("update swap failed: " + err);
     return "";
   }
   // So that running an older download afterwards defers to this version
@@ -90,37 +89,36 @@ std::string installUpdate(App& app, const std::string& exe) {
   return man.version;
 }
 
-bool selfUpdate(App& app) {
+bool selfUpdate(UpdateContext& ctx) {
   auto exe = platform::executablePath();
   if (!exe.ok()) return false;
   removeQuietly(exe.value + ".old");
-  if (installUpdate(app, exe.value).empty()) return false;
+  if (installUpdate(ctx, exe.value).empty()) return false;
   if (std::string err = platform::startProgram(exe.value, {restartArg()}, false); !err.empty()) {
-    app.log.line("couldn't start the new version: " + err);
+    ctx.log.line("couldn't start the new version: " + err);
     return false;
   }
   return true;
 }
 
-void apiUpdate(App& app, const Req& req, Res& res) {
-  if (req.method != "POST") return writeError(res, 405, "POST only");
+void apiUpdate(UpdateContext& ctx, const Req&, Res& res) {
   std::lock_guard lock(updateLock);
-  if (!startedVersion.empty()) return writeJSON(res, Json{{"app", startedVersion}, {"site", app.siteFrom()}});
-  refreshSite(app, 8s);
-  Json answer{{"app", ""}, {"site", app.siteFrom()}};
+  if (!startedVersion.empty()) return writeJSON(res, Json{{"app", startedVersion}, {"site", ctx.siteFrom()}});
+  ctx.refreshSite(8s);
+  Json answer{{"app", ""}, {"site", ctx.siteFrom()}};
   auto exe = platform::executablePath();
-  if (canSelfUpdate(app) && exe.ok()) {
+  if (canSelfUpdate() && exe.ok()) {
     removeQuietly(exe.value + ".old");
-    std::string v = installUpdate(app, exe.value);
+    std::string v = installUpdate(ctx, exe.value);
     std::string err = v.empty() ? "" : platform::startProgram(exe.value, {restartArg(), "--reuse-window"}, false);
-    if (!err.empty()) app.log.line("couldn't start the new version: " + err);
+    if (!err.empty()) ctx.log.line("couldn't start the new version: " + err);
     if (!v.empty() && err.empty()) {
       answer["app"] = v;
       startedVersion = v;
       // Later, so that the answer leaves before the server stops.
-      std::thread([&app, v] {
+      std::thread([&ctx, v] {
         std::this_thread::sleep_for(300ms);
-        app.shutdown("updating to " + v);
+        ctx.shutdown("updating to " + v);
       }).detach();
     }
   }

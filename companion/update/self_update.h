@@ -1,18 +1,18 @@
 #pragma once
 // The installed copy replaces itself with a newer signed release from the
-// project's download folder: at start-up, and on POST /api/update (apiUpdate,
-// in handlers.h).
+// project's download folder: at start-up, and on POST /api/update
+// (update/api.h).
 #include <string>
 
-#include "app/app.h"
+#include "update/api.h"
 
 // True when the running program is the installed copy.
-bool canSelfUpdate(App& app);
+bool canSelfUpdate();
 
 // Checks, downloads and swaps the program at `exe`; the new version when `exe`
 // now holds it, else "". Every problem is logged; the running copy goes on.
-std::string installUpdate(App& app, const std::string& exe);
+std::string installUpdate(UpdateContext& ctx, const std::string& exe);
 
 // The start-up update: true when a new version was installed and started, so
 // that this process must end.
-bool selfUpdate(App& app);
+bool selfUpdate(UpdateContext& ctx);

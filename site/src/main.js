@@ -27,6 +27,7 @@ import './hall/epitaph.js';
 import './hall/view.js';
 import './hall/rest.js';
 import './journey/journey.js';
+import './left/left.js';
 import './hall/last-save.js';
 import './hall/grave-share.js';
 import './sync/store.js';

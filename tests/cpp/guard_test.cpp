@@ -1,7 +1,7 @@
 // The guard's effect on the activity values: only accepted API requests count.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
+#include "http/activity.h"
 #include "http/guard.h"
 
 namespace {
@@ -25,16 +25,16 @@ TEST(Guard, StampsActivityOnlyForAcceptedApiRequests) {
       {"/", "127.0.0.1:47819", "", true, false},
       {"/assets/logo.webp", "127.0.0.1:47819", "1", true, false},
       {"/api/info", "127.0.0.1:47819", "1", true, true},
-      {"/api/quit", "localhost:47819", "1", true, true},  // stamps even when the handler then refuses the method
+      {"/api/quit", "localhost:47819", "1", true, true},  // stamps even when the router then refuses the method
       {"/api/info", "127.0.0.1:47819", "", false, false},
       {"/api/info", "evil:47819", "1", false, false},
   };
   for (auto& c : cases) {
-    App app;
-    auto before = app.activity.read(Clock::now());
+    Activity activity(Clock::now() - std::chrono::seconds(1));
+    auto before = activity.read(Clock::now());
     Res res;
-    EXPECT_EQ(guard(app, request(c.path, c.host, c.xck), res), c.passes) << c.path << " " << c.host;
-    auto after = app.activity.read(Clock::now());
+    EXPECT_EQ(guard(activity, request(c.path, c.host, c.xck), res), c.passes) << c.path << " " << c.host;
+    auto after = activity.read(Clock::now());
     EXPECT_EQ(after.windowSeen, c.stamps) << c.path;
     EXPECT_EQ(after.idle < before.idle, c.stamps) << c.path;
     if (c.passes) {

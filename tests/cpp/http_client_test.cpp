@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "http/url.h"
+#include "util/url.h"
 #include "platform/platform.h"
 #include "temp_dir.h"
 

@@ -64,7 +64,10 @@ struct FakeGame {
   std::unique_ptr<World> world;
   bool running = true, engineLoaded = true;
   int attaches = 0;
-  Log log;  // never opened: discards
+  struct Lines : Log {
+    std::string text;
+    void line(const std::string& msg) override { text += msg + "\n"; }
+  } log;
   LiveLocation location{log, finder()};
 };
 
@@ -259,10 +262,8 @@ TEST(WhereJSON, RegionBytesAndEscapes) {
 
 TEST(AttachGD, LogsTheLayoutAndPassesLearningErrorsOn) {
   FakeGame g;
-  g.log.open(g.dir.string());
   now(g);
-  std::ifstream f(g.dir / "cairnkeeper.log");
-  std::string log((std::istreambuf_iterator<char>(f)), {});
+  const std::string& log = g.log.text;
   EXPECT_NE(log.find("live location: attached to Grim Dawn (pid 4242), layout " +
                      layoutText(expectedLayout(sampleLayout(), kGameBase, kEngineBase))),
             std::string::npos)

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "update/release_check.h"
-#include "update/version_order.h"
+#include "util/version_order.h"
 #include "platform/release_crypto.h"
 
 TEST(Newer, ComparesDottedNumbersPartByPart) {

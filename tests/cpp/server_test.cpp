@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "app/app.h"
 #include "app/idle.h"
 #include "http/server.h"
 
@@ -30,13 +29,20 @@ int acceptedSocket(int serverPort, int clientPort) {
   closedir(d);
   return found;
 }
+// Two endpoints of the companion's table: a small reply, and one that takes a body.
+Router testRoutes() {
+  return Router({
+      {"GET", "/api/ping", {}, [](const Req&, Res& res) { writeText(res, "ok"); }},
+      {"POST", "/api/stat", {1u << 20, "bad request"}, [](const Req&, Res& res) { writeText(res, "ok"); }},
+  });
+}
 }  // namespace
 
 // Small replies must not wait for the client's delayed ACK (about 40 ms each
 // on a kept-alive connection), so accepted sockets have Nagle's rule off.
 TEST(Server, AcceptedConnectionsSendWithoutDelay) {
-  App app;
-  Server server(app, 0);
+  Activity activity;
+  Server server(testRoutes(), activity, 0);
   std::string err;
   ASSERT_TRUE(server.listen(err)) << err;
   server.serveInBackground();
@@ -72,8 +78,8 @@ TEST(Server, AcceptedConnectionsSendWithoutDelay) {
 // alive however long it takes; the idle time counts from its end.
 TEST(Server, ARequestInProgressIsNotIdle) {
   using namespace std::chrono_literals;
-  App app;
-  Server server(app, 0);
+  Activity activity;
+  Server server(testRoutes(), activity, 0);
   std::string err;
   ASSERT_TRUE(server.listen(err)) << err;
   server.serveInBackground();
@@ -86,17 +92,17 @@ TEST(Server, ARequestInProgressIsNotIdle) {
   ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   std::string head = "POST /api/stat HTTP/1.1\r\nHost: 127.0.0.1:47819\r\nX-CK: 1\r\nContent-Length: 100\r\n\r\n{";
   ASSERT_EQ(send(s, head.data(), head.size(), 0), ssize_t(head.size()));
-  for (int i = 0; i < 200 && !app.activity.read(Clock::now()).windowSeen; i++) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(app.activity.read(Clock::now()).windowSeen);
+  for (int i = 0; i < 200 && !activity.read(Clock::now()).windowSeen; i++) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(activity.read(Clock::now()).windowSeen);
 
-  EXPECT_EQ(idleVerdict(app.activity.read(Clock::now() + 120s).idle, true), "");
+  EXPECT_EQ(idleVerdict(activity.read(Clock::now() + 120s).idle, true), "");
   close(s);  // the body never comes: the request ends with the connection
   Clock::time_point ended;
   for (int i = 0; i < 200; i++, std::this_thread::sleep_for(10ms)) {
     ended = Clock::now();
-    if (app.activity.read(ended).idle > 0s) break;
+    if (activity.read(ended).idle > 0s) break;
   }
-  EXPECT_EQ(idleVerdict(app.activity.read(ended + 59s).idle, true), "");
-  EXPECT_EQ(idleVerdict(app.activity.read(ended + 61s).idle, true), "no window open");
+  EXPECT_EQ(idleVerdict(activity.read(ended + 59s).idle, true), "");
+  EXPECT_EQ(idleVerdict(activity.read(ended + 61s).idle, true), "no window open");
   EXPECT_TRUE(server.stop(3s));
 }

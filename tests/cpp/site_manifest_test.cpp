@@ -3,7 +3,7 @@
 // tests/companion/site.test.mjs.
 #include <gtest/gtest.h>
 
-#include "update/site_manifest.h"
+#include "page/site_manifest.h"
 #include "platform/release_crypto.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The pure parts of the page refresh: the page marker and the asset list.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
 #include "page/site_refresh.h"
 
 TEST(SiteRefresh, PageMarker) {
@@ -12,12 +11,11 @@ TEST(SiteRefresh, PageMarker) {
 }
 
 TEST(SiteRefresh, AssetsInOrderDistinctAndInside) {
-  Patterns p;
   std::string page = R"(<link rel=icon href="assets/logo.webp">
     <img src='assets/skull.webp'> url(assets/img/grave.webp) assets/logo.webp
     assets/../secret.png assets/a..b.png assets/notes.txt ASSETS/big.PNG
     "assets/app-icon.png?v=2" assets/font.woff2 assets/x.jpeg)";
   std::vector<std::string> want = {"assets/logo.webp", "assets/skull.webp", "assets/img/grave.webp",
                                    "assets/app-icon.png", "assets/font.woff2", "assets/x.jpeg"};
-  EXPECT_EQ(assetPaths(page, p.asset), want);
+  EXPECT_EQ(assetPaths(page), want);
 }

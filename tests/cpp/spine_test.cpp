@@ -1,4 +1,4 @@
-// The companion's spine: JSON replies, path cleaning, arguments, idle rule, log rotation.
+// The companion's spine: JSON replies, the route table, arguments, idle rule, log rotation.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 #include "app/args.h"
 #include "app/idle.h"
-#include "app/log.h"
+#include "app/log_file.h"
 #include "http/reply.h"
 #include "http/router.h"
 
@@ -32,16 +32,91 @@ TEST(WriteError, PlainTextWithLineFeed) {
   EXPECT_EQ(res.get_header_value("X-Content-Type-Options"), "nosniff");
 }
 
-TEST(CleanPath, Table) {
+// Request paths are cleaned as file paths are (fs/path_clean), rooted, and
+// keep a final "/"; an unclean one is redirected to its clean form with its
+// query, a clean one reaches its endpoint.
+TEST(Router, RedirectsUncleanPaths) {
   struct {
     const char* in;
     const char* out;
   } cases[] = {
       {"/", "/"},         {"", "/"},           {"/api/info", "/api/info"}, {"//api//info", "/api/info"},
       {"/a/./b", "/a/b"}, {"/a/../b", "/b"},   {"/../x", "/x"},           {"/a/", "/a/"},
-      {"/a/..", "/"},     {"/assets/.", "/assets/"},
+      {"/a/..", "/"},     {"/assets/.", "/assets/"}, {"a/b", "/a/b"},
   };
-  for (auto& c : cases) EXPECT_EQ(cleanPath(c.in), c.out) << c.in;
+  std::string reached;
+  Router router({{"GET", "/", {}, [&](const Req& req, Res&) { reached = req.path; }}});
+  for (auto& c : cases) {
+    Req req;
+    req.method = "GET";
+    req.path = c.in;
+    req.target = std::string(c.in) + "?x=1";
+    Res res;
+    reached.clear();
+    router.dispatch(req, res);
+    if (std::string(c.in) == c.out) {
+      EXPECT_EQ(reached, c.out) << c.in;
+    } else {
+      EXPECT_EQ(reached, "") << c.in;
+      EXPECT_EQ(res.status, 301) << c.in;
+      EXPECT_EQ(res.get_header_value("Location"), std::string(c.out) + "?x=1") << c.in;
+    }
+  }
+}
+
+// The one table gives the endpoint, the body rule and the method check: the
+// first row that takes the method, a GET row answering HEAD too, and a path
+// without a row falls to "/".
+TEST(Router, TableGivesEndpointBodyAndMethods) {
+  std::string reached;
+  auto to = [&](const char* name) { return [&reached, name](const Req&, Res&) { reached = name; }; };
+  Router router({
+      {"GET", "/api/state", {}, to("get state")},
+      {"POST", "/api/state", {64, "bad data"}, to("post state")},
+      {"GET", "/api/grave-save", {}, to("get grave")},
+      {"PUT", "/api/grave-save", {8, "bad data"}, to("put grave")},
+      {"DELETE", "/api/grave-save", {}, to("delete grave")},
+      {"POST", "/api/quit", {}, to("quit")},
+      {"POST", "/api/autostart", {16, "bad request"}, to("set autostart")},
+      {kAnyMethod, "/api/autostart", {}, to("autostart")},
+      {"GET", "/", {}, to("site")},
+  });
+  EXPECT_EQ(router.bodyRule("POST", "/api/state").limit, 64u);
+  EXPECT_STREQ(router.bodyRule("PUT", "/api/grave-save").incomplete, "bad data");
+  EXPECT_EQ(router.bodyRule("GET", "/api/state").limit, 0u);
+  EXPECT_EQ(router.bodyRule("POST", "/api/nothing").limit, 0u);
+  EXPECT_EQ(router.bodyRule("PUT", "/api/autostart").limit, 0u);
+  EXPECT_EQ(router.largestBody(), 64u);
+  struct {
+    const char* method;
+    const char* path;
+    const char* reached;  // or, with none, the 405 text
+    const char* refusal;
+  } cases[] = {
+      {"POST", "/api/state", "post state", ""},
+      {"HEAD", "/api/state", "get state", ""},
+      {"DELETE", "/api/grave-save", "delete grave", ""},
+      {"GET", "/assets/logo.webp", "site", ""},
+      {"POST", "/api/autostart", "set autostart", ""},
+      {"PUT", "/api/autostart", "autostart", ""},
+      {"PATCH", "/api/state", "", "GET or POST\n"},
+      {"POST", "/api/grave-save", "", "GET, PUT or DELETE\n"},
+      {"GET", "/api/quit", "", "POST only\n"},
+      {"POST", "/index.html", "", "GET only\n"},
+  };
+  for (auto& c : cases) {
+    Req req;
+    req.method = c.method;
+    req.path = req.target = c.path;
+    Res res;
+    reached.clear();
+    router.dispatch(req, res);
+    EXPECT_EQ(reached, c.reached) << c.method << " " << c.path;
+    if (*c.refusal) {
+      EXPECT_EQ(res.status, 405) << c.method << " " << c.path;
+      EXPECT_EQ(res.body, c.refusal) << c.method << " " << c.path;
+    }
+  }
 }
 
 TEST(Args, FlagsIgnoreCaseAndPrefixesKeepIt) {
@@ -75,16 +150,16 @@ TEST(Log, RotatesOnlyWhenAskedAndAboveTheLimit) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   auto path = (dir / "cairnkeeper.log").string();
-  for (uintmax_t size : {Log::kRotateAbove, Log::kRotateAbove + 1}) {
+  for (uintmax_t size : {LogFile::kRotateAbove, LogFile::kRotateAbove + 1}) {
     fs::remove(path + ".1");
     std::ofstream(path, std::ios::binary) << std::string(size, 'x');
-    Log log;
+    LogFile log;
     log.open(dir.string());
     EXPECT_FALSE(fs::exists(path + ".1")) << "opening alone never rotates";
     log.rotate();
     log.line("hello");
     bool rotated = fs::exists(path + ".1");
-    EXPECT_EQ(rotated, size > Log::kRotateAbove) << size;
+    EXPECT_EQ(rotated, size > LogFile::kRotateAbove) << size;
     if (rotated) {
       EXPECT_EQ(fs::file_size(path + ".1"), size);
     }

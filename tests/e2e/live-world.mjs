@@ -80,6 +80,11 @@ export function mapServiceFiles() {
       t4: { mapId: 'a200', x: 1100, y: 1100, to: ['t3'] },
     },
   };
+  return serviceTexts(data, en);
+}
+
+// The two script texts of the service for a world's data and English texts.
+export function serviceTexts(data, en) {
   const pad = (s) => s + '\n/*' + ' '.repeat(12000) + '*/\n';
   return {
     data: pad(Object.entries(data).map(([k, v]) => `window.${k} = ${JSON.stringify(v)};`).join('\n')),
@@ -87,10 +92,10 @@ export function mapServiceFiles() {
   };
 }
 
-// The stand-in map service on a loopback port; `base` is its map page. While
-// set down it answers 503; `hits` counts the requests.
-export async function startMapService() {
-  const files = mapServiceFiles();
+// The stand-in map service on a loopback port, serving `files` (the world
+// above unless given); `base` is its map page. While set down it answers
+// 503; `hits` counts the requests.
+export async function startMapService(files = mapServiceFiles()) {
   let down = false;
   let hits = 0;
   const server = http.createServer((req, res) => {

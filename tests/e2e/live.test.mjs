@@ -102,6 +102,19 @@ test('follows the character live from the game, with its area, objects, shrines 
   assert.match(await text('#lpShrines summary'), /^Act 1 shrines 1 \/ \d+ restored$/);
   assert.ok(shrines.includes("○Foggy Bank CavernYou're here"), shrines.join('|'));
   assert.ok(shrines.includes("✓Devil's Aquifer"), shrines.join('|'));
+  // Every shrine left, on one map: no tracker window opened this one, so it opens one.
+  const [left] = await Promise.all([page.context().waitForEvent('page'), page.click('#lpShrines [data-left-open="c1"]')]);
+  await left.waitForFunction(() => document.querySelector('#lfTitle h1')?.textContent === 'Ravenna');
+  assert.equal(new URL(left.url()).hash, '#left/c1');
+  await left.close();
+  // Opened from the tracker's window by its button, the live window shows them there.
+  const tracker = await newPage(browser);
+  await tracker.goto(APP_URL);
+  const [win] = await Promise.all([tracker.waitForEvent('popup'), tracker.click('#liveBtn')]);
+  await win.waitForSelector('#lpShrines [data-left-open="c1"]');
+  await win.click('#lpShrines [data-left-open="c1"]');
+  await tracker.waitForFunction(() => location.hash === '#left/c1' && document.querySelector('#lfTitle h1')?.textContent === 'Ravenna');
+  await tracker.context().close();
 
   // Quests: the current step of the main quest here, the act's others; bounties only while active.
   await until(() => $('#lpQuests').textContent.includes('Gather the Herbs'));

@@ -78,3 +78,19 @@ export function syntheticWorld({ areas = 600, vertices = 150, transitions = 1500
   const fog = [{ name: 'levels/region0a001.lvl', cells: new Uint8Array(324).fill(1) }];
   return { data: { maps, mapAreas, mapAreaShapes, mapObjects: {}, mapTransitions }, en: {}, levels, fog };
 }
+
+// The world with devotion shrines: each key on a shaped area in turn, the
+// keys of `inCaves` on the caves' areas, the others on the overworld's.
+export function addShrines(world, keys, inCaves = new Set()) {
+  const { mapAreas, mapAreaShapes } = world.data;
+  const shaped = (over) => Object.keys(mapAreas).filter((id) => mapAreaShapes[id] && (mapAreas[id].mapId === 'a79') === over);
+  const pools = { over: shaped(true), caves: shaped(false) };
+  const shrines = {};
+  keys.forEach((key, i) => {
+    const pool = inCaves.has(key) && pools.caves.length ? pools.caves : pools.over;
+    const id = pool[(i * 7) % pool.length];
+    shrines['o' + key] = { mapAreaId: id, x: mapAreas[id].x, y: mapAreas[id].y, tag: 'tagShrine' };
+  });
+  world.data.mapObjects = { ...world.data.mapObjects, shrines };
+  return world;
+}

@@ -3,7 +3,7 @@
 // time, so that each target is checked before anything is sent to it.
 #include <httplib.h>
 
-#include "http/url.h"
+#include "util/url.h"
 #include "platform/linux/ca_bundle.h"
 #include "platform/platform.h"
 

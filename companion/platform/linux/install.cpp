@@ -10,7 +10,6 @@
 #include "fs/atomic_write.h"
 #include "fs/os_error.h"
 #include "fs/paths.h"
-#include "page/site_blob.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -73,11 +72,6 @@ std::string writeFile(const std::string& path, std::string_view bytes) {
   return writeAtomic(path, bytes);
 }
 
-std::string_view builtInIcon() {
-  for (const auto& f : siteFiles())
-    if (f.name == "assets/app-icon.png") return {reinterpret_cast<const char*>(f.data), f.size};
-  return {};
-}
 }  // namespace
 
 Result<std::string> executablePath() {
@@ -103,8 +97,8 @@ std::string installedVersion() {
   return "";
 }
 
-std::string registerInstall(const std::string& exe, const std::string& version, const std::string&) {
-  if (std::string icon = iconFile(); !icon.empty()) writeFile(icon, builtInIcon());
+std::string registerInstall(const std::string& exe, const std::string& version, const std::string&, std::string_view icon) {
+  if (std::string file = iconFile(); !file.empty()) writeFile(file, icon);
   std::string entry = menuEntry();
   if (entry.empty()) return "no data home for the menu entry";
   return writeFile(entry, entryText(exe, kVersionKey + version + "\n"));

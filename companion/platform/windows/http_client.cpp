@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "http/url.h"
+#include "util/url.h"
 #include "platform/platform.h"
 #include "platform/windows/wide.h"
 

@@ -104,7 +104,7 @@ std::string installedExe() {
 
 std::string installedVersion() { return regString(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion", 0); }
 
-std::string registerInstall(const std::string& exe, const std::string& version, const std::string& siteBase) {
+std::string registerInstall(const std::string& exe, const std::string& version, const std::string& siteBase, std::string_view) {
   std::string err = makeShortcuts(exe);
   // Failures here leave a program that runs; the next installation writes them again.
   regSetString(kUninstallKey, "DisplayName", kName);

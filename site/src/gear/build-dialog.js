@@ -48,6 +48,8 @@ function openBuild(id) {
   $('#buildKept').hidden = !c.keptSave;
   $('#buildKept [data-lastsave]').dataset.lastsave = id;
   $('#buildT').textContent = `Build ${c.name} on Grimtools`;
+  $('#buildLeft').dataset.left = id;
+  $('#buildLeft').textContent = `The shrines ${c.name} left, on the map`;
   $('#buildUrl').value = c.buildUrl || '';
   $('#buildErr').textContent = '';
   $('#buildClear').hidden = !c.buildUrl;

@@ -4,6 +4,7 @@ import { appQuery, appRange } from '../app/handles.js';
 import { blockFile } from '../readers/file_blocks.js';
 import { appFetch } from '../shell/link.js';
 import { openArcFile } from '../shell/readers.js';
+import { buildMapData, scriptValues } from './mapdata.js';
 import { readLevelTable } from './world.js';
 import { readStore, writeStore } from './state.js';
 
@@ -80,7 +81,7 @@ export async function loadLevels() {
 }
 
 // The two relayed map data texts; a failed answer's text is the error.
-export async function loadMapTexts() {
+async function loadMapTexts() {
   const get = async (f) => {
     const r = await appFetch('/api/gt?f=' + f);
     const text = await r.text();
@@ -89,4 +90,14 @@ export async function loadMapTexts() {
   };
   const [data, en] = await Promise.all([get('data'), get('en')]);
   return { data, en };
+}
+
+// The map data, built from the relayed texts; a failed answer's text is the error.
+export async function loadMapData() {
+  const t = await loadMapTexts();
+  const data = scriptValues(t.data, ['maps', 'mapAreas', 'mapAreaShapes', 'mapObjects', 'mapTransitions']);
+  const en = scriptValues(t.en, ['m_l10n_texts', 'm_l10n_texts.en']);
+  const md = buildMapData(data, (en.m_l10n_texts && en.m_l10n_texts.en) || en['m_l10n_texts.en'] || {});
+  if (!md.areaList.length) throw new Error('the map data holds no areas');
+  return md;
 }

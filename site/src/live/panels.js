@@ -3,8 +3,8 @@
 import { DIFFS, GROUP_NAMES, SHRINES, doneOf } from '../tracker/catalogue.js';
 import { $, esc } from '../shell/shared.js';
 import { LP } from './state.js';
-import { OVERWORLD, areaOfMapAt, inMapRect } from './mapdata.js';
-import { nearestOutlineArea } from './outlines.js';
+import { OVERWORLD, inMapRect } from './mapdata.js';
+import { shrinePlace } from './shrine-place.js';
 
 // Object groups in display order (kind, heading); the groups open at first;
 // the order of boss and bounty types.
@@ -83,24 +83,6 @@ export function rowsFor(area) {
   return `<h3>In ${esc(area.name)}</h3>` + (html || '<p class="fine">Nothing listed for this area.</p>');
 }
 
-// Where a shrine lies: its map object, its area and its point for the act
-// decision (moved to its map's entrance off the overworld); computed once.
-const shrinePlaces = {};
-function shrinePlace(s) {
-  if (s.id in shrinePlaces) return shrinePlaces[s.id];
-  const md = LP.md;
-  const o = md.index['o' + s.id];
-  let place = null;
-  if (o && md.maps[o.map]) {
-    const map = md.maps[o.map];
-    const area = areaOfMapAt(md, o.map, o.x, o.y) || nearestOutlineArea([map], map.x + o.x, map.y + o.y);
-    const g = [map.x + o.x, map.y + o.y];
-    place = { map: o.map, area: area ? area.id : '', g, act: o.map === OVERWORLD ? g : md.entrance[o.map] || g };
-  }
-  shrinePlaces[s.id] = place;
-  return place;
-}
-
 // The point the act is judged from: the fresh live spot, else the shown area's point; off the overworld, its map's entrance.
 function actPoint() {
   const md = LP.md;
@@ -121,7 +103,7 @@ export function currentAct() {
   let best = '';
   let bestD = Infinity;
   for (const s of SHRINES) {
-    const place = shrinePlace(s);
+    const place = shrinePlace(LP.md, s);
     if (!place) continue;
     const d = (place.act[0] - p[0]) ** 2 + (place.act[1] - p[1]) ** 2;
     if (d < bestD) {
@@ -154,7 +136,7 @@ export function drawShrines() {
   const list = SHRINES.filter((s) => s.g === act);
   let restored = 0;
   const rows = list.map((s) => {
-    const place = shrinePlace(s);
+    const place = shrinePlace(LP.md, s);
     const isDone = Object.prototype.hasOwnProperty.call(done, s.id);
     if (isDone) restored++;
     let mark = '';
@@ -167,6 +149,7 @@ export function drawShrines() {
     return `<li class="lp-shrine${isDone ? ' done' : ''}"><span class="lq-mark">${isDone ? '✓' : '○'}</span>`
       + `<span class="lp-name">${esc(s.zone)}${s.name !== s.zone ? ` <span class="lp-note">${esc(s.name)}</span>` : ''}</span>${mark}</li>`;
   }).join('');
+  const more = ch ? `<p class="lp-more"><button class="linkish" type="button" data-left-open="${esc(ch.id)}">Every shrine ${esc(ch.name)} has left, on one map</button></p>` : '';
   el.innerHTML = liveSection('shrines', `${esc(GROUP_NAMES[act])} shrines <span class="count">${restored} / ${list.length} restored</span>`,
-    OBJ_OPEN.has('shrine'), `<ul class="lp-rows">${rows}</ul>`);
+    OBJ_OPEN.has('shrine'), `<ul class="lp-rows">${rows}</ul>${more}`);
 }

@@ -5,13 +5,13 @@ import { $, esc } from '../shell/shared.js';
 import { ADDR } from '../shell/settings.js';
 import { APP, appFetch, appXhr } from '../shell/link.js';
 import { LP, liveSettingsSave } from './state.js';
-import { OVERWORLD, areaAt, buildMapData, largestArea, scriptValues } from './mapdata.js';
+import { OVERWORLD, areaAt, largestArea } from './mapdata.js';
 import { areaForRegion, locate } from './locate.js';
 import { drawQuests, ensureQuestDefs, questTick } from './quests.js';
 import { drawShrines, rowsFor } from './panels.js';
 import { fillLiveStatus, noteLines } from './status.js';
 import { isUnderground, levelToGlobal, normRegion, parseFow } from './world.js';
-import { liveList, liveRead, loadLevels, loadMapTexts } from './files.js';
+import { liveList, liveRead, loadLevels, loadMapData } from './files.js';
 
 const TICK_MS = 2000;
 const RETRY_FIRST_MS = 5000;  // a failed start tries again, waiting twice as long each time
@@ -281,6 +281,24 @@ function drawPin() {
   b.title = LP.set.pin ? 'Follow whichever character plays' : 'Follow only this character, even when another one plays';
 }
 
+// The shrines left show in the tracker's window: the one that opened this
+// live window, or this one when Live Play took its route; else a new one.
+function openLeft(id) {
+  const hash = '#left/' + id;
+  if (!document.documentElement.classList.contains('livewin')) {
+    location.hash = hash;
+    return;
+  }
+  try {
+    if (opener && !opener.closed && opener.location.origin === location.origin) {
+      opener.location.hash = hash;
+      opener.focus();
+      return;
+    }
+  } catch {}  // an opener of another origin: a window of our own
+  open(location.pathname + location.search + hash, '_blank');
+}
+
 function bindControls() {
   const pick = (id) => {
     LP.objPage = null;
@@ -320,6 +338,10 @@ function bindControls() {
       draw();
     }
   });
+  $('#lpShrines').addEventListener('click', (e) => {
+    const b = e.target.closest('[data-left-open]');
+    if (b) openLeft(b.dataset.leftOpen);
+  });
   $('#lpQuests').addEventListener('click', (e) => {
     const q = e.target.closest('[data-quest]');
     if (!q) return;
@@ -339,15 +361,6 @@ function bindControls() {
     showAds(on);
   });
   showAds(localStorage.getItem('ck-showads') === '1');
-}
-
-async function loadMapData() {
-  const t = await loadMapTexts();
-  const data = scriptValues(t.data, ['maps', 'mapAreas', 'mapAreaShapes', 'mapObjects', 'mapTransitions']);
-  const en = scriptValues(t.en, ['m_l10n_texts', 'm_l10n_texts.en']);
-  const md = buildMapData(data, (en.m_l10n_texts && en.m_l10n_texts.en) || en['m_l10n_texts.en'] || {});
-  if (!md.areaList.length) throw new Error('the map data holds no areas');
-  return md;
 }
 
 // A failed start waits, showing when it tries again, unless "Try again" is pressed first.

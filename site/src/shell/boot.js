@@ -4,8 +4,27 @@ import { APP } from './link.js';
 import { AppMode } from '../app/mode.js';
 import { Game } from '../gear/game.js';
 import { LivePlay } from '../live/play.js';
+import { S } from '../state/state.js';
 import { Sync } from '../sync/sync.js';
+import { heldCounts } from '../tracker/held.js';
+import { heldNotes } from '../tracker/shop.js';
+import { initLeft } from '../left/left.js';
+import { loadMapData } from '../live/files.js';
+import { outsideMapUrl } from '../tracker/shrine-map.js';
 import { start } from './start.js';
+import { tickByHand } from '../tracker/shrine-list.js';
+
+// The shrines-left view draws what the tracker has and ticks as its list does.
+initLeft({
+  chars: () => S.chars,
+  options: () => ({ exp: S.exp, spoilers: !!S.spoilers }),
+  held: heldCounts,
+  heldNotes,
+  appMode: () => !!APP,
+  loadMap: loadMapData,
+  tick: tickByHand,
+  mapUrl: outsideMapUrl,
+});
 
 const liveWindow = location.hash === '#live';
 if (liveWindow) document.documentElement.classList.add('livewin');

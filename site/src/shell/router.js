@@ -1,35 +1,41 @@
 // Hash routes: "#fallen" the Hall of the Fallen, "#live" the live view,
-// "#journey/<id>" a character's journey, anything else the tracker view.
+// "#journey/<id>" a character's journey, "#left/<id>" the shrines it has
+// left on the map, anything else the tracker view.
 import { $ } from './shared.js';
 import { LivePlay } from '../live/play.js';
 import { render } from '../tracker/view.js';
 import { journeyId } from '../journey/journey.js';
+import { leftId } from '../left/left.js';
 
 const TITLES = {
   tracker: 'Cairnkeeper · Grim Dawn character and shrine tracker',
   fallen: 'Hall of the Fallen · Cairnkeeper',
   live: 'Live Play · Cairnkeeper',
   journey: 'Journey · Cairnkeeper',
+  left: 'Shrines left · Cairnkeeper',
 };
 
 export function route() {
   const fallen = location.hash === '#fallen';
   const live = location.hash === '#live';
   const journey = !!journeyId(location.hash);
+  const left = !!leftId(location.hash);
   $('#liveView').hidden = !live;
   $('#journeyView').hidden = !journey;
+  $('#leftView').hidden = !left;
   if (live) {
     for (const id of ['#trackerView', '#fallenView', '#charbar', '#hallLink', '#backLink']) $(id).hidden = true;
     document.title = TITLES.live;
     setTimeout(() => LivePlay.start());
     return;
   }
-  $('#trackerView').hidden = fallen || journey;
+  const away = fallen || journey || left;
+  $('#trackerView').hidden = away;
   $('#fallenView').hidden = !fallen;
-  $('#charbar').hidden = fallen || journey;
-  $('#hallLink').hidden = fallen || journey;
-  $('#backLink').hidden = !fallen && !journey;
-  document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : TITLES.tracker;
+  $('#charbar').hidden = away;
+  $('#hallLink').hidden = away;
+  $('#backLink').hidden = !away;
+  document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : left ? TITLES.left : TITLES.tracker;
   scrollTo(0, 0);
   render();
 }

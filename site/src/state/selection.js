@@ -6,7 +6,7 @@ import { DIFFS } from '../tracker/catalogue.js';
 
 // The tab a character opens on: the one it was last shown on, else the
 // difficulty its save was last played on, else Normal.
-function tabFor(c) {
+export function tabFor(c) {
   const keys = DIFFS.map((d) => d.key);
   if (c && keys.includes(c.diff)) return c.diff;
   const last = String(c?.snap?.lastDifficulty || '').toLowerCase();

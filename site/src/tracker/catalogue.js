@@ -185,10 +185,14 @@ export const EXP_LABEL = { AoM: 'AoM', FG: 'FG', FoA: 'FoA' };
 // No character shows more devotion points than this.
 export const CAP = 55;
 
-export function available(shrine, diff) {
+// The shrine exists on the difficulty and in the game as owned (`exp`: the
+// expansions by key, true when owned).
+export function availableWith(shrine, diff, exp) {
   if (shrine.req[diff] == null) return false;
-  return !shrine.exp || !!S.exp[shrine.exp];
+  return !shrine.exp || !!(exp && exp[shrine.exp]);
 }
+
+export const available = (shrine, diff) => availableWith(shrine, diff, S.exp);
 
 export function doneOf(ch, diff) {
   return (ch && ch.done && ch.done[diff]) || {};

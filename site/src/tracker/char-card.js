@@ -14,7 +14,8 @@ export function charOptions(c) {
   if (!c || c.sample) {
     html += `<option value="" disabled selected>${chars.length ? 'Choose a character' : 'No characters yet'}</option>`;
   }
-  for (const x of chars) {
+  // By name, whatever order the saves were found in.
+  for (const x of chars.slice().sort((a, b) => String(a.name).localeCompare(String(b.name), undefined, { sensitivity: 'base' }))) {
     const mark = x.status === 'fallen' ? '† ' : '';
     html += `<option value="${esc(x.id)}"${x === c ? ' selected' : ''}>${mark}${esc(x.name)}</option>`;
   }
@@ -41,6 +42,7 @@ export function charCardHTML(c) {
     actions = `<button class="btn small" type="button" data-stats="${esc(c.id)}">View stats</button>${
       c.snap.gear ? `<button class="btn small" type="button" data-gear="${esc(c.id)}">View gear</button>` : ''}`;
   }
+  actions += `<button class="btn small" type="button" data-left="${esc(c.id)}">Shrines left</button>`;
   if (c.journal) actions += `<button class="btn small" type="button" data-journey="${esc(c.id)}">Journey</button>`;
   // Sync lays a synced character in the Hall itself; one tracked by hand is marked.
   if (!c.link && !fallen) actions += `<button class="btn small ghost" type="button" data-fall="${esc(c.id)}">† Mark as fallen</button>`;

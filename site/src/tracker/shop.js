@@ -29,17 +29,30 @@ function whereText(at) {
   return PLACES.filter((p) => at && at[p]).map((p) => `${at[p].toLocaleString('en-US')} ${PLACE_WORDS[p]}`).join(' · ');
 }
 
+// How many of an item the character holds, or null while that can't be told.
+export function heldOf(held, name) {
+  if (!held || !held.counts) return null;
+  return held.counts.get(name.toLowerCase()) || 0;
+}
+
+// "you hold 37" (where it sits as its title) or "none held" as markup; ''
+// while the counts can't be told.
+export function heldWords(held, name) {
+  const n = heldOf(held, name);
+  if (n === null) return '';
+  if (!n) return '<span class="held none">none held</span>';
+  return `<span class="held" tabindex="0" title="${esc(whereText(held.where.get(name.toLowerCase())))}">you hold ${n.toLocaleString('en-US')}</span>`;
+}
+
 function heldText(held, name) {
-  if (!held || !held.counts) return '';
-  const key = name.toLowerCase();
-  const n = held.counts.get(key) || 0;
-  if (!n) return ' · none held';
-  return ` · <span class="held" tabindex="0" title="${esc(whereText(held.where.get(key)))}">you hold ${n.toLocaleString('en-US')}</span>`;
+  const words = heldWords(held, name);
+  return words && ' · ' + words;
 }
 
 const unread = (what, file) => (file && file.error ? `The ${what} couldn't be read (${file.error}); the counts leave it out.` : '');
 
-function heldNotes(held) {
+// Why the held counts are missing or partial.
+export function heldNotes(held) {
   if (!held) return [];
   if (held.needsGear) return [NEEDS_GEAR];
   return [
@@ -60,4 +73,5 @@ export function renderShop(c) {
   rows.push(`<div class="combat"><span>⚔ Combat cleanses</span><b>${fights} left</b></div>`);
   for (const note of heldNotes(held)) rows.push(`<div class="note"><span>${esc(note)}</span></div>`);
   $('#shopList').innerHTML = rows.join('');
+  $('#shopSum').textContent = `${items.length} item${items.length === 1 ? '' : 's'} · ${fights} combat`;
 }

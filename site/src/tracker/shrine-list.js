@@ -82,6 +82,20 @@ function rowHTML(s, c, diff) {
 const SYNCED_NOTE = 'This character is synced from your save files, which decide what is restored: '
   + 'restore the shrine in Grim Dawn and the next sync ticks it here.';
 
+// Why a character's shrines can't be ticked by hand, or '' when they can.
+export function tickRefusal(c) {
+  if (c.status === 'fallen') return 'Fallen characters are read-only.';
+  return c.link ? SYNCED_NOTE : '';
+}
+
+// Ticks or unticks a shrine of a hand-tracked character on one difficulty.
+function flipShrine(c, diff, key) {
+  c.done ||= {};
+  const done = (c.done[diff] ||= {});
+  if (Object.prototype.hasOwnProperty.call(done, key)) delete done[key];
+  else done[key] = Date.now();
+}
+
 // Why a check refused, said under the shrine that was clicked (the list's next
 // redraw takes it away).
 function rowNote(key, text) {
@@ -93,6 +107,17 @@ function rowNote(key, text) {
   $(`#list .row[data-key="${key}"] .text`)?.append(note);
 }
 
+// Ticks or unticks a shrine of a hand-tracked living character, saved and
+// drawn; gives why not for any other ('' when done).
+export function tickByHand(c, diff, key) {
+  const refused = tickRefusal(c);
+  if (refused) return refused;
+  flipShrine(c, diff, key);
+  save();
+  render();
+  return '';
+}
+
 // Ticks or unticks a shrine on the shown difficulty; hand-tracked living characters only.
 function toggleShrine(key) {
   const c = cur();
@@ -100,15 +125,10 @@ function toggleShrine(key) {
     openChar(true);
     return toast('Create a character first');
   }
-  if (c.status === 'fallen') return rowNote(key, 'Fallen characters are read-only.');
-  if (c.link) return rowNote(key, SYNCED_NOTE);
-  c.done ||= {};
-  const done = (c.done[S.diff] ||= {});
-  if (Object.prototype.hasOwnProperty.call(done, key)) delete done[key];
-  else done[key] = Date.now();
+  const refused = tickRefusal(c);
+  if (refused) return rowNote(key, refused);
   S.sel = key;
-  save();
-  render();
+  tickByHand(c, S.diff, key);
 }
 
 function pickShrine(key) {

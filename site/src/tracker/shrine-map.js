@@ -30,12 +30,18 @@ function mapHeadHTML(s, hide, cave) {
   return html + `<dl class="map-reqs">${lines.join('')}</dl>`;
 }
 
+// The shrine's place on the outside map: the entrance of the cave that holds it, else the shrine.
+export function outsideMapUrl(s) {
+  const cave = CAVE_ENTRANCE[s.id];
+  return cave ? `${ADDR.mapBase}/map/objects/${cave}` : shrineMapUrl(s.id);
+}
+
 export function renderMap() {
   const s = SHRINES.find((x) => x.id === S.sel);
   if (!s) return;
   const hide = masked(s);
   const cave = CAVE_ENTRANCE[s.id];
-  const url = cave ? `${ADDR.mapBase}/map/objects/${cave}` : shrineMapUrl(s.id);
+  const url = outsideMapUrl(s);
   $('#mapHead').innerHTML = mapHeadHTML(s, hide, cave);
   $('#mapOpen').href = url;
   if (s.id === mapShown) return;

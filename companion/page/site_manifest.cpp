@@ -1,10 +1,10 @@
-#include "update/site_manifest.h"
+#include "page/site_manifest.h"
 
 #include <nlohmann/json.hpp>
 
-#include "update/release_check.h"
+#include "util/hex.h"
 #include "util/text.h"
-#include "update/version_order.h"
+#include "util/version_order.h"
 #include "platform/release_crypto.h"
 
 namespace {
@@ -33,10 +33,10 @@ Result<SiteManifest> parseSiteManifest(std::string_view body) {
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   auto files = j.find("files");
   if (files == j.end() || !files->is_array()) return fail("no list of files");
-  SiteManifest m{text(j, "version"), {}, text(j, "sig")};
+  SiteManifest m{text(j, "version"), {}, text(j, "sig"), platform::keyChangesOf(j)};
   for (const auto& f : *files) {
     if (!f.is_object()) return fail("a file that is not an object");
-    SiteFile file{text(f, "name"), text(f, "sha256")};
+    ListedFile file{text(f, "name"), text(f, "sha256")};
     if (!plainName(file.name) || !digest(file.sha256)) return fail("a file with a bad name or digest");
     m.files.push_back(std::move(file));
   }
@@ -50,7 +50,7 @@ std::string siteSignedText(const SiteManifest& m) {
 }
 
 std::string siteManifestProblem(const SiteManifest& m, const std::string& publicKeyHex, std::string_view oldest) {
-  if (!signedBy(siteSignedText(m), m.sig, publicKeyHex))
+  if (!platform::signedBy(siteSignedText(m), m.sig, publicKeyHex))
     return std::string(kSiteManifest) + ": not signed by the release key";
   if (newer(oldest, m.version))
     return format("%s: version %s is older than %s", kSiteManifest, m.version.c_str(), std::string(oldest).c_str());

@@ -6,17 +6,19 @@
 #include <mutex>
 #include <string>
 
-class Log {
+#include "util/log.h"
+
+class LogFile : public Log {
  public:
   static constexpr std::uintmax_t kRotateAbove = 524288;
-  ~Log();
+  ~LogFile() override;
   // Opens "cairnkeeper.log" in the data folder for appending.
   void open(const std::string& dataDir);
   // Moves an oversized log aside to ".1" and begins a new one. Only a copy
   // that holds the port does this: a second launch must not move the log
   // that the running copy writes.
   void rotate();
-  void line(const std::string& msg);
+  void line(const std::string& msg) override;
   bool isOpen() const { return file_ != nullptr; }
 
  private:

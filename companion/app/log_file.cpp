@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "app/log_file.h"
 
 #include <ctime>
 #include <filesystem>
@@ -16,17 +16,17 @@ void rotateLog(const std::string& path, std::uintmax_t limit) {
   fs::rename(p, toPath(path + ".1"), ec);
 }
 
-Log::~Log() {
+LogFile::~LogFile() {
   if (file_) std::fclose(file_);
 }
 
-void Log::open(const std::string& dataDir) {
+void LogFile::open(const std::string& dataDir) {
   std::lock_guard lock(mu_);
   path_ = joinPath(dataDir, "cairnkeeper.log");
   file_ = openAppend(path_);
 }
 
-void Log::rotate() {
+void LogFile::rotate() {
   std::lock_guard lock(mu_);
   if (path_.empty()) return;
   // Closed first: an open file can't be renamed everywhere.
@@ -35,7 +35,7 @@ void Log::rotate() {
   file_ = openAppend(path_);
 }
 
-void Log::line(const std::string& msg) {
+void LogFile::line(const std::string& msg) {
   std::lock_guard lock(mu_);
   if (!file_) return;
   std::tm tm = platform::localTime(std::time(nullptr));

@@ -1,4 +1,4 @@
-#include "http/url.h"
+#include "util/url.h"
 
 #include <cctype>
 #include <charconv>

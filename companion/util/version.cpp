@@ -1,3 +1,3 @@
-#include "app/app.h"
+#include "util/version.h"
 
 const char* const kVersion = "1.4.3";
