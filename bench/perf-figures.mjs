@@ -225,7 +225,7 @@ const synced = () => document.body.classList.contains('synced') && !!document.qu
 async function pageStart(runs) {
   const browser = await launch();
   try {
-    return await withCompanion(1, async (c) => {
+    return await withCompanion(1, async () => {
       const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
       const first = await context.newPage();
       await first.goto(APP_URL);

@@ -64,9 +64,10 @@ std::string Statement::run() {
   return err;
 }
 
-std::string Statement::text(int col) const {
+std::string Statement::text(int col) const { return std::string(textView(col)); }
+std::string_view Statement::textView(int col) const {
   auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-  return p ? std::string(p, size_t(sqlite3_column_bytes(st_, col))) : std::string();
+  return p ? std::string_view(p, size_t(sqlite3_column_bytes(st_, col))) : std::string_view();
 }
 int64_t Statement::integer(int col) const { return sqlite3_column_int64(st_, col); }
 bool Statement::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }

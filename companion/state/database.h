@@ -51,6 +51,8 @@ class Statement {
   // Runs a statement without rows to the end; the error's text or "".
   std::string run();
   std::string text(int col) const;
+  // The same without a copy, valid until the next step.
+  std::string_view textView(int col) const;
   int64_t integer(int col) const;
   bool isNull(int col) const;
 

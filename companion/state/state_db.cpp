@@ -103,11 +103,15 @@ Result<StoredState> StateDb::read() {
   Statement st;
   if (std::string err = db_.prepare("SELECT body FROM records ORDER BY seq", st); !err.empty())
     return Result<StoredState>::fail(err);
-  std::vector<std::string> records;
+  // Joined as the rows come: the document is held once.
+  out.doc = std::move(r.value.head);
   std::string err;
-  while (st.step(err)) records.push_back(st.text(0));
+  for (bool first = true; st.step(err); first = false) {
+    if (!first) out.doc += ',';
+    out.doc += st.textView(0);
+  }
   if (!err.empty()) return Result<StoredState>::fail(err);
-  out.doc = joinState(r.value.head, records, r.value.tail);
+  out.doc += r.value.tail;
   return {std::move(out), ""};
 }
 
@@ -129,7 +133,7 @@ Result<int64_t> StateDb::storeWhole(std::string_view doc, const std::string& tod
     insert.bind(3, parts.records[i]);
     err = insert.run();
   }
-  Row next{true, r.value.stamp + 1, std::move(parts.head), std::move(parts.tail), today, parts.listed};
+  Row next{true, r.value.stamp + 1, std::string(parts.head), std::string(parts.tail), today, parts.listed};
   if (err.empty()) err = writeRow(next);
   if (err = commitOrRollBack(err); !err.empty()) return Result<int64_t>::fail(err);
   return {next.stamp, ""};

@@ -100,26 +100,12 @@ StateParts splitState(std::string_view doc) {
     return out;
   }
   size_t close = 0;
-  for (Span item : items(doc, list->begin, close)) out.records.emplace_back(doc.substr(item.begin, item.end - item.begin));
+  for (Span item : items(doc, list->begin, close)) out.records.push_back(doc.substr(item.begin, item.end - item.begin));
   // With no record the white space inside the brackets stays with the tail.
   size_t tailFrom = out.records.empty() ? list->begin + 1 : close;
   out.head = doc.substr(0, list->begin + 1);
   out.tail = doc.substr(tailFrom);
   out.listed = true;
-  return out;
-}
-
-std::string joinState(const std::string& head, const std::vector<std::string>& records, const std::string& tail) {
-  size_t n = head.size() + tail.size() + records.size();
-  for (const auto& r : records) n += r.size();
-  std::string out;
-  out.reserve(n);
-  out += head;
-  for (size_t i = 0; i < records.size(); i++) {
-    if (i) out += ',';
-    out += records[i];
-  }
-  out += tail;
   return out;
 }
 

@@ -8,22 +8,20 @@
 #include <string_view>
 #include <vector>
 
+// The parts are views into the document they were cut from.
 struct StateParts {
   // Everything up to and including the list's "[": the whole document when
   // it has no such list (`listed` false).
-  std::string head;
+  std::string_view head;
   // Each record's text as it stands between the list's separators, white
   // space included.
-  std::vector<std::string> records;
+  std::vector<std::string_view> records;
   // From the list's end on: any white space before its "]", the "]" and the rest.
-  std::string tail;
+  std::string_view tail;
   bool listed = false;
 };
 
 StateParts splitState(std::string_view doc);
-
-// head, the records joined by ",", tail.
-std::string joinState(const std::string& head, const std::vector<std::string>& records, const std::string& tail);
 
 // The text of the top-level member `key` of a JSON object text (as sent,
 // without the white space around it); nothing when the text is not an

@@ -73,7 +73,7 @@ describe('tracker state', () => {
     };
     let r = await post('/api/state', JSON.stringify(S));
     let stamp = stampOf(r);
-    const rest = () => { const { chars, ...others } = S; return others; };
+    const rest = () => Object.fromEntries(Object.entries(S).filter(([k]) => k !== 'chars'));
 
     S.chars[0].level = 4;
     S.chars.push({ id: 'c3', name: 'Nyx', snap: { gear: [null, { n: '}],' }] } });

@@ -74,7 +74,9 @@ TEST(StateParts, SplitAndJoinedAgainByteForByte) {
     std::vector<std::string> ids;
     for (auto& r : p.records) ids.push_back(recordId(r));
     EXPECT_EQ(ids, c.ids) << c.doc;
-    EXPECT_EQ(p.listed ? joinState(p.head, p.records, p.tail) : p.head, c.doc);
+    std::string joined(p.head);
+    for (size_t i = 0; i < p.records.size(); i++) (joined += i ? "," : "") += p.records[i];
+    EXPECT_EQ(joined + std::string(p.tail), c.doc);
   }
 }
 

@@ -2,6 +2,7 @@
 // the companion 400 ms after the last change; loaded back
 // from the newer of the two copies, the companion's on a tie; the Backup dialog.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { after, before, test } from 'node:test';
 import { request, startCompanion, waitFor } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage, pausedClock, toastSays } from './browser.mjs';
