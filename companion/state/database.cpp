@@ -23,6 +23,11 @@ void Database::close() {
 
 std::string Database::lastError() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
 
+bool Database::damaged() const {
+  int code = db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_OK;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
 int64_t Database::changes() const { return sqlite3_changes64(db_); }
 
 std::string Database::exec(const char* sql) {

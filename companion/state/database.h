@@ -28,6 +28,8 @@ class Database {
   // The error's text when `sql` doesn't compile.
   std::string prepare(const char* sql, Statement& st);
   std::string lastError() const;
+  // Whether the last error says the file is no database, or one damaged past reading.
+  bool damaged() const;
   // Rows changed by the last statement.
   int64_t changes() const;
 

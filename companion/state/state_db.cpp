@@ -36,11 +36,24 @@ bool isObjectText(std::string_view s) {
 std::string StateDb::open(const std::string& dataDir, const std::string& today) {
   dataDir_ = dataDir;
   std::string path = joinPath(dataDir, "tracker.db");
-  if (std::string err = db_.open(path); !err.empty()) return err;
-  if (std::string err = db_.exec(kSchema); !err.empty()) {
+  std::string err = db_.open(path);
+  if (err.empty() && !(err = db_.exec(kSchema)).empty()) {
+    bool damaged = db_.damaged();
     db_.close();
-    return path + ": " + err;
+    if (!damaged) return path + ": " + err;
+    // Kept aside whole, and the state starts afresh: the page sends its own
+    // copy at once, and the backups stay as they are.
+    std::string aside = path + ".unreadable-" + today;
+    std::error_code ec;
+    for (const char* part : {"", "-wal", "-shm"})
+      if (isFile(path + part)) fs::rename(toPath(path + part), toPath(aside + part), ec);
+    if (ec) return path + ": " + err;
+    if ((err = db_.open(path)).empty() && !(err = db_.exec(kSchema)).empty()) db_.close();
+    if (!err.empty()) return path + ": " + err;
+    std::string moved = moveInOldFile(today);
+    return path + " could not be read, kept as " + aside + (moved.empty() ? "" : "; " + moved);
   }
+  if (!err.empty()) return err;
   return moveInOldFile(today);
 }
 

@@ -33,7 +33,9 @@ struct Applied {
 class StateDb {
  public:
   // Opens the database and, when it holds no state yet, moves "tracker.json"
-  // in; `today` is the local day. The error's text or "".
+  // in; `today` is the local day. A file that is no database, or one damaged
+  // past reading, is kept aside as "tracker.db.unreadable-<today>" and a new
+  // one begins (said in the text returned). The error's text or "".
   std::string open(const std::string& dataDir, const std::string& today);
   // The same unless it is open already: a start that couldn't open it is
   // tried again at each request.

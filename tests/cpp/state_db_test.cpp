@@ -185,6 +185,18 @@ TEST(StateDb, AnOlderVersionsFileMovesInOnceAndStaysAsABackup) {
   EXPECT_EQ(broken.read().value.doc, "{}");
 }
 
+TEST(StateDb, AFileThatIsNoDatabaseIsKeptAsideAndTheStateStartsAfresh) {
+  TempDir data;
+  const std::string junk(8192, 'j');
+  data.write("tracker.db", junk);
+  StateDb db;
+  EXPECT_NE(db.open(data.str(), day(3)).find("kept as"), std::string::npos);
+  EXPECT_EQ(slurp(data.path() / ("tracker.db.unreadable-" + day(3))), junk);
+  EXPECT_FALSE(db.read().value.any);
+  ASSERT_TRUE(db.storeWhole("{}", day(3)).ok());
+  EXPECT_EQ(db.read().value.doc, "{}");
+}
+
 TEST(StateDb, EachDaysLastStateBackedUpThirtyKeptWithTheOlderFiles) {
   TempDir data;
   data.write("backups/tracker-2023-12-31.json", "old");
