@@ -15,3 +15,9 @@ if(NOT WIN32)
   find_package(Threads REQUIRED)
   target_link_libraries(ck_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 endif()
+# The sanitizer build checks the project's own code; SQLite, tested by its
+# authors under the sanitizers, is built as it ships (its instrumented code
+# alone would double the companion's resident memory there).
+if(CK_SANITIZE)
+  target_compile_options(ck_sqlite PRIVATE -fno-sanitize=all)
+endif()

@@ -27,6 +27,9 @@ describe('hardening of the server', () => {
   after(async () => { await c.stop(); });
 
   test('memory stays bounded whatever arrives, and refused requests end their connection', async () => {
+    // The sanitizer build's own code and data are most of 48 MiB (SQLite's
+    // among them): there the bound counts from its size at rest.
+    const bound = SANITIZED ? rss(c.proc) + 16 * MiB : 48 * MiB;
     const body = Buffer.alloc(MiB, 0x7b);
     const flood = (n) => Array(n).fill(body);
     const cases = [
@@ -43,7 +46,7 @@ describe('hardening of the server', () => {
     for (const [name, chunks] of cases) {
       const r = await rawExchange(chunks, { wait: 8000 });
       assert.ok(r.closed, `${name}: the server closes the connection`);
-      assert.ok(rss(c.proc) < 48 * MiB, `${name}: resident memory ${rss(c.proc)} bytes`);
+      assert.ok(rss(c.proc) < bound, `${name}: resident memory ${rss(c.proc)} bytes`);
     }
     assert.equal(await stored(), '{"kept":true}');
 
