@@ -1,23 +1,42 @@
 // /api/state: the page's whole tracker state, the document as the page last
-// sent it or as its changes left it (`StateDb`). Every reply carries the
-// stored stamp in X-Stamp, the base for the next change. The server hands on
-// only bodies that arrived whole and within the route's limit.
+// sent it or as its changes left it (`StateDb`, read by `StateReader`).
+// Every reply carries the stored stamp in X-Stamp, the base for the next
+// change. The server hands on only bodies that arrived whole and within the
+// route's limit.
+#include "fs/paths.h"
 #include "state/api.h"
+#include "state/state_reader.h"
 #include "state/state_store.h"
 
 void getState(StateContext& ctx, const Req&, Res& res) {
   std::string today = localDay(std::chrono::system_clock::now());
-  std::lock_guard lock(ctx.stateLock);
-  if (std::string err = ctx.db.ensureOpen(ctx.dataDir, today); !err.empty()) return writeError(res, 500, err);
-  auto stored = ctx.db.read();
-  if (!stored.ok()) return writeError(res, 500, stored.err);
-  setHeader(res, "X-Stamp", std::to_string(stored.value.stamp));
-  if (!stored.value.any) {
-    res.status = 204;
-    return;
+  {
+    std::lock_guard lock(ctx.stateLock);
+    if (std::string err = ctx.db.ensureOpen(ctx.dataDir, today); !err.empty()) return writeError(res, 500, err);
+    auto reader = StateReader::open(joinPath(ctx.dataDir, "tracker.db"));
+    if (!reader.ok()) return writeError(res, 500, reader.err);
+    setHeader(res, "X-Stamp", std::to_string(reader.value->stamp()));
+    if (reader.value->any()) {
+      // Sent as the client reads, from a read of its own: writes go on meanwhile.
+      std::shared_ptr<StateReader> from = std::move(reader.value);
+      res.status = 200;
+      return res.set_chunked_content_provider("application/json", [from](size_t, httplib::DataSink& sink) {
+        std::string piece, err;
+        if (from->next(piece, err)) return sink.write(piece.data(), piece.size());
+        if (!err.empty()) return false;  // the reply is cut, never taken for a whole state
+        sink.done();
+        return true;
+      });
+    }
+    // Nothing stored, or an older version's file that is no state, as it is.
+    auto stored = ctx.db.read();
+    if (!stored.ok()) return writeError(res, 500, stored.err);
+    if (stored.value.any) {
+      res.status = 200;
+      return res.set_content(std::move(stored.value.doc), "application/json");
+    }
   }
-  res.status = 200;
-  res.set_content(std::move(stored.value.doc), "application/json");
+  res.status = 204;
 }
 
 void postState(StateContext& ctx, const Req& req, Res& res) {

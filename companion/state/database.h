@@ -19,8 +19,9 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Opens (creating) the file; the error's text or "".
-  std::string open(const std::string& path);
+  // Opens (creating) the file, or with `readOnly` only an existing one for
+  // reading; the error's text or "".
+  std::string open(const std::string& path, bool readOnly = false);
   bool isOpen() const { return db_ != nullptr; }
   void close();
   // Runs statements without results; the error's text or "".

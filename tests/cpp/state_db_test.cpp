@@ -14,6 +14,7 @@
 #include "state/state_change.h"
 #include "state/state_db.h"
 #include "state/state_parts.h"
+#include "state/state_reader.h"
 #include "state/state_store.h"
 #include "temp_dir.h"
 #include "util/text.h"
@@ -148,6 +149,40 @@ TEST(StateDb, WholeStatesAndChangesOnTheirStamps) {
   EXPECT_EQ(db.read().value.doc, R"({"chars":[{"id":"a"}],"diff":"elite"})");
   ASSERT_TRUE(db.storeWhole(R"({"chars":"none"})", day(0)).ok());
   EXPECT_TRUE(db.apply(change(7, {{"a", R"({"id":"a"})"}}), day(0)).value.stale);
+}
+
+// Read a piece at a time while writes go on: the state as it was when the read began.
+TEST(StateReader, OneStateWhateverIsWrittenMeanwhile) {
+  TempDir data;
+  StateDb db;
+  ASSERT_EQ(db.open(data.str(), day(0)), "");
+  std::string path = (data.path() / "tracker.db").string();
+  auto all = [](StateReader& r) {
+    std::string doc, piece, err;
+    while (r.next(piece, err)) doc += piece;
+    EXPECT_EQ(err, "");
+    return doc;
+  };
+  auto none = StateReader::open(path);
+  ASSERT_TRUE(none.ok()) << none.err;
+  EXPECT_FALSE(none.value->any());
+
+  ASSERT_TRUE(db.storeWhole(kPageState, day(0)).ok());
+  auto reader = StateReader::open(path);
+  ASSERT_TRUE(reader.ok()) << reader.err;
+  std::string piece, err;
+  ASSERT_TRUE(reader.value->next(piece, err));  // begun
+  std::string doc = piece;
+  ASSERT_TRUE(db.apply(change(1, {}, {"z1"}), day(0)).ok());
+  ASSERT_TRUE(db.storeWhole("{\"other\":1}", day(0)).ok());
+  doc += all(*reader.value);
+  EXPECT_EQ(doc, kPageState);
+  EXPECT_EQ(reader.value->stamp(), 1);
+
+  auto later = StateReader::open(path);
+  ASSERT_TRUE(later.ok());
+  EXPECT_EQ(all(*later.value), "{\"other\":1}");
+  EXPECT_EQ(later.value->stamp(), 3);
 }
 
 TEST(StateDb, AnOlderVersionsFileMovesInOnceAndStaysAsABackup) {
