@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 Database::~Database() { close(); }
 
 std::string Database::open(const std::string& path, bool readOnly) {
@@ -77,3 +79,22 @@ std::string_view Statement::textView(int col) const {
 }
 int64_t Statement::integer(int col) const { return sqlite3_column_int64(st_, col); }
 bool Statement::isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+
+std::string Database::openBlob(const char* table, const char* column, int64_t row, Blob& blob) {
+  sqlite3_blob_close(blob.blob_);
+  blob.blob_ = nullptr;
+  blob.db_ = db_;
+  if (sqlite3_blob_open(db_, "main", table, column, row, 0, &blob.blob_) != SQLITE_OK) return lastError();
+  return "";
+}
+
+Blob::~Blob() { sqlite3_blob_close(blob_); }
+
+int64_t Blob::size() const { return blob_ ? sqlite3_blob_bytes(blob_) : 0; }
+
+std::string Blob::read(int64_t offset, int64_t n, std::string& out) {
+  n = std::max<int64_t>(0, std::min(n, size() - offset));
+  out.resize(size_t(n));
+  if (n && sqlite3_blob_read(blob_, out.data(), int(n), int(offset)) != SQLITE_OK) return sqlite3_errmsg(db_);
+  return "";
+}

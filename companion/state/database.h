@@ -9,8 +9,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_blob;
 
 class Statement;
+class Blob;
 
 class Database {
  public:
@@ -28,6 +30,9 @@ class Database {
   std::string exec(const char* sql);
   // The error's text when `sql` doesn't compile.
   std::string prepare(const char* sql, Statement& st);
+  // The text or blob in `column` of the row `row` of `table`, to be read a
+  // piece at a time (read only); the error's text or "".
+  std::string openBlob(const char* table, const char* column, int64_t row, Blob& blob);
   std::string lastError() const;
   // Whether the last error says the file is no database, or one damaged past reading.
   bool damaged() const;
@@ -62,5 +67,22 @@ class Statement {
  private:
   friend class Database;
   sqlite3_stmt* st_ = nullptr;
+  sqlite3* db_ = nullptr;
+};
+
+class Blob {
+ public:
+  Blob() = default;
+  ~Blob();
+  Blob(const Blob&) = delete;
+  Blob& operator=(const Blob&) = delete;
+
+  int64_t size() const;
+  // Up to `n` bytes from `offset` into `out`; the error's text or "".
+  std::string read(int64_t offset, int64_t n, std::string& out);
+
+ private:
+  friend class Database;
+  sqlite3_blob* blob_ = nullptr;
   sqlite3* db_ = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "fs/atomic_write.h"
 #include "fs/os_error.h"
 #include "fs/paths.h"
-#include "fs/read_only_file.h"
+#include "util/text.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +28,19 @@ std::string keepGraveSave(const std::string& dataDir, const std::string& id, std
   return writeAtomic(graveSavePath(dataDir, id), bytes);
 }
 
-Result<std::string> readGraveSave(const std::string& dataDir, const std::string& id) {
-  return readWholeFile(graveSavePath(dataDir, id));
+std::string graveRoomFor(const std::string& dataDir, const std::string& id, uint64_t size) {
+  std::string own = id + ".gdc";
+  uint64_t used = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(toPath(joinPath(dataDir, "graves")), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sizeErr;
+    if (fromPath(it->path().filename()) == own || !it->is_regular_file(sizeErr)) continue;
+    uint64_t n = it->file_size(sizeErr);
+    if (!sizeErr) used += n;
+  }
+  if (used + size <= kGraveSavesTotal) return "";
+  return format("The Hall's kept saves have used their %d MiB: lay some graves to rest to make room.",
+                int(kGraveSavesTotal >> 20));
 }
 
 std::string dropGraveSave(const std::string& dataDir, const std::string& id) {

@@ -201,6 +201,16 @@ Result<Applied> StateDb::apply(const StateChange& change, const std::string& tod
   return {{false, next.stamp}, ""};
 }
 
+bool StateDb::holdsGrave(const std::string& id) {
+  Statement st;
+  if (!db_.prepare("SELECT body FROM records WHERE id = ?1", st).empty()) return false;
+  st.bind(1, id);
+  std::string err;
+  while (st.step(err))
+    if (memberText(st.textView(0), "status") == std::optional<std::string_view>("\"fallen\"")) return true;
+  return false;
+}
+
 void StateDb::backUpBefore(const std::string& today) {
   auto r = row();
   if (!r.ok() || !r.value.any || r.value.written == today) return;

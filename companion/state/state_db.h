@@ -47,6 +47,8 @@ class StateDb {
   // Replaces the whole state by the document (one that passed acceptableState).
   Result<int64_t> storeWhole(std::string_view doc, const std::string& today);
   Result<Applied> apply(const StateChange& change, const std::string& today);
+  // Whether a fallen character of this id is stored.
+  bool holdsGrave(const std::string& id);
 
  private:
   struct Row {

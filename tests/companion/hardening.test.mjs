@@ -27,11 +27,11 @@ describe('hardening of the server', () => {
   after(async () => { await c.stop(); });
 
   test('memory stays bounded whatever arrives, and refused requests end their connection', async () => {
-    // The sanitizer build's own code and data are most of 48 MiB (SQLite's
-    // among them): there the bound counts from its size at rest.
-    const bound = SANITIZED ? rss(c.proc) + 16 * MiB : 48 * MiB;
     const body = Buffer.alloc(MiB, 0x7b);
     const flood = (n) => Array(n).fill(body);
+    // The sanitizer build starts near the plain bound (its shadow memory and
+    // quarantine): there the bound is on what the requests add.
+    const bound = 48 * MiB + (SANITIZED ? rss(c.proc) : 0);
     const cases = [
       // Refused by the guard (another host): answered, and the body is never read.
       ['refused upload', [`POST / HTTP/1.1\r\nHost: evil.example\r\nContent-Length: ${256 * MiB}\r\n\r\n`, ...flood(96)]],

@@ -183,6 +183,20 @@ TEST(StateReader, OneStateWhateverIsWrittenMeanwhile) {
   ASSERT_TRUE(later.ok());
   EXPECT_EQ(all(*later.value), "{\"other\":1}");
   EXPECT_EQ(later.value->stamp(), 3);
+  // Long texts in pieces of at most kPiece.
+  std::string big = "{\"chars\":[{\"id\":\"a\",\"pad\":\"" + std::string(3 * StateReader::kPiece, 'p') +
+                    "\"},{\"id\":\"b\"}],\"rest\":\"" + std::string(StateReader::kPiece + 1, 'r') + "\"}";
+  ASSERT_TRUE(db.storeWhole(big, day(0)).ok());
+  auto pieces = StateReader::open(path);
+  ASSERT_TRUE(pieces.ok());
+  std::string got;
+  size_t most = 0;
+  for (std::string piece, err; pieces.value->next(piece, err);) {
+    most = std::max(most, piece.size());
+    got += piece;
+  }
+  EXPECT_EQ(got, big);
+  EXPECT_EQ(most, size_t(StateReader::kPiece));
 }
 
 TEST(StateDb, AnOlderVersionsFileMovesInOnceAndStaysAsABackup) {

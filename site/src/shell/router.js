@@ -1,10 +1,10 @@
 // Hash routes: "#fallen" the Hall of the Fallen, "#live" the live view,
 // "#journey/<id>" a character's journey, "#left/<id>" the shrines it has
-// left on the map, anything else the tracker view.
+// left on the map, anything else the tracker view. The route goes to the
+// session; the views watch it and draw.
 import { $ } from './shared.js';
-import { LivePlay } from '../live/play.js';
-import { render } from '../tracker/view.js';
-import { journeyId } from '../journey/journey.js';
+import { set } from '../state/session.js';
+import { journeyId } from '../journey/journey-view.js';
 import { leftId } from '../left/left.js';
 
 const TITLES = {
@@ -14,6 +14,8 @@ const TITLES = {
   journey: 'Journey · Cairnkeeper',
   left: 'Shrines left · Cairnkeeper',
 };
+
+let handlers = null;  // { startLive }, set by init
 
 export function route() {
   const fallen = location.hash === '#fallen';
@@ -26,7 +28,8 @@ export function route() {
   if (live) {
     for (const id of ['#trackerView', '#fallenView', '#charbar', '#hallLink', '#backLink']) $(id).hidden = true;
     document.title = TITLES.live;
-    setTimeout(() => LivePlay.start());
+    set({ route: 'live' });
+    setTimeout(() => handlers.startLive());
     return;
   }
   const away = fallen || journey || left;
@@ -37,14 +40,17 @@ export function route() {
   $('#backLink').hidden = !away;
   document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : left ? TITLES.left : TITLES.tracker;
   scrollTo(0, 0);
-  render();
+  set({ route: fallen ? 'fallen' : journey ? 'journey' : left ? 'left' : 'tracker' });
 }
-addEventListener('hashchange', route);
 
-// Live Play in a window of its own (reused by name); where the browser
-// refuses a window, this one switches to the live route.
-$('#liveBtn').addEventListener('click', () => {
-  const w = open(location.pathname + location.search + '#live', 'cklive', 'popup=yes,width=1280,height=960');
-  if (w) w.focus();
-  else location.hash = '#live';
-});
+export function init(bound) {
+  handlers = bound;
+  addEventListener('hashchange', route);
+  // Live Play in a window of its own (reused by name); where the browser
+  // refuses a window, this one switches to the live route.
+  $('#liveBtn').addEventListener('click', () => {
+    const w = open(location.pathname + location.search + '#live', 'cklive', 'popup=yes,width=1280,height=960');
+    if (w) w.focus();
+    else location.hash = '#live';
+  });
+}
