@@ -28,6 +28,7 @@ import './hall/view.js';
 import './hall/rest.js';
 import './journey/journey.js';
 import './left/left.js';
+import './all/all.js';
 import './hall/last-save.js';
 import './hall/grave-share.js';
 import './sync/store.js';

@@ -12,6 +12,7 @@ import { render } from '../tracker/view.js';
 import { collectGameFiles, keepGameUploads } from './game-files.js';
 import { ItemNames } from './item-names.js';
 import { heldBases } from '../tracker/held.js';
+import { softcoreChars } from '../sync/softcore.js';
 
 const GEAR_V = 3;
 
@@ -252,7 +253,7 @@ export const Game = {
 
   // Living characters are looked up at every opening, the fallen once.
   async resolveAll() {
-    await this.nameHeld(heldBases(S.chars));
+    await this.nameHeld(heldBases([...S.chars, ...softcoreChars()]));
     for (const c of S.chars.slice()) {
       if (c && c.snap && c.snap.gear && !c.sample && (c.status !== 'fallen' || !hasGearNames(c))) await this.resolveChar(c);
     }

@@ -1,11 +1,13 @@
 // Hash routes: "#fallen" the Hall of the Fallen, "#live" the live view,
 // "#journey/<id>" a character's journey, "#left/<id>" the shrines it has
-// left on the map, anything else the tracker view.
+// left on the map, "#all" every character at once, anything else the
+// tracker view.
 import { $ } from './shared.js';
 import { LivePlay } from '../live/play.js';
 import { render } from '../tracker/view.js';
 import { journeyId } from '../journey/journey.js';
 import { leftId } from '../left/left.js';
+import { ALL_ROUTE } from '../all/all.js';
 
 const TITLES = {
   tracker: 'Cairnkeeper · Grim Dawn character and shrine tracker',
@@ -13,6 +15,7 @@ const TITLES = {
   live: 'Live Play · Cairnkeeper',
   journey: 'Journey · Cairnkeeper',
   left: 'Shrines left · Cairnkeeper',
+  all: 'All characters · Cairnkeeper',
 };
 
 export function route() {
@@ -20,22 +23,24 @@ export function route() {
   const live = location.hash === '#live';
   const journey = !!journeyId(location.hash);
   const left = !!leftId(location.hash);
+  const all = location.hash === ALL_ROUTE;
   $('#liveView').hidden = !live;
   $('#journeyView').hidden = !journey;
   $('#leftView').hidden = !left;
+  $('#allView').hidden = !all;
   if (live) {
     for (const id of ['#trackerView', '#fallenView', '#charbar', '#hallLink', '#backLink']) $(id).hidden = true;
     document.title = TITLES.live;
     setTimeout(() => LivePlay.start());
     return;
   }
-  const away = fallen || journey || left;
+  const away = fallen || journey || left || all;
   $('#trackerView').hidden = away;
   $('#fallenView').hidden = !fallen;
   $('#charbar').hidden = away;
   $('#hallLink').hidden = away;
   $('#backLink').hidden = !away;
-  document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : left ? TITLES.left : TITLES.tracker;
+  document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : left ? TITLES.left : all ? TITLES.all : TITLES.tracker;
   scrollTo(0, 0);
   render();
 }

@@ -11,6 +11,7 @@ import { renderDetails, reportReadError, syncReport } from './details.js';
 import { replay } from './copies.js';
 import { setStatus } from './status-line.js';
 import { isShared, keepSharedFiles, readSharedFile } from './shared-stash.js';
+import { keepSoftcore } from './softcore.js';
 
 const POLL_MS = 4000;
 const RESCAN_MS = 30000;
@@ -80,6 +81,8 @@ export const Sync = {
       const known = this.files;
       this.files = new Map(found.map((f) => [f.path, known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, storage: f.storage, mod: 0 }]));
       keepSharedFiles(found);
+      const saves = new Set(found.filter((f) => !isShared(f)).map((f) => folderKey(f.folder)));
+      keepSoftcore((key) => saves.has(key));
     }
     const n = [...this.files.values()].filter((f) => !isShared(f)).length;
     if (!n) {
@@ -133,6 +136,7 @@ export const Sync = {
     this.dir = handle;
     this.files = new Map();
     syncReport.clear();
+    keepSoftcore();
     this.scanned = 0;
     clearInterval(this.timer);
     this.buttons('live');

@@ -8,6 +8,7 @@ import { charCardHTML, charOptions, lockedHTML } from './char-card.js';
 import { renderHall } from '../hall/view.js';
 import { renderJourney } from '../journey/journey.js';
 import { renderLeft } from '../left/left.js';
+import { renderAll } from '../all/all.js';
 import { renderList } from './shrine-list.js';
 import { renderMap } from './shrine-map.js';
 import { renderShop } from './shop.js';
@@ -64,6 +65,7 @@ export function render() {
   renderHall();
   renderJourney();
   renderLeft();
+  renderAll();
   renderMap();
   $('#leftLink').hidden = !c;
   if (c) $('#leftLink').dataset.left = c.id;
