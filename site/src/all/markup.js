@@ -45,10 +45,10 @@ export function rowsHTML(rows, mine) {
     return `<tr class="al-row mode-${r.mode}" ${open}>
       <th scope="row" data-label="Name"><button class="linkish al-name" type="button" ${open} title="${esc(title)}">${esc(r.name)}</button></th>
       <td data-label="Class" class="al-cls">${esc(r.cls) || '<span class="muted">—</span>'}</td>
-      <td data-label="Level" class="al-num">${n(r.level)}</td>
-      <td data-label="Mode"><span class="al-mode ${r.mode}">${MODE_WORDS[r.mode]}</span></td>
+      <td data-label="Level" class="al-num al-lvl">${n(r.level)}</td>
+      <td data-label="Mode" class="al-modec"><span class="al-mode ${r.mode}">${MODE_WORDS[r.mode]}</span></td>
       <td data-label="Last played" class="al-played">${esc(played(r.played))}</td>
-      ${DIFFS.map((d) => `<td data-label="${d.label}" class="al-diff">${diffCell(r.per[d.key])}</td>`).join('')}
+      ${DIFFS.map((d) => `<td data-label="${d.label}" class="al-diff al-${d.key}">${diffCell(r.per[d.key])}</td>`).join('')}
       <td class="al-links">${links}</td></tr>`;
   }).join('');
 }
@@ -83,11 +83,12 @@ export function offeringsHTML(list, modes) {
   return `<table class="al-table al-offers"><thead>${head}</thead><tbody>${body}</tbody></table>`;
 }
 
-// Per mode: "Hardcore holds none of 3 offerings still wanted by 5 shrines: A, B, C."
+// Per mode: "Hardcore holds none of 3 offerings still wanted by 5 shrines", unfolding to their names.
 export function shortHTML(short, modes) {
   return modes.filter((m) => short[m]).map((m) => {
     const s = short[m];
     const of = s.names.length === 1 ? '1 offering' : `${s.names.length} offerings`;
-    return `<p class="al-short">${MODE_WORDS[m]} holds none of ${of} still wanted by ${shrines(s.shrines)}: ${s.names.map((x) => `<b>${esc(x)}</b>`).join(', ')}.</p>`;
+    return `<details class="al-short"><summary>${MODE_WORDS[m]} holds none of ${of} still wanted by ${shrines(s.shrines)}</summary>`
+      + `<p>${s.names.map((x) => `<b>${esc(x)}</b>`).join(', ')}</p></details>`;
   }).join('');
 }

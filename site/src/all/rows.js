@@ -78,12 +78,14 @@ export function closestLine(rows, diff, label, opts) {
   const near = closest(rows, diff);
   const done = near.done.length ? ` · all restored: ${names(near.done)}` : '';
   if (!near.rows.length) return { near: `${label}: every listed character has restored every shrine.`, lacked: '' };
+  const tied = near.rows.length > 1 && near.rows.length === rows.length;
   const who = near.rows.length === 1 ? `${near.rows[0].name} is closest` : `${names(near.rows)} are closest`;
   const each = near.rows.length === 1 ? '' : ' each';
   const lack = mostLacked(rows, diff, opts);
   const of = lack.n === lack.of ? (lack.of === 1 ? 'the one listed' : `all ${lack.of}`) : `${lack.n} of ${lack.of}`;
+  const zone = lack.s.zone === lack.s.name ? '' : `${lack.s.zone}, `;
   return {
-    near: `${label}: ${who}, ${shrines(near.left)} left${each}${done}`,
-    lacked: `Most lacked: ${lack.s.name} (${lack.s.zone}, ${GROUP_NAMES[lack.s.g]}), by ${of}`,
+    near: tied ? `${label}: all ${rows.length} have ${shrines(near.left)} left` : `${label}: ${who}, ${shrines(near.left)} left${each}${done}`,
+    lacked: `Most lacked: ${lack.s.name} (${zone}${GROUP_NAMES[lack.s.g]}), by ${of}`,
   };
 }
