@@ -7,31 +7,17 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { put, root, startCompanion, tempHome } from '../companion/harness.mjs';
+import { root, startCompanion, tempHome } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
-import { writeInstall } from './install.mjs';
-import { encodeStash, encodeStorage } from '../encoders/stash-encoder.mjs';
+import { CRYSTAL, PLATING, V, accountFiles, installWithOfferings, stack } from './offerings.mjs';
 
 const CHECK_MS = 4000;
 const home = tempHome();
 const cloud = steamCloudSaves(home);
 const shots = path.join(root, 'screenshots');
-const CRYSTAL = 'records/items/materia/compa_aethercrystal.dbr';
-const PLATING = 'records/items/crafting/materials/craft_scavengedplating.dbr';
-writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), {
-  records: {
-    [CRYSTAL]: { Class: 'ItemRelic', description: 'tagCompA05' },
-    [PLATING]: { Class: 'OneShot_Scroll', itemNameTag: 'tagPlating' },
-  },
-  texts: { tagCompA05: 'Aether Crystal', tagPlating: 'Scavenged Plating' },
-});
-
-let clock = Date.UTC(2026, 1, 1);
-const V = 11;
-const writeStash = (name, pages) => put(path.join(cloud, name), encodeStash({ version: V, pages }), (clock += 60000));
-const writeStorage = (name, materials) => put(path.join(cloud, name), encodeStorage({ materials }), (clock += 60000));
-const stack = (base, n, x = 0) => ({ base, stack: n, x, seedRerolls: 1, affixRerolls: 6 });
+installWithOfferings(home);
+const { writeStash, writeStorage } = accountFiles(cloud);
 const bags = (...items) => ({ version: V, sacks: [{ items }] });
 const stash = (...items) => ({ version: V, pages: [{ name: 'Mats', items }] });
 
@@ -157,6 +143,7 @@ test('a row opens its character: the tracker\'s own on the tracker, a softcore o
   await page.click('#alRows .al-row[data-altrack] .al-name >> text=Ash');
   await until(() => location.hash === '' || location.hash === '#');
   await until(() => !$('#trackerView').hidden && $('#charCard').textContent.includes('Ash'));
+  await page.locator('header.top').screenshot({ path: path.join(shots, 'all-header-1440.png') });
   await page.click('#allLink');
   await until(() => document.querySelectorAll('#alRows .al-row').length === 4);
   const journey = await page.getAttribute('#alRows .al-row:has(.al-name:text("Hera")) [data-journey]', 'data-journey');
@@ -176,6 +163,10 @@ test('at 400 px the rows become cards', async () => {
   await shot('400', false);
   await page.evaluate(() => $('.al-off').scrollIntoView({ block: 'start' }));
   await shot('400-offerings', false);
+  // The way in sits beside the character selector, on the phone too.
+  await page.evaluate(() => { location.hash = ''; });
+  await until(() => !$('#trackerView').hidden && !$('#allLink').hidden);
+  await page.locator('header.top').screenshot({ path: path.join(shots, 'all-header-400.png') });
   await page.setViewportSize({ width: 1440, height: 900 });
   assert.deepEqual(page.errors, []);
 });

@@ -83,7 +83,7 @@ export function closestLine(rows, diff, label, opts) {
   const each = near.rows.length === 1 ? '' : ' each';
   const lack = mostLacked(rows, diff, opts);
   const of = lack.n === lack.of ? (lack.of === 1 ? 'the one listed' : `all ${lack.of}`) : `${lack.n} of ${lack.of}`;
-  const zone = lack.s.zone === lack.s.name ? '' : `${lack.s.zone}, `;
+  const zone = lack.s.name.replace(/^The /, '') === lack.s.zone ? '' : `${lack.s.zone}, `;
   return {
     near: tied ? `${label}: all ${rows.length} have ${shrines(near.left)} left` : `${label}: ${who}, ${shrines(near.left)} left${each}${done}`,
     lacked: `Most lacked: ${lack.s.name} (${zone}${GROUP_NAMES[lack.s.g]}), by ${of}`,
