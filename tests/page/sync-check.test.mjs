@@ -11,7 +11,7 @@ const element = () => ({ addEventListener() {}, hidden: false, disabled: false, 
 async function page() {
   const ingested = [];
   const stashes = [];
-  const app = await loadModules(['sync/folder.js', 'sync/sync.js'], {
+  const app = await loadModules(['sync/folder.js', 'sync/softcore.js', 'sync/sync.js'], {
     $: element,
     esc: String,
     setStatus() {},
