@@ -4,7 +4,7 @@
 # in anyway. libgcc stays shared, since its static unwinder would need glibc
 # 2.35. The Windows program is linked -static already. The ordinary build is
 # the release build, so the tests run the very program that ships;
-# tools/release.sh copies it.
+# tools/build-release.sh makes the same in a folder of its own.
 option(CK_PORTABLE "Link OpenSSL and the C++ runtime into the Linux program" ON)
 set(CK_PORTABLE_LINK "")
 set(CK_PORTABLE_SOURCES "")
@@ -20,4 +20,16 @@ if(CK_PORTABLE AND NOT WIN32)
   # Linked into the program itself (not the core library) so that it is there
   # before the linked-in C++ runtime asks for the symbol.
   set(CK_PORTABLE_SOURCES ${CMAKE_SOURCE_DIR}/companion/glibc_compat.cpp)
+endif()
+
+# The same bytes from every build of one commit, wherever it is built and
+# whenever (tools/check-release.sh builds twice and compares): no build path
+# in what is compiled (__FILE__ in assertions, debug info), and no link time in
+# the Windows program's header (the linker writes SOURCE_DATE_EPOCH there when
+# it is set). The compilers take their date from SOURCE_DATE_EPOCH too, which
+# tools/build-release.sh sets to the commit's time.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=./ -ffile-prefix-map=${CMAKE_BINARY_DIR}/=./build/
+                    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=./ -fmacro-prefix-map=${CMAKE_BINARY_DIR}/=./build/)
+if(WIN32)
+  add_link_options(-Wl,--no-insert-timestamp)
 endif()

@@ -1,38 +1,48 @@
 #!/usr/bin/env bash
-# Builds what goes to the project's web site, given the release key (kept
-# outside the repository) signed with it:
-#   dist/download/  the two programs players download, Cairnkeeper.exe and
-#                   cairnkeeper, stripped and checked to need nothing beyond
-#                   the system, with a manifest for each (version.json,
-#                   version-linux.json): the site's download/ folder;
-#   dist/site/      the page the companions refresh themselves from
-#                   (index.html, assets/) with its manifest site.json: the
-#                   site's top folder.
-# Usage: tools/release.sh [release-key.pem]
+# Makes a release of the checked-out commit, from a clean clone on Debian 12
+# (as root): installs what it needs (tools/deps.sh, npm ci), builds both
+# programs, the page and the download page (tools/build-release.sh), signs
+# them with the release key, and checks the lot (tools/check-release.sh:
+# a second build identical to the first, every signature and digest good).
+# The result is dist/site, the project's web site whole:
+#   index.html, assets/, site.json    the page the companions refresh from
+#   download.html, tracker.png        the download page
+#   download/                         Cairnkeeper.exe, cairnkeeper, their
+#                                     manifests (version.json,
+#                                     version-linux.json), SHA256SUMS with its
+#                                     signature SHA256SUMS.sig, the public key
+#                                     cairnkeeper-release.pem, verify.sh
+# docs/RELEASING.md tells how the key is made and kept.
+# Usage: tools/release.sh RELEASE-KEY.pem
 set -euo pipefail
 cd "$(dirname "$0")/.."
 key=${1:-}
-jobs=$(nproc)
+[ -n "$key" ] && [ $# = 1 ] || { echo "usage: tools/release.sh RELEASE-KEY.pem" >&2; exit 2; }
+[ -f "$key" ] || { echo "release: no key file $key" >&2; exit 1; }
+key=$(cd "$(dirname "$key")" && pwd)/$(basename "$key")
+# The key must be an EC P-256 private key; nothing about it is printed.
+openssl pkey -in "$key" -noout -text 2>/dev/null | grep -q 'ASN1 OID: prime256v1' ||
+  { echo "release: $key is no P-256 private key (see docs/RELEASING.md)" >&2; exit 1; }
+
+echo "release: installing what the build needs"
+bash tools/deps.sh release >/dev/null
+git diff --quiet HEAD -- || { echo "release: uncommitted changes: a release is built from a commit, so commit them first" >&2; exit 1; }
+commit=$(git rev-parse HEAD)
 version=$(sed -n 's/^project(Cairnkeeper VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-cache=()
-command -v ccache >/dev/null && cache=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-# The ordinary build directories: their programs are the portable ones.
-cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release "${cache[@]}" >/dev/null
-cmake --build build-win -j"$jobs" --target Cairnkeeper
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCK_PORTABLE=ON "${cache[@]}" >/dev/null
-cmake --build build -j"$jobs" --target cairnkeeper
-
+mkdir -p build-release
+first=build-release/first
+echo "release: building $version ($commit) in $first"
+bash tools/build-release.sh "$commit" "$first" >"$first.log" 2>&1 || { tail -40 "$first.log"; echo "release: the build failed (log: $first.log)" >&2; exit 1; }
 rm -rf dist
-mkdir -p dist/download dist/site
-x86_64-w64-mingw32-strip -o dist/download/Cairnkeeper.exe build-win/Cairnkeeper.exe
-strip -o dist/download/cairnkeeper build/cairnkeeper
-bash tools/check-portable.sh dist/download/cairnkeeper dist/download/Cairnkeeper.exe
-# The page as the program embeds it.
-cp -r build/site/index.html build/site/assets dist/site/
-if [ -n "$key" ]; then
-  node tools/sign-release.mjs "$key" dist/download/Cairnkeeper.exe "$version" >dist/download/version.json
-  node tools/sign-release.mjs "$key" dist/download/cairnkeeper "$version" >dist/download/version-linux.json
-  node tools/sign-release.mjs --site "$key" dist/site "$version" >dist/site/site.json
-fi
-ls -lR dist
+mkdir -p dist
+cp -a "$first/dist/site" dist/site
+node tools/sign-release.mjs --release "$key" dist/site "$version"
+bash tools/check-release.sh "$key" "$first"
+
+# The programs hold one public key; a release signed with another is for trying only.
+pub=$(node tools/sign-release.mjs --public "$key")
+builtin=$(tr -d ' \n"' <companion/update/release_key.h | sed -n 's/.*kDefaultReleaseKey=\([0-9a-f]*\);.*/\1/p')
+note=""
+[ "$pub" = "$builtin" ] || note=" (signed with a key the programs don't hold: installed copies won't take it as an update)"
+echo "Cairnkeeper $version: dist/site$note"

@@ -13,6 +13,7 @@
 #include "http/activity.h"
 #include "live/location.h"
 #include "page/site.h"
+#include "platform/release_key_change.h"
 #include "state/api.h"
 #include "state/config.h"
 #include "update/api.h"
@@ -34,7 +35,7 @@ struct App {
   Args args;
   std::string siteBase;
   std::string mapBase;  // the map service's page base address
-  std::string releaseKey;  // the public key an update's manifest must be signed with
+  platform::ReleaseKey releaseKey;  // the public key a release's manifest must be signed with
   std::string dataDir;
   std::string updatedFrom;
   LogFile log;

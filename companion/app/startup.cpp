@@ -41,10 +41,21 @@ int runCompanion(const Args& args) {
   static App app;
   app.args = args;
 
+  // Before anything that could change the machine: a question about the
+  // command line, or a mistake in it, is answered and nothing else happens.
+  ArgsCheck check = checkArgs(args);
+  if (check.kind == ArgsCheck::help) {
+    platform::tellUser(usageText(), false);
+    return 0;
+  }
+  if (check.kind == ArgsCheck::unknown) {
+    platform::tellUser("unknown argument: " + check.bad + "\n\n" + usageText(), true);
+    return 2;
+  }
+
   // 1. Outside addresses; lastActivity, the quit signal and the patterns start with App.
   app.siteBase = env("CK_SITE").empty() ? kDefaultSiteBase : env("CK_SITE");
   app.mapBase = env("CK_MAP_BASE").empty() ? kDefaultMapBase : env("CK_MAP_BASE");
-  app.releaseKey = env("CK_TEST_RELEASE_KEY").empty() ? kDefaultReleaseKey : env("CK_TEST_RELEASE_KEY");
 
   // 2. Data folder.
   auto base = platform::appDataBase();
@@ -57,6 +68,8 @@ int runCompanion(const Args& args) {
   // 3-4. Log (rotated once the port is ours, step 9).
   app.log.open(app.dataDir);
   app.log.line(format("Cairnkeeper %s starting, data in %s", kVersion, app.dataDir.c_str()));
+  app.releaseKey.start(env("CK_TEST_RELEASE_KEY").empty() ? kDefaultReleaseKey : env("CK_TEST_RELEASE_KEY"), app.dataDir,
+                       app.log);
 
   // 5. Settings.
   loadConfig(app.config, app.dataDir);

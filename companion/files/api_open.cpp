@@ -1,4 +1,5 @@
-// /api/open: shows the data, game or active save folder in the file manager.
+// /api/open: shows the data, game or active save folder in the file manager,
+// or says why it didn't.
 #include "files/api.h"
 #include "fs/paths.h"
 #include "files/save_roots.h"
@@ -19,6 +20,7 @@ std::string folderFor(FilesContext& ctx, const std::string& what) {
 void apiOpen(FilesContext& ctx, const Req& req, Res& res) {
   std::string dir = folderFor(ctx, req.get_param_value("what"));
   if (dir.empty() || !isDir(dir)) return writeError(res, 404, "not found");
-  platform::openFolder(dir);
+  std::string err = platform::openFolder(dir);
+  if (!err.empty()) return writeError(res, 500, err);
   writeText(res, "ok");
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "http/reply.h"
+#include "platform/release_key_change.h"
 #include "util/log.h"
 
 // The downloaded copy ("site" in the data folder) once a refresh took or
@@ -19,7 +20,7 @@ struct SiteCopy {
 struct SiteContext {
   SiteCopy& copy;
   const std::string& siteBase;
-  const std::string& releaseKey;
+  platform::ReleaseKey& releaseKey;
   Log& log;
 };
 

@@ -33,7 +33,7 @@ Result<SiteManifest> parseSiteManifest(std::string_view body) {
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   auto files = j.find("files");
   if (files == j.end() || !files->is_array()) return fail("no list of files");
-  SiteManifest m{text(j, "version"), {}, text(j, "sig")};
+  SiteManifest m{text(j, "version"), {}, text(j, "sig"), platform::keyChangesOf(j)};
   for (const auto& f : *files) {
     if (!f.is_object()) return fail("a file that is not an object");
     ListedFile file{text(f, "name"), text(f, "sha256")};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/release_key_change.h"
 #include "util/result.h"
 
 inline constexpr const char* kSiteManifest = "site.json";
@@ -21,6 +22,7 @@ struct SiteManifest {
   std::string version;
   std::vector<ListedFile> files;
   std::string sig;  // ECDSA P-256 over siteSignedText, r and s as 128 hexadecimal digits
+  std::vector<platform::KeyChange> keyChanges = {};  // after a change of the release key
 };
 
 // The manifest's fields; an error when it is not a JSON object with a list of

@@ -14,6 +14,7 @@
 #include "util/version.h"
 #include "util/version_order.h"
 #include "platform/platform.h"
+#include "platform/release_crypto.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +85,7 @@ Result<std::string> copyVersion(const SiteContext& ctx) {
   if (!text.ok()) return Result<std::string>::fail(text.err);
   auto m = parseSiteManifest(text.value);
   if (!m.ok()) return Result<std::string>::fail(m.err);
-  if (auto problem = siteManifestProblem(m.value, ctx.releaseKey, kVersion); !problem.empty())
+  if (auto problem = siteManifestProblem(m.value, ctx.releaseKey.current(), kVersion); !problem.empty())
     return Result<std::string>::fail(problem);
   return {m.value.version, ""};
 }
@@ -110,7 +111,11 @@ void refreshSite(const SiteContext& ctx, std::chrono::nanoseconds limit) {
   if (!listing.ok()) return skipped(listing.err);
   auto manifest = parseSiteManifest(listing.value);
   if (!manifest.ok()) return skipped(manifest.err);
-  if (auto problem = siteManifestProblem(manifest.value, ctx.releaseKey, oldest); !problem.empty())
+  std::string key = ctx.releaseKey.signing(manifest.value.keyChanges, [&](const std::string& k) {
+    return platform::signedBy(siteSignedText(manifest.value), manifest.value.sig, k);
+  });
+  if (auto problem = siteManifestProblem(manifest.value, key.empty() ? ctx.releaseKey.current() : key, oldest);
+      !problem.empty())
     return skipped(problem);
 
   auto page = download(ctx, "index.html", limit);

@@ -37,6 +37,11 @@ const char* osName();
 // No when there is none.
 int msgBox(const std::string& title, const std::string& text, unsigned flags);
 
+// A text for whoever started the program from a command line: standard output
+// (standard error when `error`) on Linux; on Windows, a program without a
+// console, the console it was started from when there is one, else a message box.
+void tellUser(const std::string& text, bool error);
+
 // Options of the listening socket: one listener per port, never shared.
 void exclusiveListenSocket(socket_t sock);
 
@@ -101,8 +106,10 @@ std::vector<SaveCandidate> localSaveCandidates(const std::vector<std::string>& s
 // Install folders outside Steam (GOG, Heroic, Lutris and fixed places), not checked.
 std::vector<std::string> otherGameDirs();
 
-// Shows a folder in the file manager; returns at once, errors are ignored.
-void openFolder(const std::string& path);
+// Shows a folder in the file manager. Gives why it didn't, or empty: on Linux
+// the opener's exit status is awaited up to 2 s (an opener still running then
+// counts as opened); Explorer's is never meaningful, so only its start counts.
+std::string openFolder(const std::string& path);
 
 // The running game, for the live location reader; read only, never written.
 // Finds the first process named "Grim Dawn.exe" (any case), opens it for

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "http/reply.h"
+#include "platform/release_key_change.h"
 #include "util/log.h"
 
 // The web site, the key a release must be signed with, the data folder
@@ -16,7 +17,7 @@
 struct UpdateContext {
   Log& log;
   const std::string& siteBase;
-  const std::string& releaseKey;
+  platform::ReleaseKey& releaseKey;
   const std::string& dataDir;
   std::string_view icon;
   std::function<void(std::chrono::nanoseconds perRequestLimit)> refreshSite;

@@ -16,7 +16,7 @@ std::string field(const nlohmann::json& j, const char* key) {
 Result<Manifest> parseManifest(std::string_view text) {
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return Result<Manifest>::fail("manifest is not a JSON object");
-  return {{field(j, "version"), field(j, "sha256"), field(j, "file"), field(j, "sig")}, ""};
+  return {{field(j, "version"), field(j, "sha256"), field(j, "file"), field(j, "sig"), platform::keyChangesOf(j)}, ""};
 }
 
 bool offersUpdate(const Manifest& m, std::string_view running) {

@@ -5,7 +5,9 @@
 // right kind whose digest matches. Pure checks; the crypto is the platform's.
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/release_key_change.h"
 #include "util/result.h"
 
 #ifdef _WIN32
@@ -21,6 +23,7 @@ struct Manifest {
   std::string sha256;  // hexadecimal, any case
   std::string file;    // a plain file name in the download folder
   std::string sig;     // ECDSA P-256 over signedText, r and s as 128 hexadecimal digits
+  std::vector<platform::KeyChange> keyChanges = {};  // after a change of the release key
 };
 
 // The manifest's fields; an error when the text is not a JSON object.

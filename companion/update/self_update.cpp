@@ -58,7 +58,7 @@ std::string installUpdate(UpdateContext& ctx, const std::string& exe) {
   }
   auto m = parseManifest(reply.value.body);
   if (!m.ok() || reply.value.status != 200 || reply.value.cut || !offersUpdate(m.value, kVersion)) return "";
-  if (!signatureValid(m.value, ctx.releaseKey)) {
+  if (ctx.releaseKey.signing(m.value.keyChanges, [&](const std::string& key) { return signatureValid(m.value, key); }).empty()) {
     ctx.log.line("update rejected (manifest not signed by the release key)");
     return "";
   }

@@ -280,14 +280,17 @@ describe('file listing and reading', () => {
 });
 
 describe('opening folders', () => {
-  let c, log;
+  let c, log, how;
   before(async () => {
     const home = tempHome();
     steamHome(home);
-    // A stand-in for the desktop's opener that notes what it was asked to open.
+    // A stand-in for the desktop's opener that notes what it was asked to
+    // open, then does what `how` says: exit with a status, or wait a while.
     const bin = path.join(home, 'bin');
     log = path.join(home, 'opened.txt');
-    put(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$#:$1" >> '${log}'\n`);
+    how = path.join(home, 'how');
+    put(how, 'exit 0');
+    put(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$#:$1" >> '${log}'\n. '${how}'\n`);
     fs.chmodSync(path.join(bin, 'xdg-open'), 0o755);
     c = await startCompanion({ home, env: { PATH: `${bin}:${process.env.PATH}` } });
   });
@@ -309,5 +312,19 @@ describe('opening folders', () => {
     assert.equal((await request('/api/open?what=game', { method: 'POST' })).status, 404);
     const get = await request('/api/open?what=data');
     assert.deepEqual([get.status, get.body], [405, 'POST only\n']);
+  });
+
+  test('an opener that fails is said with its status; one that keeps waiting has opened', async () => {
+    for (const [script, status, body] of [
+      ['exit 3', 500, "the file manager didn't start (xdg-open exited 3)\n"],
+      ['exit 1', 500, "the file manager didn't start (xdg-open exited 1)\n"],
+      ['kill -9 $$', 500, "the file manager didn't start (xdg-open was stopped)\n"],
+      ['sleep 4', 200, 'ok'],
+      ['exit 0', 200, 'ok'],
+    ]) {
+      put(how, script);
+      const r = await request('/api/open?what=data', { method: 'POST' });
+      assert.deepEqual([r.status, r.body], [status, body], script);
+    }
   });
 });

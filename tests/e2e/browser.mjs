@@ -1,11 +1,12 @@
 // Shared by the browser tests: Debian's chromium, headless, in a fresh
 // profile, driven by playwright-core; and a static web host for web mode.
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
-import { root } from '../companion/harness.mjs';
+import { root, startCompanion, tempHome } from '../companion/harness.mjs';
+import { saveEnv } from './saves.mjs';
+import { staticHost as serveFolder } from '../../tools/static-host.mjs';
 
 export const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
 export const APP_URL = 'http://127.0.0.1:47819/';
@@ -43,24 +44,8 @@ export async function newPage(browser, { width = 1440, height = 920 } = {}) {
 // the clipboard, a reply), a moment after the click that asked for them.
 export const toastSays = (page, text, options) => page.waitForFunction((t) => $('#toast').textContent === t, text, options);
 
-const TYPES = { '.html': 'text/html; charset=utf-8', '.webp': 'image/webp', '.png': 'image/png', '.woff2': 'font/woff2' };
-
 // A plain static web host over a folder, as a web mode user would have it.
-export async function staticHost(dir = siteOut) {
-  const server = http.createServer((req, res) => {
-    let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.join(dir, path.normalize(rel));
-    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
-}
+export const staticHost = (dir = siteOut) => serveFolder(dir);
 
 // Loads `url` with the page's timers under the test's control: time stands
 // still until the test moves it with page.clock.runFor.
@@ -81,6 +66,24 @@ export function withWebHost() {
   after(async () => {
     await env.browser?.close();
     await env.host?.close();
+  });
+  return env;
+}
+
+// A companion over a home of its own and a browser for a test file's tests:
+// `prepare(home)` writes the saves and folders first. Read `home`,
+// `companion` and `browser` once the tests run; the home goes after them.
+export function withCompanion(prepare) {
+  const env = { home: tempHome() };
+  before(async () => {
+    await prepare(env.home);
+    env.companion = await startCompanion({ home: env.home, env: saveEnv(env.home) });
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser?.close();
+    await env.companion?.stop();
+    fs.rmSync(env.home, { recursive: true, force: true });
   });
   return env;
 }

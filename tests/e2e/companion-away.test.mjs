@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { request, root, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
+import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
 import { localSaves, saveEnv, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
 
@@ -51,8 +51,10 @@ test('a stopped companion is said, with how to start it; the page stays in compa
   await page.screenshot({ path: path.join(root, 'screenshots', 'companion-away.png') });
   await page.waitForTimeout(4500);  // a sync check's time: the message stays
   assert.equal(await page.textContent('#syncStatus'), AWAY);
-  await page.click('#syncAll');  // trying meanwhile changes nothing
-  await page.waitForTimeout(1000);
+  // The summary beside it says the companion is away, not what was synced before.
+  assert.equal(await page.textContent('#syncSum'), "Cairnkeeper isn't running: nothing syncs until it's back");
+  await page.click('#syncAll');  // trying meanwhile says why it can't, and changes nothing
+  await toastSays(page, "Can't sync while Cairnkeeper isn't running. Start it again: this page picks up by itself.");
   assert.equal(await page.textContent('#syncStatus'), AWAY);
   assert.equal(await page.textContent('#gameStatus'), "Cairnkeeper isn't running: gear names wait until it's back.");
 });
@@ -65,6 +67,7 @@ test('the page picks up by itself when the companion answers again, and sends wh
   await page.waitForFunction(() => S.chars[0].level === 13);
   await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'));
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot live');
+  assert.equal(await page.textContent('#syncSum'), '✓ 1 character · gear ready');
   await waitFor(async () => JSON.parse((await request('/api/state')).body).hallSort === 'level');
   assert.deepEqual(await shown(CHAR_BUTTONS), [false, false, false]);
   assert.deepEqual(page.errors, []);

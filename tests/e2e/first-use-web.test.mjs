@@ -47,6 +47,8 @@ test('in web mode Backup stays in reach while saves are synced, as the footer sa
   await page.keyboard.press('Escape');
   assert.equal(await page.evaluate(() => document.body.classList.contains('synced')), true);
   assert.match(await text(page, 'footer'), /Progress is saved in this browser only, so use Backup to keep a copy\./);
+  // The footer leads to the download page, beside the tracker on the project's site.
+  assert.equal(await page.getAttribute('footer a:text("Download Cairnkeeper")', 'href'), 'https://cairnkeeper.app/download.html');
   await page.click('#backupBtn');
   assert.match(await page.inputValue('#bkText'), /"name": "Ann"/);
   await page.context().close();

@@ -3,33 +3,20 @@
 // reading, opens on the character played last at its difficulty, keeps a
 // tab per character, tells the truth about backups, fits a narrow screen, and
 // follows the companion when it moves to the other save folder.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { startCompanion, tempHome } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
-import { localSaves, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
+import { APP_URL, newPage, withCompanion } from './browser.mjs';
+import { localSaves, steamCloudSaves, writeSave } from './saves.mjs';
 
 const CHECK_MS = 4000;
-const home = tempHome();
-const cloud = steamCloudSaves(home);
-let companion;
-let browser;
-
 const LONG = 'TESTVANILLAFEMALE';
-before(async () => {
+const env = withCompanion((home) => {
+  const cloud = steamCloudSaves(home);
   writeSave(localSaves(home), '_Bob', { name: 'Bob', level: 30 }, { mtime: Date.UTC(2025, 0, 1) });
   writeSave(cloud, '_Alpha', { name: 'Alpha', level: 2 });
   writeSave(cloud, '_Soft', { name: 'Soft', hardcore: false, level: 5 });
   // Written last, last played on Ultimate (the byte carries flag bits above the difficulty).
   writeSave(cloud, '_Tess', { name: LONG, level: 28, masteries: ['07'], shrines: { normal: [1515, 7546] }, lastDifficulty: 66 });
-  companion = await startCompanion({ home, env: saveEnv(home) });
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await companion?.stop();
-  fs.rmSync(home, { recursive: true, force: true });
 });
 
 const text = (page, sel) => page.locator(sel).innerText();
@@ -37,7 +24,7 @@ const live = (page) => page.waitForFunction(() => $('#syncStatus').textContent.s
 const shown = (page) => page.evaluate(() => [cur() && cur().name, S.diff, $('#tabs [aria-selected=true]').dataset.diff]);
 
 test('while the first scan runs the page says so, then opens on the character played last, on its last difficulty', async () => {
-  const page = await newPage(browser);
+  const page = await newPage(env.browser);
   let release;
   const gate = new Promise((r) => { release = r; });
   await page.route('**/api/ls?**', async (route) => { await gate; await route.continue(); });
@@ -59,7 +46,7 @@ test('while the first scan runs the page says so, then opens on the character pl
 
 test('the tabs and a long name fit, wide and at 400 px, where the shrine list starts on the first screen', async () => {
   for (const [width, height] of [[400, 800], [1440, 900]]) {
-    const page = await newPage(browser, { width, height });
+    const page = await newPage(env.browser, { width, height });
     await page.goto(APP_URL);
     await live(page);
     const box = (sel) => page.locator(sel).first().boundingBox();
@@ -74,7 +61,7 @@ test('the tabs and a long name fit, wide and at 400 px, where the shrine list st
 });
 
 test('each character keeps its own tab; the player\'s pick outlives a reload', async () => {
-  const page = await newPage(browser);
+  const page = await newPage(env.browser);
   await page.goto(APP_URL);
   await live(page);
   const pick = async (name) => page.selectOption('#charSel', { label: name });
@@ -92,12 +79,12 @@ test('each character keeps its own tab; the player\'s pick outlives a reload', a
 });
 
 test('the app says where progress is kept, and Backup moves into Sync options', async () => {
-  const page = await newPage(browser);
+  const page = await newPage(env.browser);
   await page.goto(APP_URL);
   await live(page);
   const foot = await text(page, 'footer');
   assert.match(foot, /Progress is saved on this PC by the app, with a backup each day\./);
-  assert.doesNotMatch(foot, /browser only/);
+  assert.doesNotMatch(foot, /browser only|Download Cairnkeeper/);
   assert.equal(await page.isVisible('#backupBtn'), false);
   if (await page.isHidden('#syncSetup')) await page.click('#syncMin');  // folded by the narrow view before
   await page.click('#syncSetup');
@@ -110,13 +97,13 @@ test('the app says where progress is kept, and Backup moves into Sync options', 
 });
 
 test('when the companion moves to the other save folder, sync follows it and stops reading the old one', async () => {
-  const page = await newPage(browser);
+  const page = await newPage(env.browser);
   const replies = [];
   page.on('response', (r) => r.url().includes('/api/') && replies.push({ url: decodeURIComponent(r.url()), status: r.status(), at: Date.now() }));
   await page.goto(APP_URL);
   await page.waitForFunction(() => /^Live · watching 3 save files \(2 hardcore\) in Steam Cloud saves · checked /.test($('#syncStatus').textContent));
 
-  writeSave(localSaves(home), '_Bob', { name: 'Bob', level: 31 }, { mtime: Date.now() });
+  writeSave(localSaves(env.home), '_Bob', { name: 'Bob', level: 31 }, { mtime: Date.now() });
   // The companion looks at the save folders again at most 10 s later (it keeps
   // what it found), then the page's next check sees the move.
   await page.waitForFunction(() => /^Live · watching 1 save file \(1 hardcore\) in Wine · checked /.test($('#syncStatus').textContent),

@@ -143,6 +143,30 @@ test('the carving scales with the stone', async () => {
   await page.setViewportSize({ width: 1440, height: 920 });
 });
 
+test('a long epitaph with a greatest kill and a killer: the grave grows and cuts no line', async () => {
+  const cause = 'Torn apart by the Ravager of Minds at the gate of the Necropolis, all the way, twice over.';
+  assert.equal(cause.length, 90);
+  const tall = fallen('t', 'Tamsin', 70, { cause, killedBy: 'tagEnemyZombieA01', snap: { className: 'Ritualist', stats: { perDifficulty } } });
+  await page.evaluate((c) => { S.chars.unshift(c); save(); render(); }, tall);
+  for (const width of [1440, 400]) {
+    await page.setViewportSize({ width, height: 900 });
+    const g = grave('Tamsin');
+    const cut = await g.evaluate((el) => [...el.querySelectorAll('.g-panel, .g-panel > *')]
+      .filter((e) => (getComputedStyle(e).overflow !== 'visible' && e.scrollHeight > e.clientHeight + 1)
+        || e.getBoundingClientRect().bottom > el.getBoundingClientRect().bottom)
+      .map((e) => `${e.className} ${e.clientHeight}/${e.scrollHeight}`));
+    assert.deepEqual(cut, [], `nothing cut at ${width}`);
+    const lines = await g.evaluate((el) => [...el.querySelectorAll('.g-kill')].map((k) => k.getBoundingClientRect().height));
+    const size = await g.locator('.g-kill').first().evaluate((e) => parseFloat(getComputedStyle(e).fontSize));
+    assert.equal(lines.length, 2);
+    assert.ok(lines.every((h) => h >= size * 1.2), `greatest kill and killer a whole line each (${lines} px) at ${width}`);
+    const [box, other] = [await g.boundingBox(), await grave('Aldric').boundingBox()];
+    assert.ok(box.height >= other.height, `the stone is at least its usual height at ${width}`);
+  }
+  await page.setViewportSize({ width: 1440, height: 920 });
+  await page.evaluate(() => { S.chars = S.chars.filter((c) => c.id !== 't'); save(); render(); });
+});
+
 test('an epitaph is written with Enter, kept on leaving, and dropped with Escape', async () => {
   const line = () => grave('Bettany Ashgrove').locator('.g-ep');
   await line().click();

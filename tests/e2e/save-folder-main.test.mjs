@@ -18,7 +18,8 @@ let browser;
 let page;
 
 const ann = { name: 'Ann', level: 20, masteries: ['01'] };
-const chars = () => page.evaluate(() => S.chars.map((c) => [c.name, c.link, c.status]));
+// By name: sync creates the characters in the order of their saves' times.
+const chars = () => page.evaluate(() => S.chars.map((c) => [c.name, c.link, c.status]).sort((a, b) => a[0].localeCompare(b[0])));
 const until = (fn) => waitFor(async () => fn(await chars()), { timeout: 3 * CHECK_MS, every: 100 });
 const live = () => page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
 
@@ -79,7 +80,7 @@ test('twins stored by an older page are merged at the next start, and the player
   await page.reload();
   await toastSays(page, 'Listed once now: Ann, Bo (read twice, through two save folders)');
   assert.deepEqual(await chars(), [['Ann', 'main/_Ann', 'fallen'], ['Bo', 'main/_Bo', 'alive']]);
-  assert.equal(await page.evaluate(() => S.chars[0].cause), 'Too brave', 'what was written on the twin stays');
+  assert.equal(await page.evaluate(() => S.chars.find((c) => c.name === 'Ann').cause), 'Too brave', 'what was written on the twin stays');
   await page.click('#hallLink');
   await page.waitForSelector('.grave');  // the Hall is drawn as the hash changes, after the click
   assert.equal(await page.locator('.grave').count(), 1);

@@ -9,16 +9,28 @@ import { root, startCompanion, tempHome } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage, staticHost } from './browser.mjs';
 import { installFakeFolder, putFile } from './fake-folder.mjs';
 import { encodeSave, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
+import { encode } from '../../site/src/journey/journal.js';
 
 const out = path.join(root, 'screenshots');
 const empty = () => ({ normal: {}, elite: {}, ultimate: {} });
+const T = 1767225600;
+const H = 3600;
+// Ravenna's run as sync records it, compared with a rival read once and a grave.
+const RAVENNA_RUN = [['f', T, 0, 1, 0, 0, 0, 0, 0], ['l', T, 2 * H, 22], ['s', T, 3 * H, 1515, 0], ['l', T, 5 * H, 50],
+  ['d', T, 7 * H, 1], ['s', T, 8 * H, 673, 1], ['l', T, 11 * H, 72], ['l', T, 14.5 * H, 84]];
 const STATE = {
   chars: [
-    { id: 'a1', name: 'Ravenna', cls: 'Witch Hunter (Nightblade + Occultist)', level: 84, status: 'alive', created: 1, done: empty(), bonus: 0, hc: true, link: 'main/_Ravenna' },
-    { id: 'a2', name: 'Brother Tam', cls: 'Warder', level: 37, status: 'alive', created: 2, done: empty(), bonus: 3 },
-    { id: 'f1', name: 'Kessa the Unlucky', cls: 'Spellbinder', level: 52, deathLevel: 52, status: 'fallen', created: 3, done: empty(), bonus: 0, hc: true, diedAt: 1700000000000 },
+    { id: 'a1', name: 'Ravenna', cls: 'Witch Hunter (Nightblade + Occultist)', level: 84, status: 'alive', created: 1, done: empty(), bonus: 0, hc: true, link: 'main/_Ravenna',
+      journal: encode(RAVENNA_RUN), entered: 1 },
+    { id: 'a2', name: 'Brother Tam', cls: 'Warder', level: 37, status: 'alive', created: 2, done: empty(), bonus: 3, hc: true, link: 'main/_Tam',
+      journal: encode([['f', T, 9 * H, 37, 0, 0, 0, 0, 0]]), entered: 0, snap: { greatestDifficulty: 2 } },
+    { id: 'f1', name: 'Kessa the Unlucky', cls: 'Spellbinder', level: 52, deathLevel: 52, status: 'fallen', created: 3, done: empty(), bonus: 0, hc: true, diedAt: 1700000000000,
+      cause: 'Cornered by the Ravager of Minds in the Ashes of Malmouth, two pots short of the way out.', killedBy: 'tagEnemyZombieA01',
+      journal: encode([['f', T, 4 * H, 30, 0, 0, 0, 0, 0], ['l', T, 9 * H, 52], ['h', T, 9 * H, 52]]),
+      snap: { className: 'Spellbinder', stats: { perDifficulty: [{ greatestMonster: 'tagHeroGhostH05', greatestMonsterLevel: 48 }] } } },
   ],
   active: 'a1',
+  compare: ['a2', 'f1'],
 };
 
 let browser;
@@ -36,8 +48,9 @@ after(async () => {
   await host?.close();
 });
 
-const sizes = { narrow: [400, 800], wide: [1440, 900] };
-const routes = { tracker: '', hall: '#fallen', live: '#live' };
+// A phone or half a screen, a Steam Deck's screen, a laptop's.
+const sizes = { narrow: [400, 800], half: [960, 1000], deck: [1280, 800], wide: [1440, 900] };
+const routes = { tracker: '', hall: '#fallen', journey: '#journey/a1', live: '#live' };
 
 // A home goes only once its companion has stopped: the state it was sent may
 // still be on its way to the data folder.
@@ -93,7 +106,7 @@ test('the first view after sync, in both modes', async () => {
   await companion?.stop();
   companion = await startCompanion({ home, env: saveEnv(home) });
   try {
-    for (const [width, height] of Object.values(sizes)) {
+    for (const [width, height] of [sizes.narrow, sizes.wide]) {
       const app = await newPage(browser, { width, height });
       await app.goto(APP_URL);
       await shootFirstView(app, 'app');

@@ -139,7 +139,7 @@ test('backup: the text, copying, a refused restore and a restore of fallen chara
   await page.click('#backupBtn');
   const text = await page.inputValue('#bkText');
   const chars = await page.evaluate(() => S.chars);
-  assert.equal(text, JSON.stringify({ app: 'qarn', v: 1, chars, exp: { AoM: true, FG: false, FoA: true } }, null, 1));
+  assert.equal(text, JSON.stringify({ app: 'Cairnkeeper', v: 1, chars, exp: { AoM: true, FG: false, FoA: true } }, null, 1));
 
   await page.click('#bkCopy');
   await toastSays(page, 'Backup copied');
@@ -170,6 +170,29 @@ test('backup: the text, copying, a refused restore and a restore of fallen chara
   assert.equal(await page.textContent('#charCard h2'), 'First <grave>');
   assert.equal(await page.textContent('#charCard .badge'), 'Fallen');
   assert.equal(await page.locator('#charSel option:checked').textContent(), '† First <grave>');
+});
+
+test('backup as a file: saved under the name of the day with the same text, opened back to restore; a file that is no backup is refused', async () => {
+  const page = await newPage(browser);
+  await page.goto(APP_URL);
+  await page.evaluate(() => { newChar('Filed', 'Shaman', 30); save(); });
+  await page.click('#backupBtn');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#bkSave')]);
+  assert.match(download.suggestedFilename(), /^cairnkeeper-backup-\d{4}-\d\d-\d\d\.json$/);
+  const saved = fs.readFileSync(await download.path(), 'utf8');
+  assert.equal(saved, await page.inputValue('#bkText'));
+  const kept = await page.evaluate(() => S.chars);
+
+  await page.setInputFiles('#bkFile', { name: 'notes.json', mimeType: 'application/json', buffer: Buffer.from('{"chars":{}}') });
+  await toastSays(page, "That doesn't look like a valid backup");
+  await page.evaluate(() => { S.chars = []; S.active = null; save(); render(); });
+  // A backup made before the program had its name restores alike.
+  const old = JSON.stringify({ ...JSON.parse(saved), app: 'qarn' });
+  await page.setInputFiles('#bkFile', { name: 'backup.json', mimeType: 'application/json', buffer: Buffer.from(old) });
+  await toastSays(page, 'Backup restored');
+  assert.deepEqual(await page.evaluate(() => S.chars), kept);
+  assert.ok((await page.$$eval('#charSel option', (os) => os.map((o) => o.textContent))).includes('Filed'));
+  await page.context().close();
 });
 
 test('a name made of markup shows literally', async () => {

@@ -256,7 +256,7 @@ test('synced and fallen characters are read-only', async () => {
   });
   const synced = hand('s', 'Cora', { link: 'main/_Cora', hc: true });
   const page = await openTracker({ chars: [synced, fallen], active: 'f' });
-  assert.deepEqual(await texts(page, '#charSel option'), ['Cora', '† Bram']);
+  assert.deepEqual(await texts(page, '#charSel option'), ['† Bram', 'Cora'], 'by name');
   assert.ok(await page.$eval('#charCard', (e) => e.classList.contains('dead')));
   assert.equal(await text(page, '#charCard .badge'), 'Fallen');
   assert.equal(await text(page, '#charCard .char-line'), 'Level 41');
@@ -447,5 +447,52 @@ test('a synced character: devotion from the save, chips and the statistics dialo
   assert.match(await text(page, '#statsFoot'), /^Read from the save file .+\.$/);
   await page.keyboard.press('Escape');
   assert.ok(!(await page.$eval('#statsModal', (e) => e.classList.contains('open'))));
+  await close(page);
+});
+
+// The list a player checks before each trip, beside the shrines at every
+// size: the whole "Still needed" card comes into view without scrolling past
+// the shrine list (the side column scrolls on its own; one column puts the
+// card first, folded at 400 px), and so do the expansions down to 960 px.
+test('"Still needed" can be read beside the list at 1440, 1280, 960 and 400 px, "Expansions you own" down to 960', async () => {
+  for (const [width, height] of [[1440, 900], [1280, 800], [960, 1000], [400, 800]]) {
+    const page = await openTracker({ chars: [hand('a', 'Ann')], active: 'a' }, { width, height });
+    const where = `${width}×${height}`;
+    assert.equal(await page.locator('#shopList > div').count() >= 17, true, `${where}: a long list`);
+    if (width <= 640) {
+      assert.equal(await page.isVisible('#shopCard'), false, `${where}: closed until asked for`);
+      await page.click('#shopToggle');
+      assert.equal(await page.getAttribute('#shopToggle', 'aria-expanded'), 'true');
+      assert.ok((await page.locator('#shopCard').boundingBox()).y < (await page.locator('#list').boundingBox()).y, 'before the list');
+    } else {
+      assert.equal(await page.isVisible('#shopToggle'), false, `${where}: the card is there, no button for it`);
+    }
+    for (const card of width > 640 ? ['#shopCard', '#expCard'] : ['#shopCard']) {
+      const listTop = await page.$eval('#list', (l) => l.getBoundingClientRect().top + scrollY);
+      await page.evaluate((y) => scrollTo(0, y), listTop);
+      const seen = await page.$eval(card, (el) => {
+        el.scrollIntoView({ block: 'nearest' });
+        const r = el.getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, y: scrollY };
+      });
+      assert.ok(seen.top >= -1 && seen.bottom <= height + 1, `${where}: ${card} whole in view (${seen.top}–${seen.bottom})`);
+      assert.ok(seen.y <= listTop + 1, `${where}: ${card} without scrolling past the shrines (${seen.y} > ${listTop})`);
+    }
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width, `${where}: nothing sticks out sideways`);
+    await close(page);
+  }
+});
+
+test('a rare critical hit still shows its share', async () => {
+  const snap = syncedSnapshot();
+  const page = await openTracker({ chars: [hand('m', 'Morwen', { hc: true, link: 'main/_Morwen', snap })], active: 'm' });
+  for (const [hits, crits, shown] of [[8421, 16, '16 (0.19%)'], [400, 50, '50 (13%)'], [1000000, 3, '3 (<0.01%)'], [500, 0, '0 (0%)']]) {
+    await page.evaluate(([h, c]) => { Object.assign(S.chars[0].snap.stats, { hitsInflicted: h, critsInflicted: c }); }, [hits, crits]);
+    await page.click('#charCard [data-stats]');
+    await page.waitForFunction(() => document.querySelector('#statsModal').classList.contains('open'));
+    const row = await page.$$eval('#statsBody dt', (dts) => dts.find((d) => d.textContent === 'Critical hits dealt').nextElementSibling.textContent);
+    assert.equal(row, shown, `${crits} of ${hits}`);
+    await page.keyboard.press('Escape');
+  }
   await close(page);
 });

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PAD, levelPoints, plotGeometry } from '../../site/src/journey/plot.js';
 import { encode } from '../../site/src/journey/journal.js';
-import { eventText, milestoneText, milestones, playText } from '../../site/src/journey/words.js';
+import { eventText, hoursText, milestoneText, milestones, playText } from '../../site/src/journey/words.js';
 
 const T = 1767225600;
 const H = 3600;
@@ -78,4 +78,27 @@ test('milestones give play times, an upper bound before the journal, and shrines
   assert.equal(late.perHour, 0);
   assert.equal(milestones({}).perHour, null, 'no play time, no rate');
   assert.equal(playText(59), '0 m');
+});
+
+test('a single reading is a point; runs compare by level reached too; time labels in hours and minutes', () => {
+  const once = [['f', T, 34 * H, 28, 0, 0, 0, 0, 0]];
+  const g = plotGeometry([run, once], 400, 240);
+  assert.deepEqual(g.lines.map((l) => l.dot), [false, true]);
+  assert.equal(g.hours, 40, 'the point read at 34 h is drawn, and the axis reaches it');
+  const byLevel = plotGeometry([run, once], 400, 240, 'level');
+  const { x0, x1, y0 } = byLevel.frame;
+  assert.deepEqual(byLevel.xTicks.map((t) => t.level), [1, 25, 50, 75, 100]);
+  assert.equal(byLevel.xTicks[4].x, x1);
+  assert.equal(byLevel.lines[1].points[0][0], Math.round((x0 + 0.28 * (x1 - x0)) * 10) / 10, 'level 28 along the bottom');
+  assert.equal(byLevel.yTicks[0].y, y0, 'play time up the side from 0');
+  assert.deepEqual(byLevel.diffs.map((m) => [m.x, m.diff]), [[Math.round((x0 + 0.5 * (x1 - x0)) * 10) / 10, 1]], 'Elite entered at level 50');
+  assert.deepEqual([0.25, 0.5, 1, 1.25, 2, 10.5].map(hoursText), ['15 m', '30 m', '1 h', '1 h 15 m', '2 h', '10 h 30 m']);
+});
+
+test('a difficulty only the save\'s byte allows is "unlocked"; one entered by the rule keeps its time', () => {
+  const old = encode([['f', T, 105 * 60, 28, 2, 0, 0, 0, 0]]);  // written when the byte stood for "entered"
+  const m = milestones({ journal: old, entered: 0, snap: { greatestDifficulty: 2 } });
+  assert.deepEqual(m.diffs.map(milestoneText), ['unlocked', 'unlocked']);
+  const some = milestones({ journal: encode([['f', T, 105 * 60, 60, 1, 0, 0, 0, 0]]), entered: 1, snap: { greatestDifficulty: 1 } });
+  assert.deepEqual(some.diffs.map(milestoneText), ['≤ 1 h 45 m', '–']);
 });

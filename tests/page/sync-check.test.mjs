@@ -111,7 +111,8 @@ test('without the call, every file is opened and only the changed ones are read'
     await Sync.startWith(f.root);
     times._Ann = 1500;
     await Sync.tick(false);
-    assert.deepEqual([f.fetched.length, ingested], [4, ['main/_Ann', 'main/_Bob', 'main/_Ann']], kind);
+    // The save written last is read first, so its character shows from the first read on.
+    assert.deepEqual([f.fetched.length, ingested], [4, ['main/_Bob', 'main/_Ann', 'main/_Ann']], kind);
   }
 });
 

@@ -23,7 +23,7 @@ async function page() {
     keepLastSave: (c, buf, mod) => calls.kept.push([c.name, buf, mod]),
     Sync: { replaying: false },
   });
-  return { app, calls, S: app.S, ingest: (folder, save, mod = MOD) => app.ingest(folder, encodeSave(save), mod) };
+  return { app, calls, S: app.S, ingest: (folder, save, mod = MOD, played) => app.ingest(folder, encodeSave(save), mod, played) };
 }
 
 const ann = { name: 'Ann', level: 12, masteries: ['01', '03'], shrines: { normal: [1515, 7546], elite: [673] }, found: { normal: [1517] } };
@@ -118,12 +118,13 @@ test('the save read at a fall goes to the Hall to keep, and again to a grave on 
   assert.equal(calls.kept.length, 2);
 });
 
-test('a character that died before its first sync is created fallen', async () => {
+test('a character that died before its first sync is created fallen, dated by its save and found, not seen', async () => {
   const { S, calls, ingest } = await page();
   ingest('main/_Ann', dead);
   assert.equal(S.chars.length, 1);
   assert.equal(S.chars[0].status, 'fallen');
-  assert.deepEqual(calls.toasts, ['† Ann has fallen']);
+  assert.equal(S.chars[0].diedAt, MOD, 'the save\'s time, not the first sync\'s');
+  assert.deepEqual(calls.toasts, ['Found fallen: Ann']);
 });
 
 test('the killer is read on the difficulty last played, whatever flag bits share its byte', async () => {
@@ -236,8 +237,42 @@ test('each read notes what changed in the character\'s journal, until a death cl
   ingest('main/_Ann', { ...dead, level: 14, playTime: 999 }, MOD + 16000);
   const t = MOD / 1000;
   assert.deepEqual(decode(S.chars[0].journal), [
-    ['f', t, 600, 12, 0, 3, 3, 0, 0],
+    ['f', t, 600, 12, 1, 3, 3, 0, 0],  // a shrine restored on Elite: Elite was entered
     ['l', t + 8, 900, 13], ['s', t + 8, 900, 1891, 0], ['p', t + 8, 900, 4],
     ['h', t + 12, 960, 13],
   ], 'an unchanged read adds nothing; the read after the death adds nothing either');
+});
+
+test('a difficulty counts as entered only from what shows it, never from the greatest-difficulty byte alone', async () => {
+  const may = (g) => ({ patch: { 1: { greatestDifficulty: g } } });
+  for (const [what, save, played, entered] of [
+    ['the byte alone', { ...may(2), lastDifficulty: 0 }, [], 0],
+    ['the last-played difficulty (flag bits above it)', { ...may(2), lastDifficulty: 66 }, [], 2],
+    ['a shrine restored there', { ...may(2), shrines: { normal: [1515], elite: [673] } }, [], 1],
+    ['the folder\'s map or quest files', { ...may(2) }, [0, 1], 1],
+  ]) {
+    const { S, ingest } = await page();
+    ingest('main/_Tess', { name: 'Tess', level: 28, ...save }, MOD, played);
+    assert.equal(S.chars[0].entered, entered, what);
+    assert.equal(decode(S.chars[0].journal)[0][4], entered, `${what}: the first reading says so`);
+  }
+  // The journal's difficulty events follow the same rule, and an entered difficulty stays entered.
+  const { S, ingest } = await page();
+  const tess = { name: 'Tess', level: 28, ...may(2) };
+  ingest('main/_Tess', { ...tess, playTime: 100 });
+  ingest('main/_Tess', { ...tess, level: 40, playTime: 200, ...may(2) }, MOD + 4000);
+  ingest('main/_Tess', { ...tess, level: 41, playTime: 300, lastDifficulty: 1 }, MOD + 8000);
+  ingest('main/_Tess', { ...tess, level: 42, playTime: 400, lastDifficulty: 0 }, MOD + 12000);
+  const t = MOD / 1000;
+  assert.deepEqual(decode(S.chars[0].journal).filter((e) => e[0] === 'd'), [['d', t + 8, 300, 1]]);
+  assert.equal(S.chars[0].entered, 1);
+});
+
+test('a record from before the entered difficulty was kept gets no made-up difficulty event', async () => {
+  const { S, ingest } = await page();
+  ingest('main/_Tess', { name: 'Tess', level: 28, playTime: 100 });
+  delete S.chars[0].entered;
+  ingest('main/_Tess', { name: 'Tess', level: 29, playTime: 200, lastDifficulty: 1 }, MOD + 4000);
+  assert.deepEqual(decode(S.chars[0].journal).map((e) => e[0]), ['f', 'l']);
+  assert.equal(S.chars[0].entered, 1);
 });

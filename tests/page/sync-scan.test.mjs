@@ -2,7 +2,7 @@
 // entered, how each file's folder is named, and folders that go away.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { scanFolder } from '../../site/src/sync/folder.js';
+import { playedDiffsIn, scanFolder } from '../../site/src/sync/folder.js';
 
 
 const notFound = () => Object.assign(new Error('gone'), { name: 'NotFoundError' });
@@ -57,4 +57,18 @@ test('a folder that goes while it is listed is passed over; the picked one gone 
   const root = dir('save', { main: { _Gone: null, _Ann: { 'player.gdc': '' } } });
   assert.deepEqual(await paths(root), ['main/_Ann | main/_Ann/player.gdc']);
   await assert.rejects(scanFolder(dir('save', null)), { name: 'NotFoundError' });
+});
+
+test('a save carries the difficulties its folder holds map or quest files of, from a scan and from an upload', async () => {
+  const root = dir('save', {
+    main: {
+      _Ann: { 'player.gdc': '', 'levels_world001.map': { Normal: { 'map.fow': '' }, elite: { 'quests.gdd': '' }, Ultimate: { 'notes.txt': '' }, Other: { 'map.fow': '' } } },
+      _Bob: { 'player.gdc': '' },
+      _Cid: { 'player.gdc': '', 'levels_world001.map': null },
+    },
+  });
+  assert.deepEqual((await scanFolder(root)).map((f) => [f.folder, f.played]), [['main/_Ann', [0, 1]], ['main/_Bob', []], ['main/_Cid', []]]);
+  const upload = ['save/main/_Ann/player.gdc', 'save/main/_Ann/levels_world001.map/Ultimate/map.fow', 'save/main/_Ann/levels_world001.map/Elite/x.txt',
+    'save/main/_Bob/levels_world001.map/Elite/map.fow'];
+  assert.deepEqual(playedDiffsIn(upload, 'save/main/_Ann'), [2]);
 });

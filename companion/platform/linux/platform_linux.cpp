@@ -73,6 +73,11 @@ int msgBox(const std::string& title, const std::string& text, unsigned flags) {
   return kOk;
 }
 
+void tellUser(const std::string& text, bool error) {
+  std::fputs(text.c_str(), error ? stderr : stdout);
+  std::fflush(error ? stderr : stdout);
+}
+
 const char* osName() { return "linux"; }
 
 void exclusiveListenSocket(socket_t sock) {

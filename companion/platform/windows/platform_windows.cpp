@@ -20,6 +20,29 @@ int msgBox(const std::string& title, const std::string& text, unsigned flags) {
   return MessageBoxW(nullptr, widen(text).c_str(), widen(title).c_str(), flags);
 }
 
+void tellUser(const std::string& text, bool error) {
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+    msgBox("Cairnkeeper", text, error ? 0x30 : 0x40);
+    return;
+  }
+  HANDLE out = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  DWORD wrote = 0;
+  if (out && out != INVALID_HANDLE_VALUE && !GetConsoleMode(out, &mode)) {
+    // Redirected to a file or a pipe: the text as UTF-8.
+    WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr);
+  } else {
+    HANDLE con = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (con != INVALID_HANDLE_VALUE) {
+      // The prompt was printed before this program started: begin on a line of its own.
+      std::wstring w = L"\r\n" + widen(text);
+      WriteConsoleW(con, w.data(), static_cast<DWORD>(w.size()), &wrote, nullptr);
+      CloseHandle(con);
+    }
+  }
+  FreeConsole();
+}
+
 const char* osName() { return "windows"; }
 
 void exclusiveListenSocket(socket_t sock) {

@@ -1,8 +1,11 @@
 // A character's journal: what changed between two reads of its save. An
 // event is [kind, wall-clock seconds since 1970, play seconds, ...values]:
-//   'f' first seen     level, greatest difficulty, devotion, shrines restored, deaths, best wave
+//   'f' first seen     level, greatest difficulty entered, devotion, shrines restored, deaths, best wave
 //   'l' level reached  level
 //   'd' difficulty     difficulty index (0 Normal, 1 Elite, 2 Ultimate), first entered
+// A difficulty counts as entered only from what shows it (`entered`, kept by
+// sync), never from the save's greatest-difficulty byte, which tells only
+// what the character may enter.
 //   's' shrine         shrine key, difficulty index
 //   'p' devotion       points unlocked in all
 //   'c' Crucible       best wave
@@ -27,7 +30,7 @@ export function pointOf(c) {
   return {
     level: Number(c.level) || 0,
     play: st.playTime,
-    diff: snap.greatestDifficulty,
+    diff: c.entered,  // undefined in a record from before it was kept: no difficulty event until it is
     devotion: snap.devotionUnlocked,
     deaths: st.deaths,
     wave: st.crucibleWave,
@@ -45,7 +48,7 @@ export function changes(before, after, hc, t) {
   const ev = (kind, ...values) => [kind, t, play, ...values];
   const out = [];
   if (after.level > before.level) out.push(ev('l', after.level));
-  for (let d = (before.diff || 0) + 1; d <= (after.diff || 0); d++) out.push(ev('d', d));
+  if (before.diff !== undefined) for (let d = before.diff + 1; d <= (after.diff || 0); d++) out.push(ev('d', d));
   DIFF_KEYS.forEach((key, d) => {
     const had = new Set(before.shrines[key]);
     for (const k of after.shrines[key]) if (!had.has(k)) out.push(ev('s', k, d));

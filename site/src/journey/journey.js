@@ -2,14 +2,15 @@
 // in the address, from its card or its grave, and redrawn with every render
 // and when the window's width changes, since the plot is drawn to its width.
 import { $ } from '../shell/shared.js';
-import { S } from '../state/state.js';
+import { S, save } from '../state/state.js';
 import { journeyHTML } from './view.js';
 
 const ROUTE = /^#journey\/([0-9a-z]+)$/;
 const MIN_PLOT = 300;
 const CARD_PAD = 34;  // the plot card's padding and border, both sides
-// The runs ticked to compare, for this visit.
-const chosen = new Set();
+// The runs ticked to compare (`S.compare`, kept across visits) and the axes (`S.journeyBy`).
+const chosen = () => new Set(Array.isArray(S.compare) ? S.compare : []);
+const axes = () => (S.journeyBy === 'level' ? 'level' : 'time');
 
 // The id of the character whose journey the address asks for, or null.
 export const journeyId = (hash) => (ROUTE.exec(hash) || [])[1] || null;
@@ -24,7 +25,7 @@ export function renderJourney() {
     return;
   }
   const width = Math.max(MIN_PLOT, Math.floor(view.clientWidth - CARD_PAD));
-  view.innerHTML = journeyHTML(c, S.chars, chosen, width);
+  view.innerHTML = journeyHTML(c, S.chars, chosen(), width, axes());
 }
 
 document.addEventListener('click', (e) => {
@@ -35,8 +36,20 @@ document.addEventListener('click', (e) => {
 document.addEventListener('change', (e) => {
   const box = e.target.closest('#journeyView [data-compare]');
   if (!box) return;
-  if (box.checked) chosen.add(box.dataset.compare);
-  else chosen.delete(box.dataset.compare);
+  const ids = chosen();
+  if (box.checked) ids.add(box.dataset.compare);
+  else ids.delete(box.dataset.compare);
+  // Only characters still tracked stay chosen.
+  S.compare = [...ids].filter((id) => S.chars.some((x) => x && x.id === id));
+  save();
+  renderJourney();
+});
+
+document.addEventListener('click', (e) => {
+  const b = e.target.closest('#journeyView [data-journey-by]');
+  if (!b) return;
+  S.journeyBy = b.dataset.journeyBy;
+  save();
   renderJourney();
 });
 

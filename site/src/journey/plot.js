@@ -1,11 +1,14 @@
-// The geometry of the Journey plot: level over play time for one run or
-// several, in the plot's own pixels, so the page only writes it out as SVG.
+// The geometry of the Journey plot: level over play time (or play time over
+// level) for one run or several, in the plot's own pixels, so the page only
+// writes it out as SVG.
 const LEVEL_TICKS = [1, 25, 50, 75, 100];
 const MAX_LEVEL = 100;
 // Hours between the time axis's ticks, the first that leaves room for its labels.
 const HOUR_STEPS = [0.25, 0.5, 1, 2, 5, 10, 20, 25, 50, 100, 200, 500];
-const TICK_ROOM = 64;  // pixels a time label needs
+const TICK_ROOM = 64;  // pixels a time label needs along the bottom
+const ROW_ROOM = 30;   // and up the side
 export const PAD = { left: 34, right: 14, top: 12, bottom: 26 };
+const LEFT_FOR_TIMES = 62;  // the left edge when the side carries times ("10 h 30 m")
 
 const LEVEL_KINDS = new Set(['f', 'l', 'h']);
 
@@ -47,38 +50,64 @@ export function marks(journal) {
 
 const r1 = (v) => Math.round(v * 10) / 10;
 
-function hourStep(hours, plotWidth) {
-  const fits = Math.max(1, Math.floor(plotWidth / TICK_ROOM));
+function hourStep(hours, length, room) {
+  const fits = Math.max(1, Math.floor(length / room));
   return HOUR_STEPS.find((s) => hours / s <= fits) ?? HOUR_STEPS[HOUR_STEPS.length - 1];
 }
 
-// Everything the SVG needs, in pixels of a `width` × `height` drawing:
-// the axes' ticks, one line per run (the first run is the character's own;
-// `fell` when the run ended in a hardcore death) and its marks. The time axis spans the longest run, in whole tick steps.
-export function plotGeometry(journals, width, height) {
-  const x0 = PAD.left;
+// Play time along `length` pixels, a label every `room` pixels at least:
+// whole tick steps spanning the longest run drawn.
+function timeScale(longestSec, length, room) {
+  const longest = longestSec / 3600;
+  const step = hourStep(Math.max(longest, HOUR_STEPS[0]), length, room);
+  const hours = Math.max(step, Math.ceil(longest / step) * step);
+  const ticks = [];
+  for (let h = 0; h <= hours + 1e-9; h += step) ticks.push(h);
+  return { hours, ticks, at: (play) => (play / 3600 / hours) * length };
+}
+
+const levelAt = (level, length) => (Math.min(level, MAX_LEVEL) / MAX_LEVEL) * length;
+
+// Everything the SVG needs, in pixels of a `width` × `height` drawing: the
+// axes' ticks, one line per run (the first run is the character's own;
+// `fell` when the run ended in a hardcore death; `dot` when it is a single
+// reading, drawn as a point) and its marks. `by` "time" plots level over
+// play time, the time axis spanning the longest run in whole tick steps;
+// "level" plots play time over the level reached, so runs compare by how far
+// each got.
+export function plotGeometry(journals, width, height, by = 'time') {
+  const byLevel = by === 'level';
+  const x0 = byLevel ? LEFT_FOR_TIMES : PAD.left;
   const x1 = width - PAD.right;
   const y0 = height - PAD.bottom;
   const y1 = PAD.top;
   const runs = journals.map(levelPoints);
-  const longest = Math.max(0, ...runs.flat().map((p) => p[0])) / 3600;
-  const step = hourStep(Math.max(longest, HOUR_STEPS[0]), x1 - x0);
-  const hours = Math.max(step, Math.ceil(longest / step) * step);
-  const x = (play) => r1(x0 + (play / 3600 / hours) * (x1 - x0));
-  const y = (level) => r1(y0 - (Math.min(level, MAX_LEVEL) / MAX_LEVEL) * (y0 - y1));
-  const xTicks = [];
-  for (let h = 0; h <= hours + 1e-9; h += step) xTicks.push({ x: x(h * 3600), hours: h });
+  const longest = Math.max(0, ...runs.flat().map((p) => p[0]));
+  const time = byLevel ? timeScale(longest, y0 - y1, ROW_ROOM) : timeScale(longest, x1 - x0, TICK_ROOM);
+  // [x, y] of a reading at play seconds `play` and level `level`.
+  const at = byLevel
+    ? (play, level) => [r1(x0 + levelAt(level, x1 - x0)), r1(y0 - time.at(play))]
+    : (play, level) => [r1(x0 + time.at(play)), r1(y0 - levelAt(level, y0 - y1))];
+  const timeTicks = time.ticks.map((hours) => ({ hours, at: at(hours * 3600, 0) }));
+  const levelTicks = LEVEL_TICKS.map((level) => ({ level, at: at(0, level) }));
+  const [xTicks, yTicks] = byLevel
+    ? [levelTicks.map((t) => ({ x: t.at[0], level: t.level })), timeTicks.map((t) => ({ y: t.at[1], hours: t.hours }))]
+    : [timeTicks.map((t) => ({ x: t.at[0], hours: t.hours })), levelTicks.map((t) => ({ y: t.at[1], level: t.level }))];
   const lines = runs.map((pts, i) => {
-    const points = pts.map(([p, l]) => [x(p), y(l)]);
+    const points = pts.map(([p, l]) => at(p, l));
     const fell = (journals[i] || []).some((e) => e[0] === 'h');
-    return { points, fell, d: points.map(([px, py], k) => `${k ? 'L' : 'M'}${px} ${py}`).join('') };
+    const dot = points.length > 0 && points.every(([px, py]) => px === points[0][0] && py === points[0][1]);
+    return { points, fell, dot, d: points.map(([px, py], k) => `${k ? 'L' : 'M'}${px} ${py}`).join('') };
   });
   const own = marks(journals[0]);
   return {
-    width, height, frame: { x0, x1, y0, y1 }, hours,
-    xTicks, yTicks: LEVEL_TICKS.map((level) => ({ y: y(level), level })),
+    width, height, by: byLevel ? 'level' : 'time', frame: { x0, x1, y0, y1 }, hours: time.hours,
+    xTicks, yTicks,
     lines,
-    diffs: own.diffs.map((m) => ({ ...m, x: x(m.play) })),
-    shrines: own.shrines.map((m) => ({ ...m, x: x(m.play), y: y(m.level) })),
+    diffs: own.diffs.map((m) => ({ ...m, x: at(m.play, m.level)[0] })),
+    shrines: own.shrines.map((m) => {
+      const [x, y] = at(m.play, m.level);
+      return { ...m, x, y };
+    }),
   };
 }

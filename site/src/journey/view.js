@@ -22,33 +22,57 @@ function shrineName(key) {
 const levelNow = (c) => (c.status === 'fallen' && c.deathLevel) || c.level;
 const runColour = (i) => RUN_COLOURS[i % RUN_COLOURS.length];
 
-function plotSVG(c, journal, others, width) {
-  const g = plotGeometry([journal, ...others.map((o) => decode(o.journal))], width, PLOT_HEIGHT);
+const tickText = (t) => (t.hours !== undefined ? hoursText(t.hours) : String(t.level));
+const plotTitle = (by) => (by === 'level' ? 'Play time over level reached' : 'Level over play time');
+const DOT_R = 5;
+
+function plotSVG(c, journal, others, width, by) {
+  const runs = [c, ...others];
+  const g = plotGeometry([journal, ...others.map((o) => decode(o.journal))], width, PLOT_HEIGHT, by);
   const { x0, x1, y0, y1 } = g.frame;
-  let svg = `<svg class="jr-plot" viewBox="0 0 ${width} ${PLOT_HEIGHT}" width="${width}" height="${PLOT_HEIGHT}" role="img" aria-label="Level over play time">`;
+  let svg = `<svg class="jr-plot" viewBox="0 0 ${width} ${PLOT_HEIGHT}" width="${width}" height="${PLOT_HEIGHT}" role="img" aria-label="${plotTitle(by)}">`;
   for (const t of g.yTicks) {
-    svg += `<line class="jr-grid" x1="${x0}" x2="${x1}" y1="${t.y}" y2="${t.y}"/><text class="jr-tick" x="${x0 - 6}" y="${t.y + 4}" text-anchor="end">${t.level}</text>`;
+    svg += `<line class="jr-grid" x1="${x0}" x2="${x1}" y1="${t.y}" y2="${t.y}"/><text class="jr-tick" x="${x0 - 6}" y="${t.y + 4}" text-anchor="end">${tickText(t)}</text>`;
   }
-  for (const t of g.xTicks) svg += `<text class="jr-tick" x="${t.x}" y="${y0 + 18}" text-anchor="middle">${hoursText(t.hours)}</text>`;
+  for (const t of g.xTicks) svg += `<text class="jr-tick" x="${t.x}" y="${y0 + 18}" text-anchor="middle">${tickText(t)}</text>`;
   svg += `<line class="jr-axis" x1="${x0}" x2="${x1}" y1="${y0}" y2="${y0}"/>`;
   for (const m of g.diffs) {
     // A label near the right edge goes to the left of its line.
-    const label = m.x > x1 - LABEL_ROOM ? `x="${m.x - 4}" text-anchor="end"` : `x="${m.x + 4}"`;
-    svg += `<g class="jr-diff ${DIFF_CLASS[m.diff]}"><line x1="${m.x}" x2="${m.x}" y1="${y1}" y2="${y0}"/><text ${label} y="${y1 + 11}">${DIFF_NAMES[m.diff]}</text></g>`;
+    const at = m.x > x1 - LABEL_ROOM ? `x="${m.x - 4}" text-anchor="end"` : `x="${m.x + 4}"`;
+    svg += `<g class="jr-diff ${DIFF_CLASS[m.diff]}"><line x1="${m.x}" x2="${m.x}" y1="${y1}" y2="${y0}"/><text ${at} y="${y1 + 11}">${DIFF_NAMES[m.diff]}</text></g>`;
   }
-  g.lines.slice(1).forEach((line, i) => {
-    svg += `<path class="jr-line other" data-run="${esc(others[i].id)}" style="stroke:${runColour(i)}" d="${line.d}"/>`;
-  });
-  svg += `<path class="jr-line own" data-run="${esc(c.id)}" d="${g.lines[0].d}"/>`;
+  // The character's own run last, over the others; a single reading is a point.
+  const order = [...g.lines.keys()].slice(1).concat(0);
+  for (const i of order) {
+    const line = g.lines[i];
+    const cls = i ? 'other' : 'own';
+    const colour = i ? runColour(i - 1) : '';
+    const style = i ? ` style="${line.dot ? 'fill' : 'stroke'}:${colour}"` : '';
+    const run = `data-run="${esc(runs[i].id)}"`;
+    if (line.dot) {
+      const [x, y] = line.points[0];
+      const tip = `${runs[i].name}: read once, at level ${levelNow(runs[i])}`;
+      svg += `<circle class="jr-dot ${cls}" ${run}${style} cx="${x}" cy="${y}" r="${DOT_R}"><title>${esc(tip)}</title></circle>`;
+    } else if (line.d) {
+      svg += `<path class="jr-line ${cls}" ${run}${style} d="${line.d}"/>`;
+    }
+  }
   g.lines.forEach((line, i) => {
     const [x, y] = line.points[line.points.length - 1] || [];
-    if (line.fell && x !== undefined) svg += `<text class="jr-fell" x="${x}" y="${y - 7}" text-anchor="middle" style="fill:${i ? runColour(i - 1) : 'var(--blood)'}">†</text>`;
+    const lift = line.dot ? DOT_R + 4 : 7;
+    if (line.fell && x !== undefined) svg += `<text class="jr-fell" x="${x}" y="${y - lift}" text-anchor="middle" style="fill:${i ? runColour(i - 1) : 'var(--blood)'}">†</text>`;
   });
   for (const m of g.shrines) {
     const tip = `Restored ${shrineName(m.key)} — ${DIFF_NAMES[m.diff]}`;
     svg += `<path class="jr-shrine ${DIFF_CLASS[m.diff]}" d="M${m.x} ${m.y - 5}l5 5l-5 5l-5 -5z"><title>${esc(tip)}</title></path>`;
   }
   return `${svg}</svg>`;
+}
+
+// The choice of axes: level over play time, or play time over level reached.
+function byChoice(by) {
+  const b = (value, text) => `<button class="btn small" type="button" data-journey-by="${value}" aria-pressed="${by === value}">${text}</button>`;
+  return `<div class="jr-by" role="group" aria-label="Compare by">${b('time', 'By play time')}${b('level', 'By level reached')}</div>`;
 }
 
 function legend(c, others) {
@@ -70,7 +94,9 @@ function chooser(c, chars, chosen) {
 function milestoneRows(runs) {
   return runs.map((x) => {
     const m = milestones(x);
-    const cells = [...m.levels, ...m.diffs].map((v) => `<td${v?.before ? ' title="Reached before the journey began"' : ''}>${milestoneText(v)}</td>`);
+    const tip = (v) => (v?.unlocked ? ' title="The save lets the character enter it; nothing shows it has been there yet"'
+      : v?.before ? ' title="Reached before the journey began"' : '');
+    const cells = [...m.levels, ...m.diffs].map((v) => `<td${tip(v)}>${milestoneText(v)}</td>`);
     const rate = m.perHour == null ? '–' : m.perHour.toFixed(1);
     return `<tr><th scope="row">${x.status === 'fallen' ? '† ' : ''}${esc(x.name)}</th>${cells.join('')}<td>${rate}</td></tr>`;
   }).join('');
@@ -86,8 +112,9 @@ function eventList(journal) {
 }
 
 // The whole view for character `c`; `chars` are all characters, `chosen`
-// the ids of those overlaid, `width` the plot's width in pixels.
-export function journeyHTML(c, chars, chosen, width) {
+// the ids of those overlaid, `width` the plot's width in pixels, `by` the
+// axes ("time" or "level").
+export function journeyHTML(c, chars, chosen, width, by = 'time') {
   const back = c.status === 'fallen' ? '<a class="btn small" href="#fallen">← Hall of the Fallen</a>' : '';
   const head = `<div class="jr-head">${back}<h1>${c.status === 'fallen' ? '† ' : ''}${esc(c.name)}'s journey</h1>
     <p class="muted">Level ${esc(levelNow(c))}${c.cls ? ' · ' + esc(c.cls) : ''}${c.status === 'fallen' ? ' · frozen at the death' : ''}</p></div>`;
@@ -97,7 +124,7 @@ export function journeyHTML(c, chars, chosen, width) {
   }
   const others = chars.filter((x) => chosen.has(x.id) && x !== c && x.journal);
   return `${head}
-    <section class="card jr-plot-card"><h3>Level over play time</h3>${plotSVG(c, journal, others, width)}${legend(c, others)}</section>
+    <section class="card jr-plot-card"><div class="jr-plot-head"><h3>${plotTitle(by)}</h3>${byChoice(by)}</div>${plotSVG(c, journal, others, width, by)}${legend(c, others)}</section>
     <div class="jr-cols">
       <section class="card jr-compare"><h3>Compare runs</h3>${chooser(c, chars, chosen)}
         <table class="jr-miles"><caption>Play time to each milestone</caption>

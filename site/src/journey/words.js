@@ -11,8 +11,13 @@ export function playText(sec) {
   return h ? `${h} h ${m} m` : `${m} m`;
 }
 
-// An axis label of a time in hours: "30 m" under an hour, else "6 h".
-export const hoursText = (hours) => (hours < 1 ? `${Math.round(hours * 60)} m` : `${+hours.toFixed(2)} h`);
+// An axis label of a time in hours, in hours and minutes: "30 m", "6 h", "1 h 15 m".
+export function hoursText(hours) {
+  const min = Math.round(hours * 60);
+  const h = Math.floor(min / 60);
+  const m = min % 60;
+  return h ? `${h} h${m ? ` ${m} m` : ''}` : `${m} m`;
+}
 
 const played = (e) => `${playText(e[2])} played`;
 
@@ -46,11 +51,23 @@ function reached(journal, isEvent, firstPast) {
 export function milestones(c) {
   const journal = decode(c.journal);
   const levels = LEVEL_MILESTONES.map((m) => reached(journal, (e) => e[0] === 'l' && e[3] >= m, (f) => f[3] >= m));
-  const diffs = [1, 2].map((d) => reached(journal, (e) => e[0] === 'd' && e[3] >= d, (f) => f[4] >= d));
+  // Sync keeps the difficulty entered (`entered`); a journal written before
+  // took the save's greatest-difficulty byte for it, which only tells what
+  // the character may enter: that is "unlocked".
+  const unlocked = (c.snap?.greatestDifficulty ?? 0) & 3;
+  const diffs = [1, 2].map((d) => {
+    if (c.entered !== undefined && c.entered < d) return unlocked >= d ? { unlocked: true } : null;
+    return reached(journal, (e) => e[0] === 'd' && e[3] >= d, (f) => f[4] >= d);
+  });
   const shrines = DIFF_KEYS.reduce((n, d) => n + Object.keys((c.done && c.done[d]) || {}).length, 0);
   const play = Math.max(c.snap?.stats?.playTime || 0, ...journal.map((e) => e[2]));
   return { levels, diffs, perHour: play > 0 ? shrines / (play / 3600) : null };
 }
 
-// A milestone cell: "6 h 12 m", "≤ 6 h 12 m" when reached before the journal began, or "–".
-export const milestoneText = (m) => (m ? `${m.before ? '≤ ' : ''}${playText(m.play)}` : '–');
+// A milestone cell: "6 h 12 m", "≤ 6 h 12 m" when reached before the journal
+// began, "unlocked" for a difficulty the character may enter but has not been
+// seen in, or "–".
+export function milestoneText(m) {
+  if (!m) return '–';
+  return m.unlocked ? 'unlocked' : `${m.before ? '≤ ' : ''}${playText(m.play)}`;
+}

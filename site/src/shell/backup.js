@@ -1,12 +1,22 @@
-// The Backup dialog: the characters and expansion flags as a text to keep,
-// and restoring from such a text.
-import { $, copyText, toast } from './shared.js';
+// The Backup dialog: the characters and expansion flags as a file or a text
+// to keep, and restoring from either.
+import { $, copyText, downloadBlob, toast } from './shared.js';
 import { S, save } from '../state/state.js';
 import { render } from '../tracker/view.js';
 
+// Backups made before the program had its name say "qarn"; both restore alike.
+const backupText = () => JSON.stringify({ app: 'Cairnkeeper', v: 1, chars: S.chars, exp: S.exp }, null, 1);
+
 export function openBackup() {
-  $('#bkText').value = JSON.stringify({ app: 'qarn', v: 1, chars: S.chars, exp: S.exp }, null, 1);
+  $('#bkText').value = backupText();
   $('#backupModal').classList.add('open');
+}
+
+// "cairnkeeper-backup-2027-01-04.json", by the local date.
+function backupFileName() {
+  const d = new Date();
+  const two = (n) => String(n).padStart(2, '0');
+  return `cairnkeeper-backup-${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}.json`;
 }
 
 // A backup record, or null when the text isn't one. Entries that aren't
@@ -21,8 +31,8 @@ function parseBackup(text) {
   }
 }
 
-function restoreBackup() {
-  const b = parseBackup($('#bkText').value);
+function restoreBackup(text) {
+  const b = parseBackup(text);
   if (!b) return toast("That doesn't look like a valid backup");
   S.chars = b.chars;
   if (b.exp && typeof b.exp === 'object') S.exp = b.exp;
@@ -43,4 +53,22 @@ $('#bkCopy').addEventListener('click', async () => {
   $('#bkText').select();
   toast('Select all and copy manually');
 });
-$('#bkRestore').addEventListener('click', restoreBackup);
+$('#bkRestore').addEventListener('click', () => restoreBackup($('#bkText').value));
+$('#bkSave').addEventListener('click', () => {
+  downloadBlob(new Blob([backupText()], { type: 'application/json' }), backupFileName());
+  toast('Backup file saved');
+});
+$('#bkOpen').addEventListener('click', () => $('#bkFile').click());
+$('#bkFile').addEventListener('change', async (e) => {
+  const file = e.target.files[0];
+  e.target.value = '';
+  if (!file) return;
+  let text;
+  try {
+    text = await file.text();
+  } catch (err) {
+    return toast(`Couldn't read ${file.name}: ${err.message}`);
+  }
+  $('#bkText').value = text;
+  restoreBackup(text);
+});

@@ -1,5 +1,6 @@
-// Outside addresses: the map service's pages, the wiki and the project's web
-// site. Only the paths the views add are fixed.
+// Outside addresses: the map service's pages, the wiki and the project's
+// download page (beside the tracker on the project's web site). Only the paths
+// the views add are fixed.
 const MAP_BASE = 'https://www.grimtools.com';
 export const ADDR = {
   mapBase: MAP_BASE,
@@ -8,7 +9,7 @@ export const ADDR = {
   checklist: MAP_BASE + '/checklist/shrines/normal',
   calc: MAP_BASE + '/calc/',
   wiki: 'https://grimdawn.fandom.com',
-  download: 'https://cairnkeeper.app/',
+  download: 'https://cairnkeeper.app/download.html',
 };
 
 // Points every link marked data-addr at the address of that name.

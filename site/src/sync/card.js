@@ -24,9 +24,12 @@ export function savesReading() {
 
 // Whether the characters' status says the saves are synced. Its first words
 // ("Read", "Showing", "Live") are fixed for this reason.
+// Whether the companion stopped while the page is open (`app-away` on the root, set by app/away.js).
+export const companionAway = () => document.documentElement.classList.contains('app-away');
+
 export function savesSynced() {
-  // While the companion is away (`app-away` on the root) the page stays as it was.
-  if (document.documentElement.classList.contains('app-away')) return document.body.classList.contains('synced');
+  // While the companion is away the page stays as it was.
+  if (companionAway()) return document.body.classList.contains('synced');
   if (savesReading()) return false;
   return $('#syncDot').classList.contains('live') || /^(Read|Showing|Live)/.test($('#syncStatus').textContent);
 }
@@ -38,8 +41,9 @@ export function syncSummary() {
   // buttons don't flash in while a start reads the saves again.
   document.body.classList.toggle('synced', synced || (savesReading() && document.body.classList.contains('synced')));
   const n = S.chars.filter((c) => c && c.link && c.status !== 'fallen').length;
-  $('#syncSum').textContent = savesReading() ? 'reading your saves…'
-    : synced ? `✓ ${n} character${n === 1 ? '' : 's'}${gear ? ' · gear ready' : ''}` : 'not synced';
+  $('#syncSum').textContent = companionAway() ? "Cairnkeeper isn't running: nothing syncs until it's back"
+    : savesReading() ? 'reading your saves…'
+      : synced ? `✓ ${n} character${n === 1 ? '' : 's'}${gear ? ' · gear ready' : ''}` : 'not synced';
   // Without a character the card tells what the saves are doing.
   if (!cur()) renderCard(null);
   // The first time everything is ready the card folds itself, unless the user

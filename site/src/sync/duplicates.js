@@ -104,5 +104,5 @@ export function mergeDuplicates() {
   }
   if (!changed && !merged.length) return;
   save();
-  if (merged.length) toast(`Listed once now: ${[...new Set(merged)].join(', ')} (read twice, through two save folders)`);
+  if (merged.length) toast(`Listed once now: ${[...new Set(merged)].sort((a, b) => a.localeCompare(b)).join(', ')} (read twice, through two save folders)`);
 }

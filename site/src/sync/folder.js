@@ -31,29 +31,69 @@ const SHARED_FILES = new Map([
 ]);
 export const sharedFileOf = (name) => SHARED_FILES.get(String(name).toLowerCase());
 
+// A character folder's world map folder, which holds a folder per difficulty
+// the character has played, with its map and quest files.
+const WORLD_MAP = /^levels_world\d+\.map$/i;
+const DIFF_FOLDERS = ['normal', 'elite', 'ultimate'];
+const PLAYED_FILE = /^(map\.fow|quests\.gdd)$/i;
+const passGone = (e) => {
+  if (!e || e.name !== 'NotFoundError') throw e;
+};
+
+// The difficulties (0 Normal, 1 Elite, 2 Ultimate) whose folder under a world
+// map folder holds a map or quest file.
+async function playedDiffs(map) {
+  const out = [];
+  for await (const [name, sub] of map.entries()) {
+    const d = DIFF_FOLDERS.indexOf(name.toLowerCase());
+    if (d < 0 || sub.kind !== 'directory') continue;
+    for await (const [file, h] of sub.entries()) {
+      if (h.kind === 'file' && PLAYED_FILE.test(file)) {
+        out.push(d);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+// The same from an upload's relative paths: the difficulties `folder` has played.
+export function playedDiffsIn(paths, folder) {
+  const out = new Set();
+  for (const p of paths) {
+    const m = /^(.*)\/levels_world\d+\.map\/(normal|elite|ultimate)\/(map\.fow|quests\.gdd)$/i.exec(p);
+    if (m && m[1] === folder) out.add(DIFF_FOLDERS.indexOf(m[2].toLowerCase()));
+  }
+  return [...out];
+}
+
 // Every .gdc file and account-wide file under `dir`, depth first: { path,
 // folder, handle }, a shared stash with `stash` (its mode), a material
-// storage with `storage` (its mode). The folder is the path of
+// storage with `storage` (its mode), a save with `played` (the difficulties
+// its folder holds map or quest files of). The folder is the path of
 // directory names below `dir`, or `dir`'s own name for a file directly inside
 // it. A sub-folder that goes while it is listed (the game deleting a
 // character) is passed over; `dir` itself gone fails with the browser's
 // NotFoundError.
 export async function scanFolder(dir) {
   const found = [];
+  const played = new Map();  // folder → difficulties played
   async function walk(h, path, depth) {
     for await (const [name, child] of h.entries()) {
+      const folder = path || dir.name;
       if (child.kind === 'file') {
         const shared = sharedFileOf(name);
         if (!shared && !/\.gdc$/i.test(name)) continue;
-        const folder = path || dir.name;
         found.push({ path: folder + '/' + name, folder, handle: child, ...shared });
+      } else if (WORLD_MAP.test(name)) {
+        const diffs = await playedDiffs(child).catch((e) => passGone(e) || []);
+        played.set(folder, [...new Set([...(played.get(folder) || []), ...diffs])]);
       } else if (depth < SCAN_DEPTH && !SCAN_SKIP.test(name)) {
-        await walk(child, path ? path + '/' + name : name, depth + 1).catch((e) => {
-          if (!e || e.name !== 'NotFoundError') throw e;
-        });
+        await walk(child, path ? path + '/' + name : name, depth + 1).catch(passGone);
       }
     }
   }
   await walk(dir, '', 0);
+  for (const f of found) if (!f.stash && !f.storage) f.played = played.get(f.folder) || [];
   return found;
 }

@@ -41,7 +41,20 @@ function takeSnapshot(c, gd) {
   if (c.snap.className) c.cls = c.snap.className;
 }
 
-function copySave(c, gd, res, mod) {
+// The highest difficulty the character has been in (0 Normal, 1 Elite,
+// 2 Ultimate), from what shows it: the difficulty last played, a shrine
+// restored there, its folder's map or quest files, or an earlier read. The
+// save's greatest-difficulty byte is not among them: it tells what the
+// character may enter, not where it has been.
+function enteredDifficulty(before, lastDiff, done, played = []) {
+  let d = Math.max(before || 0, lastDiff || 0, ...played);
+  DIFFS.forEach((x, i) => {
+    if (Object.keys(done[x.key] || {}).length) d = Math.max(d, i);
+  });
+  return d;
+}
+
+function copySave(c, gd, res, mod, played) {
   c.name = gd.name;
   c.level = (gd.bio && gd.bio.level) || gd.level;
   c.tag = gd.tag;
@@ -51,6 +64,7 @@ function copySave(c, gd, res, mod) {
   c.killedBy = killerOf(gd);
   c.done = shrineKeys(res.restored, mod);
   c.found = shrineKeys(res.found, 1);
+  c.entered = enteredDifficulty(c.entered, GDSave.lastDiff(gd), c.done, played);
 }
 
 function lookUpGear(c) {
@@ -80,9 +94,10 @@ function charFor(key, gd) {
 }
 
 // `folder` is the save's folder path, `buf` its bytes, `mod` its modification
-// time. True when the file was read cleanly; false leaves the character as it
+// time, `played` the difficulties its folder holds map or quest files of.
+// True when the file was read cleanly; false leaves the character as it
 // was (a file the game is still writing fails this way) and is retried.
-export function ingest(folder, buf, mod) {
+export function ingest(folder, buf, mod, played) {
   const key = folderKey(folder);
   let gd;
   let res;
@@ -115,19 +130,23 @@ export function ingest(folder, buf, mod) {
     c.link = key + '#fallen-' + (c.diedAt || Date.now());
     c = null;
   }
+  let met = false;  // the save is read for the first time: a death in it happened before
   if (!c) {
     const removed = S.removedGraves || [];
     if (dead && removed.includes(key)) return true;
     if (!dead && removed.includes(key)) S.removedGraves = removed.filter((k) => k !== key);
     c = charFor(key, gd);
+    met = true;
   }
   const before = pointOf(c);
-  copySave(c, gd, res, mod);
+  copySave(c, gd, res, mod, played);
   noteRead(c, before, mod);
   lookUpGear(c);
   if (dead && c.status !== 'fallen') {
-    Object.assign(c, { status: 'fallen', diedAt: Date.now(), deathLevel: c.level, cause: c.cause || '' });
-    toast(`† ${c.name} has fallen`);
+    // A death seen as it happens is dated now; one found in a save read for
+    // the first time by the save's own time, the last the game wrote it.
+    Object.assign(c, { status: 'fallen', diedAt: met ? mod : Date.now(), deathLevel: c.level, cause: c.cause || '' });
+    toast(met ? `Found fallen: ${c.name}` : `† ${c.name} has fallen`);
     keepLastSave(c, buf, mod);
   }
   if (follow) followNewest();

@@ -3,7 +3,7 @@
 // companion mode. It checks the known files every 4 seconds, rescans the
 // folder tree at most every 30, and reads only the files that changed.
 import { $, esc } from '../shell/shared.js';
-import { folderKey, scanFolder, sharedFileOf } from './folder.js';
+import { folderKey, playedDiffsIn, scanFolder, sharedFileOf } from './folder.js';
 import { ingest } from './ingest.js';
 import { kv } from './store.js';
 import { render } from '../tracker/view.js';
@@ -79,7 +79,11 @@ export const Sync = {
       if (this.dir !== dir) return;
       this.scanned = Date.now();
       const known = this.files;
-      this.files = new Map(found.map((f) => [f.path, known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, storage: f.storage, mod: 0 }]));
+      this.files = new Map(found.map((f) => {
+        const entry = known.get(f.path) || { folder: f.folder, handle: f.handle, stash: f.stash, storage: f.storage, mod: 0 };
+        entry.played = f.played;
+        return [f.path, entry];
+      }));
       keepSharedFiles(found);
       const saves = new Set(found.filter((f) => !isShared(f)).map((f) => folderKey(f.folder)));
       keepSoftcore((key) => saves.has(key));
@@ -95,20 +99,30 @@ export const Sync = {
     const known = [...this.files.values()];
     const stamps = !force && dir.stamps ? await dir.stamps(known.map((f) => f.handle)) : null;
     let changed = 0;
+    const opened = [];
     for (const [i, f] of known.entries()) {
       if (stamps && (stamps[i] === null || stamps[i] === f.mod)) continue;  // unchanged, or can't be read just now
-      let file;
-      let buf;
       try {
-        file = await f.handle.getFile();
-        if (!force && file.lastModified === f.mod) continue;
-        buf = await file.arrayBuffer();
+        const file = await f.handle.getFile();
+        if (force || file.lastModified !== f.mod) opened.push({ f, file });
       } catch (e) {
         if (e && e.name === 'NotAllowedError') throw e;  // no file can be read any more
-        continue;  // can't be opened just now: tried again at the next check
+        // can't be opened just now: tried again at the next check
+      }
+    }
+    // The save written last first: until the player picks one, the character
+    // it belongs to is the one shown, from the first read on.
+    opened.sort((a, b) => b.file.lastModified - a.file.lastModified);
+    for (const { f, file } of opened) {
+      let buf;
+      try {
+        buf = await file.arrayBuffer();
+      } catch (e) {
+        if (e && e.name === 'NotAllowedError') throw e;
+        continue;
       }
       if (this.dir !== dir) return;
-      if (isShared(f) ? readSharedFile(f, buf) : ingest(f.folder, buf, file.lastModified)) {
+      if (isShared(f) ? readSharedFile(f, buf) : ingest(f.folder, buf, file.lastModified, f.played)) {
         f.mod = file.lastModified;
         changed++;
       }
@@ -226,6 +240,7 @@ export const Sync = {
     }
     if (!saves.length) return setStatus('sync', 'No character files (.gdc) in that folder.', 'warn');
     let read = 0;
+    const paths = [...files].map((f) => f.webkitRelativePath || f.name);
     for (const f of saves) {
       const rel = f.webkitRelativePath || f.name;
       const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : rel;
@@ -236,7 +251,7 @@ export const Sync = {
         reportReadError(folderKey(folder), e.message);
         continue;
       }
-      if (ingest(folder, buf, f.lastModified)) read++;
+      if (ingest(folder, buf, f.lastModified, playedDiffsIn(paths, folder))) read++;
     }
     const n = saves.length;
     if (!read) {

@@ -7,7 +7,7 @@ import { Game } from '../gear/game.js';
 import { S, save } from '../state/state.js';
 import { Sync } from './sync.js';
 import { forgetCopies } from './copies.js';
-import { savesSynced, syncSummary } from './card.js';
+import { companionAway, savesSynced, syncSummary } from './card.js';
 import { PATHS } from '../shell/os-paths.js';
 
 // Redraws what follows from the two status lines; runs whenever either
@@ -93,6 +93,7 @@ $('#syncForget').addEventListener('click', async () => {
 $('#syncSetup').addEventListener('click', openWizard);
 
 $('#syncAll').addEventListener('click', async () => {
+  if (companionAway()) return toast("Can't sync while Cairnkeeper isn't running. Start it again: this page picks up by itself.");
   if (Sync.live) {
     await Sync.refresh();
     return toast('Synced');

@@ -14,7 +14,8 @@ export function charOptions(c) {
   if (!c || c.sample) {
     html += `<option value="" disabled selected>${chars.length ? 'Choose a character' : 'No characters yet'}</option>`;
   }
-  for (const x of chars) {
+  // By name, whatever order the saves were found in.
+  for (const x of chars.slice().sort((a, b) => String(a.name).localeCompare(String(b.name), undefined, { sensitivity: 'base' }))) {
     const mark = x.status === 'fallen' ? '† ' : '';
     html += `<option value="${esc(x.id)}"${x === c ? ' selected' : ''}>${mark}${esc(x.name)}</option>`;
   }

@@ -73,4 +73,5 @@ export function renderShop(c) {
   rows.push(`<div class="combat"><span>⚔ Combat cleanses</span><b>${fights} left</b></div>`);
   for (const note of heldNotes(held)) rows.push(`<div class="note"><span>${esc(note)}</span></div>`);
   $('#shopList').innerHTML = rows.join('');
+  $('#shopSum').textContent = `${items.length} item${items.length === 1 ? '' : 's'} · ${fights} combat`;
 }

@@ -13,10 +13,17 @@ const DATE_SHORT = { year: 'numeric', month: 'short', day: 'numeric' };
 
 const nonZero = (n) => (n ? fmt(n) : '');
 
+// A share as a whole percentage; under 1 % with two digits that tell
+// something ("0.19%"), as a rare hit is still more than none.
+function percent(part, whole) {
+  const p = (part / whole) * 100;
+  if (p === 0 || p >= 1) return `${Math.round(p)}%`;
+  return p < 0.01 ? '<0.01%' : `${+p.toPrecision(2)}%`;
+}
+
 function critShare(st) {
   if (st.critsInflicted == null) return '';
-  const share = st.hitsInflicted ? ` (${Math.round((st.critsInflicted / st.hitsInflicted) * 100)}%)` : '';
-  return fmt(st.critsInflicted) + share;
+  return fmt(st.critsInflicted) + (st.hitsInflicted ? ` (${percent(st.critsInflicted, st.hitsInflicted)})` : '');
 }
 
 // `more`: boxes that go under the right column's.

@@ -106,10 +106,23 @@ $('#bonusPlus').addEventListener('click', () => stepBonus(1));
 // The Crucible card's sub-line points at the hand counter in the side panel.
 $('#crucSub').addEventListener('click', (e) => {
   if (!e.target.closest('#bonusJump')) return;
+  $('#expCard').open = true;
   $('#bonusRow').scrollIntoView({ behavior: 'smooth', block: 'center' });
   $('#bonusPlus').focus({ preventScroll: true });
 });
 $('#bonusMinus').addEventListener('click', () => stepBonus(-1));
+// On a narrow screen "Still needed" stands above the shrine list, closed
+// until the toolbar's button opens it, so that the list still starts on the
+// first screen.
+if (matchMedia('(max-width: 640px)').matches) $('#shopCard').open = false;
+const shopShown = () => $('#shopToggle').setAttribute('aria-expanded', String($('#shopCard').open));
+$('#shopCard').addEventListener('toggle', shopShown);  // also when its own title folds it
+$('#shopToggle').addEventListener('click', () => {
+  const card = $('#shopCard');
+  card.open = !card.open;
+  shopShown();
+  if (card.open) card.scrollIntoView({ block: 'nearest' });
+});
 $('#charSel').addEventListener('change', (e) => {
   chooseChar(S.chars.find((c) => c && c.id === e.target.value));
   save();
