@@ -7,17 +7,14 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { root, startCompanion, tempHome } from '../companion/harness.mjs';
+import { root, startCompanion } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
-import { steamCloudSaves, writeSave } from './saves.mjs';
-import { CRYSTAL, PLATING, V, accountFiles, installWithOfferings, stack } from './offerings.mjs';
+import { writeSave } from './saves.mjs';
+import { CRYSTAL, PLATING, V, offeringsHome, stack } from './offerings.mjs';
 
 const CHECK_MS = 4000;
-const home = tempHome();
-const cloud = steamCloudSaves(home);
+const { home, cloud, writeStash, writeStorage } = offeringsHome();
 const shots = path.join(root, 'screenshots');
-installWithOfferings(home);
-const { writeStash, writeStorage } = accountFiles(cloud);
 const bags = (...items) => ({ version: V, sacks: [{ items }] });
 const stash = (...items) => ({ version: V, pages: [{ name: 'Mats', items }] });
 

@@ -3,7 +3,8 @@
 // layouts (the shared stashes and the Smuggler's material storages), written
 // with modification times that always move forward, and stacks of items.
 import path from 'node:path';
-import { put } from '../companion/harness.mjs';
+import { put, tempHome } from '../companion/harness.mjs';
+import { steamCloudSaves } from './saves.mjs';
 import { writeInstall } from './install.mjs';
 import { encodeStash, encodeStorage } from '../encoders/stash-encoder.mjs';
 
@@ -14,7 +15,7 @@ export const SHARD = 'records/items/crafting/materials/craft_aethershard.dbr';
 export const SWORD = 'records/items/sword.dbr';
 
 // The install in the home's GOG folder, naming the three offerings and a sword.
-export function installWithOfferings(home) {
+function installWithOfferings(home) {
   writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), {
     records: {
       [CRYSTAL]: { Class: 'ItemRelic', description: 'tagCompA05' },
@@ -27,7 +28,7 @@ export function installWithOfferings(home) {
 }
 
 // Writers of "transfer.gs[th]" and "reagents.gs[th]" in the save folder `dir`.
-export function accountFiles(dir) {
+function accountFiles(dir) {
   let clock = Date.UTC(2026, 1, 1);
   return {
     writeStash: (name, pages) => put(path.join(dir, name), encodeStash({ version: V, pages }), (clock += 60000)),
@@ -36,3 +37,11 @@ export function accountFiles(dir) {
 }
 
 export const stack = (base, n, x = 0) => ({ base, stack: n, x, seedRerolls: 1, affixRerolls: 6 });
+
+// A home with that install and a Steam Cloud save folder, and the writers of its account-wide files.
+export function offeringsHome() {
+  const home = tempHome();
+  const cloud = steamCloudSaves(home);
+  installWithOfferings(home);
+  return { home, cloud, ...accountFiles(cloud) };
+}
