@@ -167,3 +167,12 @@ test('at 400 px the rows become cards', async () => {
   await page.setViewportSize({ width: 1440, height: 900 });
   assert.deepEqual(page.errors, []);
 });
+
+test('without the gear data the offerings keep their shrine counts and say once what is needed', async () => {
+  await page.click('#allLink');
+  await until(() => document.querySelectorAll('#alRows .al-row').length === 4);
+  await page.evaluate(() => Game.stop());
+  await until(() => $('#alNotes').textContent === 'Load the gear data to see how many of each you hold.');
+  assert.deepEqual((await offering('Scavenged Plating')).slice(1), ['1 shrine', '2 shrines'], 'Hera restored Cronley\'s Hideout');
+  assert.equal(await page.textContent('#alShort'), '');
+});

@@ -7,7 +7,7 @@
 import { $, esc } from '../shell/shared.js';
 import { DIFFS } from '../tracker/catalogue.js';
 import { readStore, writeStore } from '../live/state.js';
-import { charRow, closestLine, filterRows, livingOf, sortRows } from './rows.js';
+import { MODE_WORDS, charRow, closestLine, filterRows, livingOf, sortRows } from './rows.js';
 import { modesOf, offerings, shortfall } from './offerings.js';
 import { headHTML, nearHTML, offeringsHTML, rowsHTML, shortHTML } from './markup.js';
 
@@ -72,8 +72,10 @@ export function renderAll() {
   const { list } = offerings(rows, diffs, opts, deps.held, deps.account);
   $('#alShort').innerHTML = shortHTML(shortfall(list), modes);
   $('#alOffers').innerHTML = offeringsHTML(list, modes);
-  const notes = new Set(modes.flatMap((m) => deps.heldNotes(deps.account(m)).map((t) => `${m === 'hc' ? 'Hardcore' : 'Softcore'}: ${t}`)));
-  $('#alNotes').innerHTML = [...notes].map((t) => `<p class="fine">${esc(t)}</p>`).join('');
+  // What the counts leave out: said once when every mode listed shares it, else with its mode.
+  const said = new Map();
+  for (const m of modes) for (const t of deps.heldNotes(deps.account(m))) said.set(t, [...(said.get(t) || []), m]);
+  $('#alNotes').innerHTML = [...said].map(([t, ms]) => `<p class="fine">${ms.length === modes.length ? '' : `${MODE_WORDS[ms[0]]}: `}${esc(t)}</p>`).join('');
 }
 
 function onClick(e) {
