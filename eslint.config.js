@@ -37,8 +37,9 @@ export default [
     rules,
   },
   {
-    // Browser tests hand functions to the page, where the page's names are defined.
+    // Browser tests hand functions to the page, which reach the page through
+    // its one handle `ck` and the document.
     files: ['tests/e2e/*.mjs', 'bench/perf-figures.mjs', 'bench/left-map.mjs'],
-    rules: { 'no-undef': 'off' },
+    languageOptions: { globals: { ...globals.node, ...globals.browser, ck: 'readonly' } },
   },
 ];

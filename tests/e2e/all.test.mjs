@@ -57,7 +57,7 @@ before(async () => {
   fs.mkdirSync(shots, { recursive: true });
   page = await newPage(browser, { width: 1440, height: 900 });
   await page.goto(APP_URL);
-  await until(() => $('#gameStatus').textContent.startsWith('Connected') && /\(2 hardcore\)/.test($('#syncStatus').textContent), null, 15000);
+  await until(() => document.querySelector('#gameStatus').textContent.startsWith('Connected') && /\(2 hardcore\)/.test(document.querySelector('#syncStatus').textContent), null, 15000);
 });
 
 after(async () => {
@@ -67,8 +67,8 @@ after(async () => {
 });
 
 test('the header offers every character at once, and the rows tell each one\'s shrines left and points', async () => {
-  await until(() => !$('#allLink').hidden);
-  assert.deepEqual(await page.evaluate(() => S.chars.map((c) => c.name).sort()), ['Ash', 'Hera'], 'softcore saves stay out of the tracker');
+  await until(() => !document.querySelector('#allLink').hidden);
+  assert.deepEqual(await page.evaluate(() => ck.get().chars.map((c) => c.name).sort()), ['Ash', 'Hera'], 'softcore saves stay out of the tracker');
   await page.click('#allLink');
   await until(() => location.hash === '#all' && document.querySelectorAll('#alRows .al-row').length === 4);
   assert.equal(await page.title(), 'All characters · Cairnkeeper');
@@ -101,7 +101,7 @@ test('offerings count the shrines of the listed characters, and each mode\'s acc
   await shot('1440');
   // All three difficulties: Elite and Ultimate ask shards of five shrines each, Malmouth one on Normal: 11 for each character.
   await page.click('[data-aldiff="all"]');
-  await until(() => $('#alOffers [data-offering="Aether Shard"]'));
+  await until(() => document.querySelector('#alOffers [data-offering="Aether Shard"]'));
   assert.equal((await offering('Aether Crystal'))[0], '13');
   assert.deepEqual((await offering('Aether Shard')).slice(1), ['22 shrines · none held', '22 shrines · none held']);
 });
@@ -139,7 +139,7 @@ test('a save change shows within one sync check', async () => {
 test('a row opens its character: the tracker\'s own on the tracker, a softcore one on its map', async () => {
   await page.click('#alRows .al-row[data-altrack] .al-name >> text=Ash');
   await until(() => location.hash === '' || location.hash === '#');
-  await until(() => !$('#trackerView').hidden && $('#charCard').textContent.includes('Ash'));
+  await until(() => !document.querySelector('#trackerView').hidden && document.querySelector('#charCard').textContent.includes('Ash'));
   await page.locator('header.top').screenshot({ path: path.join(shots, 'all-header-1440.png') });
   await page.click('#allLink');
   await until(() => document.querySelectorAll('#alRows .al-row').length === 4);
@@ -147,22 +147,22 @@ test('a row opens its character: the tracker\'s own on the tracker, a softcore o
   assert.ok(journey);
   assert.equal(await page.$('#alRows .al-row:has(.al-name:text("Sol")) [data-journey]'), null, 'a softcore save has no journey kept');
   await page.click('#alRows .al-row:has(.al-name:text("Sol")) .al-name');
-  await until(() => /^#left\/sc/.test(location.hash) && $('#lfTitle h1')?.textContent === 'Sol');
+  await until(() => /^#left\/sc/.test(location.hash) && document.querySelector('#lfTitle h1')?.textContent === 'Sol');
   await page.goBack();
   await until(() => location.hash === '#all' && document.querySelectorAll('#alRows .al-row').length === 4);
 });
 
 test('at 400 px the rows become cards', async () => {
   await page.setViewportSize({ width: 400, height: 860 });
-  await until(() => getComputedStyle($('#alRows .al-row')).display === 'grid');
+  await until(() => getComputedStyle(document.querySelector('#alRows .al-row')).display === 'grid');
   const wide = await page.evaluate(() => document.documentElement.scrollWidth);
   assert.ok(wide <= 400, `nothing wider than the window (${wide} px)`);
   await shot('400', false);
-  await page.evaluate(() => $('.al-off').scrollIntoView({ block: 'start' }));
+  await page.evaluate(() => document.querySelector('.al-off').scrollIntoView({ block: 'start' }));
   await shot('400-offerings', false);
   // The way in sits beside the character selector, on the phone too.
   await page.evaluate(() => { location.hash = ''; });
-  await until(() => !$('#trackerView').hidden && !$('#allLink').hidden);
+  await until(() => !document.querySelector('#trackerView').hidden && !document.querySelector('#allLink').hidden);
   await page.locator('header.top').screenshot({ path: path.join(shots, 'all-header-400.png') });
   await page.setViewportSize({ width: 1440, height: 900 });
   assert.deepEqual(page.errors, []);
@@ -171,8 +171,8 @@ test('at 400 px the rows become cards', async () => {
 test('without the gear data the offerings keep their shrine counts and say once what is needed', async () => {
   await page.click('#allLink');
   await until(() => document.querySelectorAll('#alRows .al-row').length === 4);
-  await page.evaluate(() => Game.stop());
-  await until(() => $('#alNotes').textContent === 'Load the gear data to see how many of each you hold.');
+  await page.evaluate(() => ck.Game.stop());
+  await until(() => document.querySelector('#alNotes').textContent === 'Load the gear data to see how many of each you hold.');
   assert.deepEqual((await offering('Scavenged Plating')).slice(1), ['1 shrine', '2 shrines'], 'Hera restored Cronley\'s Hideout');
   assert.equal(await page.textContent('#alShort'), '');
 });

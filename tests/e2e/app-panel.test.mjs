@@ -30,7 +30,7 @@ after(async () => {
 });
 
 test('with no saves and no game the panel and both status lines say so', async () => {
-  await page.waitForFunction(() => $('#syncDot').className === 'dot warn');
+  await page.waitForFunction(() => document.querySelector('#syncDot').className === 'dot warn');
   assert.equal(await page.textContent('#syncStatus'),
     'No Grim Dawn saves found on this PC yet. Play a character, then click Sync Grim Dawn. Sync options lists where it looked.');
   assert.equal(await page.textContent('#gameStatus'), 'Grim Dawn install not found. Set the game folder in Sync options to see gear names.');
@@ -64,12 +64,12 @@ test('the game folder is set from a pasted path, refused with the companion\'s r
 
   await page.fill('#appGameIn', `  ${path.join(install, 'Grim Dawn.exe')}  `);
   await page.click('#appGameSet');
-  await page.waitForFunction(() => $('#appGamePath').textContent === '~/Games/Grim Dawn');
+  await page.waitForFunction(() => document.querySelector('#appGamePath').textContent === '~/Games/Grim Dawn');
   assert.equal(await page.inputValue('#appGameIn'), '');
   assert.equal(await page.isDisabled('#appPanel [data-open="game"]'), false);
 
   await page.click('#appGameAuto');
-  await page.waitForFunction(() => $('#appGamePath').textContent.startsWith('Not found.'));
+  await page.waitForFunction(() => document.querySelector('#appGamePath').textContent.startsWith('Not found.'));
 });
 
 test('a save folder the app didn\'t find is pasted, refused with the reason beside the field, then followed and forgotten', async () => {
@@ -79,13 +79,13 @@ test('a save folder the app didn\'t find is pasted, refused with the reason besi
   await page.fill('#appSaveIn', mine);
   await page.click('#appSaveSet');
   const reason = 'That folder holds no Grim Dawn characters (no readable player.gdc inside).';
-  await page.waitForFunction((t) => $('#appSaveInErr').textContent === t && !$('#appSaveInErr').hidden, reason);
+  await page.waitForFunction((t) => document.querySelector('#appSaveInErr').textContent === t && !document.querySelector('#appSaveInErr').hidden, reason);
   assert.equal(await page.inputValue('#appSaveIn'), mine, 'a refused path stays in the field');
 
   fs.mkdirSync(path.join(mine, 'main/_Hero'), { recursive: true });
   fs.writeFileSync(path.join(mine, 'main/_Hero/player.gdc'), 'UUUUGDCX: a save\'s first eight bytes');
   await page.click('#appSaveSet');
-  await page.waitForFunction(() => $('#appSavePath').textContent === '~/my saves');
+  await page.waitForFunction(() => document.querySelector('#appSavePath').textContent === '~/my saves');
   assert.equal(await page.isVisible('#appSaveInErr'), false);
   assert.equal(await page.inputValue('#appSaveIn'), '');
   assert.deepEqual(await page.$$eval('#appSaves option', (os) => os.map((o) => o.textContent)),
@@ -93,7 +93,7 @@ test('a save folder the app didn\'t find is pasted, refused with the reason besi
   assert.equal(await page.inputValue('#appSaves'), 'chosen');
 
   await page.click('#appSaveForget');
-  await page.waitForFunction(() => $('#appSavePath').textContent.startsWith('No Grim Dawn save folder found.'));
+  await page.waitForFunction(() => document.querySelector('#appSavePath').textContent.startsWith('No Grim Dawn save folder found.'));
   assert.equal(await page.isVisible('#appSaveForget'), false);
 });
 
@@ -109,7 +109,7 @@ test('an open-folder button asks the companion and says how it went', async () =
       asked.push([r.request().method(), new URL(r.request().url()).search]);
       return r.fulfill({ status, body });
     });
-    await page.evaluate(() => { $('#toast').textContent = ''; });
+    await page.evaluate(() => { document.querySelector('#toast').textContent = ''; });
     await page.click('#appPanel [data-open="data"]');
     await toastSays(page, said);
     assert.deepEqual(asked, [['POST', '?what=data']]);
@@ -119,12 +119,12 @@ test('an open-folder button asks the companion and says how it went', async () =
 
 test('reloading without an update reloads at once, keeping the latest change', async () => {
   await page.keyboard.press('Escape');
-  await page.evaluate(() => { S.hallSort = 'level'; save(); });
+  await page.evaluate(() => ck.update((s) => { s.hallSort = 'level'; }));
   const reloaded = page.waitForEvent('load');
   await page.click('#appReload');
   await reloaded;
-  await page.evaluate(() => globalThis.started);  // the stored state is read after load
-  assert.equal(await page.evaluate(() => S.hallSort), 'level');
+  await page.evaluate(() => ck.started);  // the stored state is read after load
+  assert.equal(await page.evaluate(() => ck.get().hallSort), 'level');
 });
 
 test('an update is waited for until the companion answers with a new version', async () => {
@@ -146,7 +146,7 @@ test('an update is waited for until the companion answers with a new version', a
   await toastSays(page, 'Updating Cairnkeeper to v9.9.9…');
   assert.equal(await page.getAttribute('#appReload', 'class'), 'btn icon app-only spin');
   await reloaded;
-  await page.evaluate(() => globalThis.started);  // the stored state is read after load
+  await page.evaluate(() => ck.started);  // the stored state is read after load
   assert.equal(updates, 1, 'a second press while spinning does nothing');
   assert.ok(infos >= 3);
   assert.deepEqual(page.errors, []);

@@ -33,16 +33,25 @@ export async function newPage(browser, { width = 1440, height = 920 } = {}) {
     const go = page[name].bind(page);
     page[name] = async (...args) => {
       const r = await go(...args);
-      await page.evaluate(() => globalThis.started);
+      await page.evaluate(() => globalThis.ck?.started);  // a page that isn't the tracker has none
       return r;
     };
   }
   return page;
 }
 
+// Waits until a sync check that began after this call has ended: the status
+// line names the time of each check, and checks come 4 s apart.
+export async function checkEnded(page) {
+  for (let i = 0; i < 2; i++) {
+    const was = await page.textContent('#syncStatus');
+    await page.waitForFunction((w) => document.querySelector('#syncStatus').textContent !== w, was, { timeout: 15000 });
+  }
+}
+
 // Waits until the toast says `text`: many toasts follow a promise (a copy to
 // the clipboard, a reply), a moment after the click that asked for them.
-export const toastSays = (page, text, options) => page.waitForFunction((t) => $('#toast').textContent === t, text, options);
+export const toastSays = (page, text, options) => page.waitForFunction((t) => document.querySelector('#toast').textContent === t, text, options);
 
 // A plain static web host over a folder, as a web mode user would have it.
 export const staticHost = (dir = siteOut) => serveFolder(dir);

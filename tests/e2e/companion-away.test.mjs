@@ -16,7 +16,7 @@ let browser;
 let page;
 
 const AWAY = "Cairnkeeper isn't running. Start it again from your applications menu: this page picks up by itself once it answers.";
-const statusIs = (which, text) => page.waitForFunction(([w, t]) => $(`#${w}Status`).textContent === t, [which, text], { timeout: 15000 });
+const statusIs = (which, text) => page.waitForFunction(([w, t]) => document.querySelector(`#${w}Status`).textContent === t, [which, text], { timeout: 15000 });
 const shown = (ids) => Promise.all(ids.map((id) => page.isVisible(id)));
 const CHAR_BUTTONS = ['#newChar', '#editChar', '#backupBtn'];
 
@@ -27,8 +27,8 @@ before(async () => {
   browser = await launch();
   page = await newPage(browser);
   await page.goto(APP_URL);
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'));
-  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'));
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'));
+  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith('Connected'));
 });
 
 after(async () => {
@@ -46,10 +46,11 @@ test('a stopped companion is said, with how to start it; the page stays in compa
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
   assert.deepEqual(await shown(CHAR_BUTTONS), [false, false, false], 'no web-mode buttons');
   assert.ok(await page.evaluate(() => document.documentElement.classList.contains('app')));
-  if (await page.evaluate(() => $('#syncCard').classList.contains('min'))) await page.click('#syncMin');
+  if (await page.evaluate(() => document.querySelector('#syncCard').classList.contains('min'))) await page.click('#syncMin');
   fs.mkdirSync(path.join(root, 'screenshots'), { recursive: true });
   await page.screenshot({ path: path.join(root, 'screenshots', 'companion-away.png') });
-  await page.waitForTimeout(4500);  // a sync check's time: the message stays
+  // Asking again and finding nothing leaves the message as it is.
+  await page.waitForEvent('requestfailed', (r) => new URL(r.url()).pathname === '/api/info');
   assert.equal(await page.textContent('#syncStatus'), AWAY);
   // The summary beside it says the companion is away, not what was synced before.
   assert.equal(await page.textContent('#syncSum'), "Cairnkeeper isn't running: nothing syncs until it's back");
@@ -60,12 +61,12 @@ test('a stopped companion is said, with how to start it; the page stays in compa
 });
 
 test('the page picks up by itself when the companion answers again, and sends what changed meanwhile', async () => {
-  await page.evaluate(() => { S.hallSort = 'level'; save(); });
+  await page.evaluate(() => ck.update((s) => { s.hallSort = 'level'; }));
   writeSave(localSaves(home), '_Ann', { name: 'Ann', level: 13 });
   companion = await startCompanion({ home, env: saveEnv(home) });
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
-  await page.waitForFunction(() => S.chars[0].level === 13);
-  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'));
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
+  await page.waitForFunction(() => ck.get().chars[0].level === 13);
+  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith('Connected'));
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot live');
   assert.equal(await page.textContent('#syncSum'), '✓ 1 character · gear ready');
   await waitFor(async () => JSON.parse((await request('/api/state')).body).hallSort === 'level');

@@ -32,18 +32,18 @@ test('only the character played last shows, from the first character drawn on', 
       if (!card) return;
       const note = () => {
         const name = card.querySelector('h2')?.textContent;
-        if (name && shownNames[shownNames.length - 1] !== name) shownNames.push(name);
+        if (name && window.shownNames.at(-1) !== name) window.shownNames.push(name);
       };
       note();
       new MutationObserver(note).observe(card, { childList: true, subtree: true, characterData: true });
     });
   });
   await page.goto(APP_URL);
-  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'), null, { timeout: 15000 });
+  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith('Connected'), null, { timeout: 15000 });
   release();
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
-  await page.waitForFunction(() => $('#charCard h2').textContent === 'Zora');
-  const shown = await page.evaluate(() => shownNames);
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
+  await page.waitForFunction(() => document.querySelector('#charCard h2').textContent === 'Zora');
+  const shown = await page.evaluate(() => window.shownNames);
   assert.deepEqual(shown.filter((n) => ['Alba', 'Milo', 'Zora'].includes(n)), ['Zora'], shown.join(' → '));
   assert.deepEqual(page.errors, []);
   await page.context().close();

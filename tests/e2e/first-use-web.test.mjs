@@ -43,7 +43,7 @@ test('in web mode Backup stays in reach while saves are synced, as the footer sa
   await putFile(page, 'main/_Ann/player.gdc', encodeSave({ name: 'Ann', level: 9 }), Date.UTC(2026, 0, 1));
   await page.click('#syncSetup');
   await page.click('#syncConnect');
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'));
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'));
   await page.keyboard.press('Escape');
   assert.equal(await page.evaluate(() => document.body.classList.contains('synced')), true);
   assert.match(await text(page, 'footer'), /Progress is saved in this browser only, so use Backup to keep a copy\./);
@@ -70,11 +70,13 @@ async function markAndUndo(url) {
   await page.addInitScript(() => { delete window.showDirectoryPicker; });  // a browser that can't sync live
   await page.goto(url);
   await page.evaluate(() => {
-    const made = (name, more) => Object.assign(newChar(name, 'Warder', 37), more);
+    const made = (name, more) => {
+      const c = ck.newChar(name, 'Warder', 37);
+      ck.update(() => Object.assign(c, more));
+    };
     made('Synced', { link: 'main/_Synced', hc: true });
     made('Gone', { status: 'fallen', diedAt: 1 });
     made('Hand');
-    render();
   });
   for (const [name, offered] of [['Synced', false], ['Gone', false], ['Hand', true]]) {
     await page.selectOption('#charSel', { label: name === 'Gone' ? '† Gone' : name });
@@ -90,7 +92,7 @@ async function markAndUndo(url) {
   await page.click('#fallForm button[type=submit]');
   await toastSays(page, '† Hand has fallen');
   assert.match(await text(page, '#lockedNote'), /† Hand has fallen\. This checklist is read-only\./);
-  const hand = await page.evaluate(() => cur());
+  const hand = await page.evaluate(() => ck.cur());
   assert.deepEqual([hand.status, hand.level, hand.deathLevel, new Date(hand.diedAt).toDateString()], ['fallen', 40, 40, 'Sun Mar 01 2026']);
   await page.click('#hallLink');
   const grave = await text(page, '.grave:has-text("Hand")');
@@ -101,7 +103,7 @@ async function markAndUndo(url) {
   await page.click('#backLink');
   await page.click('#lockedNote [data-unfall]');
   await toastSays(page, 'Hand is back among the living');
-  const back = await page.evaluate(() => cur());
+  const back = await page.evaluate(() => ck.cur());
   assert.deepEqual([back.status, back.level, 'diedAt' in back, 'killedBy' in back, 'names' in back], ['alive', 37, false, false, false]);
   assert.equal(await page.isVisible('#charCard [data-fall]'), true);
 

@@ -5,7 +5,7 @@
 // follows the companion when it moves to the other save folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP_URL, newPage, withCompanion } from './browser.mjs';
+import { APP_URL, checkEnded, newPage, withCompanion } from './browser.mjs';
 import { localSaves, steamCloudSaves, writeSave } from './saves.mjs';
 
 const CHECK_MS = 4000;
@@ -20,8 +20,8 @@ const env = withCompanion((home) => {
 });
 
 const text = (page, sel) => page.locator(sel).innerText();
-const live = (page) => page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
-const shown = (page) => page.evaluate(() => [cur() && cur().name, S.diff, $('#tabs [aria-selected=true]').dataset.diff]);
+const live = (page) => page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
+const shown = (page) => page.evaluate(() => [ck.cur() && ck.cur().name, ck.get().diff, document.querySelector('#tabs [aria-selected=true]').dataset.diff]);
 
 test('while the first scan runs the page says so, then opens on the character played last, on its last difficulty', async () => {
   const page = await newPage(env.browser);
@@ -29,7 +29,7 @@ test('while the first scan runs the page says so, then opens on the character pl
   const gate = new Promise((r) => { release = r; });
   await page.route('**/api/ls?**', async (route) => { await gate; await route.continue(); });
   await page.goto(APP_URL);
-  await page.waitForFunction(() => $('#syncSum').textContent === 'reading your saves…');
+  await page.waitForFunction(() => document.querySelector('#syncSum').textContent === 'reading your saves…');
   assert.equal(await text(page, '#charCard h2'), 'Looking for characters');
   assert.equal(await text(page, '#charCard .char-line'), 'Reading your save folder…');
   assert.equal(await page.isVisible('#newChar'), true, 'nothing says "create one" without the button');
@@ -70,7 +70,7 @@ test('each character keeps its own tab; the player\'s pick outlives a reload', a
     [() => page.click('#tabs [data-diff=elite]'), ['Alpha', 'elite', 'elite']],
     [() => pick(LONG), [LONG, 'ultimate', 'ultimate']],
     [() => pick('Alpha'), ['Alpha', 'elite', 'elite']],
-    [async () => { await page.waitForTimeout(500); await page.reload(); await live(page); }, ['Alpha', 'elite', 'elite']],
+    [async () => { await page.evaluate(() => ck.flush()); await page.reload(); await live(page); }, ['Alpha', 'elite', 'elite']],
   ]) {
     await step();
     assert.deepEqual(await shown(page), expect);
@@ -101,22 +101,22 @@ test('when the companion moves to the other save folder, sync follows it and sto
   const replies = [];
   page.on('response', (r) => r.url().includes('/api/') && replies.push({ url: decodeURIComponent(r.url()), status: r.status(), at: Date.now() }));
   await page.goto(APP_URL);
-  await page.waitForFunction(() => /^Live · watching 3 save files \(2 hardcore\) in Steam Cloud saves · checked /.test($('#syncStatus').textContent));
+  await page.waitForFunction(() => /^Live · watching 3 save files \(2 hardcore\) in Steam Cloud saves · checked /.test(document.querySelector('#syncStatus').textContent));
 
   writeSave(localSaves(env.home), '_Bob', { name: 'Bob', level: 31 }, { mtime: Date.now() });
   // The companion looks at the save folders again at most 10 s later (it keeps
   // what it found), then the page's next check sees the move.
-  await page.waitForFunction(() => /^Live · watching 1 save file \(1 hardcore\) in Wine · checked /.test($('#syncStatus').textContent),
+  await page.waitForFunction(() => /^Live · watching 1 save file \(1 hardcore\) in Wine · checked /.test(document.querySelector('#syncStatus').textContent),
     null, { timeout: 10000 + 3 * CHECK_MS });
   const seen = Date.now();
-  await page.waitForFunction(() => $('#appSaves option[value=""]').textContent === 'Automatic (now: Wine)');
-  assert.equal(await page.evaluate(() => S.chars.find((c) => c.name === 'Bob').level), 31);
-  await page.waitForTimeout(CHECK_MS + 1000);
+  await page.waitForFunction(() => document.querySelector('#appSaves option[value=""]').textContent === 'Automatic (now: Wine)');
+  assert.equal(await page.evaluate(() => ck.get().chars.find((c) => c.name === 'Bob').level), 31);
+  await checkEnded(page);
 
   const old = replies.filter((r) => /_Alpha|_Tess|_Soft/.test(r.url) && r.at > seen);
   assert.deepEqual(old, [], 'no reads of the old folder once the move was seen');
   assert.ok(replies.filter((r) => r.status === 404).length <= 1, 'at most the one reply that told of the move');
-  assert.deepEqual(await page.evaluate(() => S.chars.map((c) => c.name).sort()), ['Alpha', 'Bob', LONG], 'characters of the old folder stay');
+  assert.deepEqual(await page.evaluate(() => ck.get().chars.map((c) => c.name).sort()), ['Alpha', 'Bob', LONG], 'characters of the old folder stay');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -32,10 +32,10 @@ const perDifficulty = [{ greatestMonster: 'tagBossLoghorrean', greatestMonsterLe
 const gameStatus = () => page.textContent('#gameStatus');
 // The folded sync card hides "Sync options": unfold it first, as a player would.
 async function openPanel() {
-  if (await page.evaluate(() => $('#syncCard').classList.contains('min'))) await page.click('#syncMin');
+  if (await page.evaluate(() => document.querySelector('#syncCard').classList.contains('min'))) await page.click('#syncMin');
   await page.click('#syncSetup');
 }
-const connected = (n) => page.waitForFunction((t) => $('#gameStatus').textContent.startsWith(t), `Connected · ${n}`);
+const connected = (n) => page.waitForFunction((t) => document.querySelector('#gameStatus').textContent.startsWith(t), `Connected · ${n}`);
 
 before(async () => {
   writeSave(cloud, '_Ann', { name: 'Ann', level: 60, masteries: ['01'], equipment, weapons });
@@ -57,14 +57,14 @@ test('the game data opens by ranges at start; the card says gear ready and folds
   await connected(1);
   assert.match(await gameStatus(), /^Connected · 1 item database · 1[0-9] text entries$/);
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot live');
-  await page.waitForFunction(() => $('#syncSum').textContent === '✓ 1 character · gear ready');
-  assert.ok(await page.evaluate(() => $('#syncCard').classList.contains('min') && S.syncMin && S.syncMinSet));
+  await page.waitForFunction(() => document.querySelector('#syncSum').textContent === '✓ 1 character · gear ready');
+  assert.ok(await page.evaluate(() => document.querySelector('#syncCard').classList.contains('min') && ck.get().syncMin && ck.get().syncMinSet));
   const info = JSON.parse((await request('/api/info')).body);
   assert.equal(info.os, 'linux');
 });
 
 test('the gear dialog: names in rarity colours, rings by class, stat lines, unknown items', async () => {
-  await page.waitForFunction(() => S.chars.find((c) => c.name === 'Ann')?.gearNames?.v === 3);
+  await page.waitForFunction(() => ck.get().chars.find((c) => c.name === 'Ann')?.gearNames?.v === 3);
   await page.click('#charCard [data-gear]');
   assert.equal(await page.textContent('#gearT'), "Ann's gear");
   assert.equal(await page.textContent('#gearSub'), 'Level 60 · Soldier');
@@ -99,7 +99,7 @@ test('the gear dialog: names in rarity colours, rings by class, stat lines, unkn
 test("a grave shows the monsters' names from the game text and its gear", async () => {
   await page.click('#hallLink');
   await page.waitForSelector('.grave');
-  await page.waitForFunction(() => $('.grave .g-kill').textContent.includes('Loghorrean'));
+  await page.waitForFunction(() => document.querySelector('.grave .g-kill').textContent.includes('Loghorrean'));
   assert.equal(await page.textContent('.grave .g-kill'), 'Greatest kill Loghorrean, the Ravager lvl 72');
   assert.equal(await page.textContent('.grave .g-kill >> nth=1'), 'Killed by Eldritch Wraith');
   await page.click('.grave [data-stats]');
@@ -139,7 +139,7 @@ test('the build link is checked, stored and shown on the grave', async () => {
   assert.equal(await page.inputValue('#buildUrl'), 'https://www.grimtools.com/calc/ZbQq1xN2');
   await page.click('#buildClear');
   await page.waitForSelector('.grave [data-build]:text("Build on Grimtools")');
-  assert.equal(await page.evaluate(() => S.chars.find((c) => c.name === 'Bo').buildUrl), undefined);
+  assert.equal(await page.evaluate(() => ck.get().chars.find((c) => c.name === 'Bo').buildUrl), undefined);
   await page.click('#backLink');
 });
 
@@ -154,9 +154,9 @@ test('the game folder changed in the app panel: the gear data line follows it', 
   assert.doesNotMatch(await page.getAttribute('#appGameIn', 'placeholder'), /\\/);
   await page.fill('#appGameIn', other);
   await page.click('#appGameSet');
-  await page.waitForFunction((p) => $('#appGamePath').textContent === p, '~' + other.slice(home.length));
+  await page.waitForFunction((p) => document.querySelector('#appGamePath').textContent === p, '~' + other.slice(home.length));
   await connected(1);
-  await page.waitForFunction(() => S.chars.find((c) => c.name === 'Ann').gearNames.equipment[7].name === 'Loop');
+  await page.waitForFunction(() => ck.get().chars.find((c) => c.name === 'Ann').gearNames.equipment[7].name === 'Loop');
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), await gameStatus());
   assert.equal(await page.getAttribute('#appPanel [data-dot-of="game"]', 'class'), 'dot live');
   await page.screenshot({ path: path.join(shots, 'gear-app-panel.png') });
@@ -175,7 +175,7 @@ test('a damaged database gives a clear message and the tracker keeps working', a
   await openPanel();
   await page.fill('#appGameIn', broken);
   await page.click('#appGameSet');
-  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith("Couldn't"));
+  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith("Couldn't"));
   assert.equal(await gameStatus(), "Couldn't read the game files: database.arz doesn't look like a Grim Dawn database");
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), await gameStatus());
@@ -183,7 +183,7 @@ test('a damaged database gives a clear message and the tracker keeps working', a
   assert.match(await page.textContent('#syncSum'), /^✓ 1 character$/);
 
   writeSave(cloud, '_Ann', { name: 'Ann', level: 61, masteries: ['01'], equipment, weapons });
-  await page.waitForFunction(() => S.chars.find((c) => c.name === 'Ann').level === 61, null, { timeout: 12000 });
+  await page.waitForFunction(() => ck.get().chars.find((c) => c.name === 'Ann').level === 61, null, { timeout: 12000 });
   await page.click('#charCard [data-gear]');
   assert.match(await page.textContent('#gearBody'), /Loop/, 'the names looked up before stay');
   await page.keyboard.press('Escape');
@@ -204,7 +204,7 @@ test('game files that know none of the equipped items say so, and gear is not ca
   await page.click('#appGameSet');
   const said = 'No equipped item of any character was found in these game files. '
     + 'The folder may hold another version of Grim Dawn, or your characters were played with a mod.';
-  await page.waitForFunction((t) => $('#gameStatus').textContent === t, said);
+  await page.waitForFunction((t) => document.querySelector('#gameStatus').textContent === t, said);
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), said);
   assert.equal(await page.textContent('#wzDone'), '');
@@ -215,7 +215,7 @@ test('game files that know none of the equipped items say so, and gear is not ca
   await page.click('#appGameAuto');
   await connected(1);
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => $('#syncSum').textContent === '✓ 1 character · gear ready');
+  await page.waitForFunction(() => document.querySelector('#syncSum').textContent === '✓ 1 character · gear ready');
   assert.deepEqual(page.errors, []);
 });
 
@@ -227,23 +227,23 @@ test('a gear lookup that fails says why in the status line, the app panel and th
   bytes.fill(0, 24, 32);
   fs.writeFileSync(db, bytes);
   await page.keyboard.press('Escape');
-  await page.evaluate(() => { delete S.chars.find((c) => c.name === 'Ann').gearNames; render(); });
+  await page.evaluate(() => ck.update((s) => { delete s.chars.find((c) => c.name === 'Ann').gearNames; }));
   await openPanel();
   await page.fill('#appGameIn', damaged);
   await page.click('#appGameSet');
   const reason = "Couldn't look up Ann's gear: lz4: bad offset";
-  await page.waitForFunction((t) => $('#gameStatus').textContent === t, reason);
+  await page.waitForFunction((t) => document.querySelector('#gameStatus').textContent === t, reason);
   assert.equal(await page.getAttribute('#gameDot', 'class'), 'dot warn');
   assert.equal(await page.textContent('#appPanel [data-status-of="game"]'), reason);
   await page.keyboard.press('Escape');
   await page.click('#charCard [data-gear]');
-  await page.waitForFunction(() => $('#gearFoot').textContent === "Couldn't look up the names: lz4: bad offset");
+  await page.waitForFunction(() => document.querySelector('#gearFoot').textContent === "Couldn't look up the names: lz4: bad offset");
   await page.keyboard.press('Escape');
 
   await openPanel();
   await page.click('#appGameAuto');
   await connected(1);
-  await page.waitForFunction(() => S.chars.find((c) => c.name === 'Ann').gearNames?.v === 3);
+  await page.waitForFunction(() => ck.get().chars.find((c) => c.name === 'Ann').gearNames?.v === 3);
   await page.keyboard.press('Escape');
   assert.deepEqual(page.errors, []);
 });

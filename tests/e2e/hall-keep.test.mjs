@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { root, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
-import { loadModules } from '../page/page-modules.mjs';
 import { withDeaths } from '../encoders/real-death.mjs';
 import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
+import { fixture, loadModules } from '../page/page-modules.mjs';
 import { steamCloudSaves, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
 
@@ -17,7 +17,7 @@ const cloud = steamCloudSaves(home);
 const shots = path.join(root, 'screenshots');
 const readers = await loadModules([]);
 // The real save, dead: its last attacker on Normal is tagHeroGhostH05.
-const dead = withDeaths(fs.readFileSync(path.join(root, '../shared/fixtures/real/saves/_TestMain/player.gdc')));
+const dead = withDeaths(fs.readFileSync(fixture('saves', '_TestMain', 'player.gdc')));
 writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), { ...GEAR, texts: { ...GEAR.texts, tagHeroGhostH05: 'Ghost of Old Arkovia' } });
 let companion;
 let browser;
@@ -43,8 +43,8 @@ after(async () => {
 });
 
 test('a death synced from a real save keeps its bytes; the download is them, byte for byte', async () => {
-  await page.waitForFunction(() => S.chars.some((c) => c.status === 'fallen' && c.keptSave));
-  const id = await page.evaluate(() => S.chars.find((c) => c.name === 'TestMain').id);
+  await page.waitForFunction(() => ck.get().chars.some((c) => c.status === 'fallen' && c.keptSave));
+  const id = await page.evaluate(() => ck.get().chars.find((c) => c.name === 'TestMain').id);
   assert.deepEqual(keptFiles(), [`${id}.gdc`]);
   assert.ok(fs.readFileSync(path.join(graves, `${id}.gdc`)).equals(dead));
 
@@ -66,7 +66,7 @@ test('the build dialog offers the kept copy', async () => {
 });
 
 test('the nemesis board names the killer from the game text; a victim opens its grave', async () => {
-  await page.waitForFunction(() => $('#nemesis').textContent.includes('Ghost of Old Arkovia'));
+  await page.waitForFunction(() => document.querySelector('#nemesis').textContent.includes('Ghost of Old Arkovia'));
   const rows = await page.$$eval('#nemesis .nem-row', (els) => els.map((e) => e.innerText.replace(/\s+/g, ' ').trim()));
   assert.equal(rows.length, 1);
   assert.match(rows[0], /^1 Ghost of Old Arkovia took 1 character TestMain · Level 28 · Ritualist · Normal · Fell \w{3} \d+, \d{4}$/);
@@ -77,7 +77,7 @@ test('the nemesis board names the killer from the game text; a victim opens its 
 test('an oversized upload is refused with 413 and stores nothing', async () => {
   const before = keptFiles();
   const status = await page.evaluate(async () => {
-    const r = await appFetch('/api/grave-save?id=big', { method: 'PUT', body: new Uint8Array(4 * 1024 * 1024 + 1), headers: { 'Content-Type': 'application/octet-stream' } });
+    const r = await fetch('/api/grave-save?id=big', { method: 'PUT', body: new Uint8Array(4 * 1024 * 1024 + 1), headers: { 'X-CK': '1', 'Content-Type': 'application/octet-stream' } });
     return [r.status, await r.text()];
   });
   assert.deepEqual(status, [413, 'request body too large\n']);

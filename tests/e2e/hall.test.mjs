@@ -147,7 +147,7 @@ test('a long epitaph with a greatest kill and a killer: the grave grows and cuts
   const cause = 'Torn apart by the Ravager of Minds at the gate of the Necropolis, all the way, twice over.';
   assert.equal(cause.length, 90);
   const tall = fallen('t', 'Tamsin', 70, { cause, killedBy: 'tagEnemyZombieA01', snap: { className: 'Ritualist', stats: { perDifficulty } } });
-  await page.evaluate((c) => { S.chars.unshift(c); save(); render(); }, tall);
+  await page.evaluate((c) => ck.update((s) => { s.chars.unshift(c); }), tall);
   for (const width of [1440, 400]) {
     await page.setViewportSize({ width, height: 900 });
     const g = grave('Tamsin');
@@ -164,7 +164,7 @@ test('a long epitaph with a greatest kill and a killer: the grave grows and cuts
     assert.ok(box.height >= other.height, `the stone is at least its usual height at ${width}`);
   }
   await page.setViewportSize({ width: 1440, height: 920 });
-  await page.evaluate(() => { S.chars = S.chars.filter((c) => c.id !== 't'); save(); render(); });
+  await page.evaluate(() => ck.update((s) => { s.chars = s.chars.filter((c) => c.id !== 't'); }));
 });
 
 test('an epitaph is written with Enter, kept on leaving, and dropped with Escape', async () => {
@@ -182,7 +182,7 @@ test('an epitaph is written with Enter, kept on leaving, and dropped with Escape
   await input.press('Enter');
   await page.click('.hall-head h1');
   assert.equal(await input.inputValue(), long);
-  assert.equal(await page.evaluate(() => S.chars.find((c) => c.id === 'b').cause), '');
+  assert.equal(await page.evaluate(() => ck.get().chars.find((c) => c.id === 'b').cause), '');
   await input.fill('  Shattered by Mogdrogen  ');
   assert.equal(await left.innerText(), '68 left');
   await input.press('Enter');
@@ -195,11 +195,11 @@ test('an epitaph is written with Enter, kept on leaving, and dropped with Escape
   // Escape drops the edit and closes no dialog.
   await line().click();
   await input.fill('never kept');
-  await page.evaluate(() => $('#backupModal').classList.add('open'));
+  await page.evaluate(() => document.querySelector('#backupModal').classList.add('open'));
   await input.press('Escape');
   assert.equal(await line().innerText(), '“Shattered by Mogdrogen”');
   assert.equal(await page.isVisible('#backupModal'), true);
-  await page.evaluate(() => $('#backupModal').classList.remove('open'));
+  await page.evaluate(() => document.querySelector('#backupModal').classList.remove('open'));
 
   // Leaving the field keeps the text; an emptied epitaph falls back.
   await line().click();
@@ -211,7 +211,7 @@ test('an epitaph is written with Enter, kept on leaving, and dropped with Escape
   await a.locator('input').fill('Slain at the gate');
   await page.click('.hall-head h1');
   assert.equal(await a.locator('.g-ep').innerText(), '“Slain at the gate”');
-  assert.equal(await page.evaluate(() => S.chars.find((c) => c.id === 'a').cause), 'Slain at the gate');
+  assert.equal(await page.evaluate(() => ck.get().chars.find((c) => c.id === 'a').cause), 'Slain at the gate');
 
   // Leaving the field for a grave's button keeps the text, and the button works at the first click.
   await a.locator('.g-ep').click();
@@ -223,7 +223,7 @@ test('an epitaph is written with Enter, kept on leaving, and dropped with Escape
 });
 
 test('laying to rest removes the grave and keeps sync from bringing it back', async () => {
-  await page.evaluate(() => { S.active = 'b'; save(); });
+  await page.evaluate(() => ck.update((s) => { s.active = 'b'; }));
   await grave('Bettany Ashgrove').locator('.g-rest').click();
   assert.equal(await page.textContent('#delT'), 'Lay Bettany Ashgrove to rest?');
   await page.click('#delModal [data-close]');
@@ -234,14 +234,14 @@ test('laying to rest removes the grave and keeps sync from bringing it back', as
   assert.equal(await page.textContent('#toast'), 'Bettany Ashgrove has been laid to rest');
   assert.equal(await page.isVisible('#delModal'), false);
   assert.deepEqual(await names(), ['Aldric', 'Bettany Ashgro']);
-  assert.equal(await page.evaluate(() => S.active), 'c', 'the first living character takes the selection');
-  assert.deepEqual(await page.evaluate(() => S.removedGraves), ['main/_Bettany Ashgrove']);
+  assert.equal(await page.evaluate(() => ck.get().active), 'c', 'the first living character takes the selection');
+  assert.deepEqual(await page.evaluate(() => ck.get().removedGraves), ['main/_Bettany Ashgrove']);
 
   // A grave link's folder belongs to another character: nothing is listed.
   await grave('Bettany Ashgro').locator('.g-rest').click();
   assert.equal(await page.textContent('#delNote'), "Game sync won't bring them back, even while the save is still in your character list.");
   await page.click('#delConfirm');
-  assert.deepEqual(await page.evaluate(() => S.removedGraves), ['main/_Bettany Ashgrove']);
+  assert.deepEqual(await page.evaluate(() => ck.get().removedGraves), ['main/_Bettany Ashgrove']);
   assert.equal(await page.textContent('#hallCount'), '(1)');
   assert.deepEqual(page.errors, []);
 });

@@ -49,7 +49,7 @@ before(async () => {
   browser = await launch();
   page = await newPage(browser);
   await page.goto(APP_URL);
-  await page.waitForFunction(() => $('#gameStatus').textContent.startsWith('Connected'), null, { timeout: 15000 });
+  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith('Connected'), null, { timeout: 15000 });
 });
 
 after(async () => {
@@ -66,7 +66,7 @@ test('a hardcore character holds its bags, its stash, the hardcore shared stash 
   assert.equal(rows['Scavenged Plating'], '1 shrine · none held', 'the softcore stash and storage hold 110: not counted');
   assert.equal(rows['Chipped Claw'], '1 shrine · none held');
   assert.equal(rows['⚔ Combat cleanses'].endsWith(' left'), true);
-  assert.deepEqual(await page.evaluate(() => S.chars.map((c) => c.name)), ['Hera']);
+  assert.deepEqual(await page.evaluate(() => ck.get().chars.map((c) => c.name)), ['Hera']);
   assert.match(await page.textContent('#syncStatus'), /^Live · watching 2 save files \(1 hardcore\)/);
   // On Elite the shards count: the hardcore stash's 9.
   await page.click('[data-diff="elite"]');
@@ -96,7 +96,7 @@ test('a change of the Smuggler\'s storage shows at the next check', async () => 
 
 test('the stats dialog gives the totals of the bags and stash pages', async () => {
   await page.click('#charCard [data-stats]');
-  await page.waitForFunction(() => $('#statsModal').classList.contains('open'));
+  await page.waitForFunction(() => document.querySelector('#statsModal').classList.contains('open'));
   const rows = await page.$eval('#statsBody', (b) => {
     const box = [...b.querySelectorAll('.box')].find((x) => x.querySelector('h4').textContent === 'Bags & stash');
     return Object.fromEntries([...box.querySelectorAll('dt')].map((dt) => [dt.textContent, dt.nextElementSibling.textContent]));
@@ -115,15 +115,15 @@ test('the stats dialog gives the totals of the bags and stash pages', async () =
 test('an expansion the character was played with but the setting leaves out is said beside it', async () => {
   assert.equal(await page.isHidden('#expNote'), true);
   await page.click('[data-exp="FoA"]');
-  await page.waitForFunction(() => !$('#expNote').hidden);
+  await page.waitForFunction(() => !document.querySelector('#expNote').hidden);
   assert.equal(await page.textContent('#expNote'), 'Hera was played with Fangs of Asterkarn, which is not ticked here.');
   await page.locator('.exp-card').screenshot({ path: path.join(shots, 'held-expansions.png') });
   await page.click('[data-exp="FoA"]');
-  await page.waitForFunction(() => $('#expNote').hidden);
+  await page.waitForFunction(() => document.querySelector('#expNote').hidden);
 });
 
 test('without the gear data the counts say it is needed', async () => {
-  await page.evaluate(() => Game.stop());
-  await page.waitForFunction(() => $('#shopList .note')?.textContent === 'Load the gear data to see how many of each you hold.');
+  await page.evaluate(() => ck.Game.stop());
+  await page.waitForFunction(() => document.querySelector('#shopList .note')?.textContent === 'Load the gear data to see how many of each you hold.');
   assert.equal((await shop())['Aether Crystal'], '4 shrines');
 });

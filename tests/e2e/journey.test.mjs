@@ -35,7 +35,7 @@ const BOB_RUN = [
   { level: 20, playTime: 4 * H, shrines: { normal: [1515] }, deaths: 1 },
 ];
 
-const char = (name) => page.evaluate((n) => S.chars.find((c) => c.name === n), name);
+const char = (name) => page.evaluate((n) => ck.get().chars.find((c) => c.name === n), name);
 const kinds = async (name) => decode((await char(name))?.journal).map((e) => e[0]);
 
 async function play(folder, base, step) {
@@ -54,7 +54,7 @@ before(async () => {
   browser = await launch();
   page = await newPage(browser, { width: 1440, height: 900 });
   await page.goto(APP_URL);
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
 });
 
 after(async () => {

@@ -14,6 +14,7 @@ import { steamCloudSaves, writeSave } from './saves.mjs';
 import { writeInstall } from './install.mjs';
 import { serviceTexts, startMapService } from './live-world.mjs';
 import { addShrines, syntheticWorld } from '../page/live-synthetic-world.mjs';
+import { CAVE_ENTRANCE, SHRINES } from '../../site/src/tracker/catalogue.js';
 
 const home = tempHome();
 const cloud = steamCloudSaves(home);
@@ -56,7 +57,7 @@ const until = (fn, arg, timeout = 10000) => page.waitForFunction(fn, arg, { time
 // Each marker's state on the map shown: shrine key → restored, found or unfound.
 const marks = () => page.$$eval('#lfMarks [data-shrine]', (els) =>
   Object.fromEntries(els.map((e) => [e.dataset.shrine, e.getAttribute('class').match(/st-(\w+)/)[1]])));
-const markIs = (key, state) => until(([k, s]) => $(`#lfMarks [data-shrine="${k}"]`)?.classList.contains('st-' + s), [key, state]);
+const markIs = (key, state) => until(([k, s]) => document.querySelector(`#lfMarks [data-shrine="${k}"]`)?.classList.contains('st-' + s), [key, state]);
 const tab = (label) => page.click(`#lfTabs [data-lfdiff="${label}"]`);
 const shot = async (name, fullPage = false) => {
   await page.evaluate(() => document.fonts.ready);
@@ -73,8 +74,8 @@ before(async () => {
   fs.mkdirSync(shots, { recursive: true });
   page = await newPage(browser, { width: 1440, height: 900 });
   await page.goto(APP_URL);
-  await until(() => S.chars.some((c) => c.name === 'Ravenna') && $('#gameStatus').textContent.startsWith('Connected'), null, 15000);
-  ravenna = await page.evaluate(() => S.chars.find((c) => c.name === 'Ravenna').id);
+  await until(() => ck.get().chars.some((c) => c.name === 'Ravenna') && document.querySelector('#gameStatus').textContent.startsWith('Connected'), null, 15000);
+  ravenna = await page.evaluate(() => ck.get().chars.find((c) => c.name === 'Ravenna').id);
 });
 
 after(async () => {
@@ -86,9 +87,9 @@ after(async () => {
 });
 
 test('without map data yet: the shrines left by act, why there is no map and "Try again"; back online the map draws', async () => {
-  await page.evaluate((id) => { S.active = id; render(); }, ravenna);
+  await page.evaluate((id) => ck.update((s) => { s.active = id; }), ravenna);
   await page.click(`#charCard [data-left="${ravenna}"]`);
-  await until(() => /The map needs Grimtools' map data once: check your internet connection/.test($('#lfStage').textContent));
+  await until(() => /The map needs Grimtools' map data once: check your internet connection/.test(document.querySelector('#lfStage').textContent));
   assert.equal(await page.title(), 'Shrines left · Cairnkeeper');
   assert.equal(await page.isVisible('#trackerView'), false);
   assert.equal(await page.isVisible('#backLink'), true);
@@ -100,7 +101,7 @@ test('without map data yet: the shrines left by act, why there is no map and "Tr
 
   maps.setDown(false);
   await page.click('[data-lfretry]');
-  await until(() => !!$('#lfSvg'));
+  await until(() => !!document.querySelector('#lfSvg'));
   assert.deepEqual(await marks(), { 7546: 'restored', 1517: 'found', 1891: 'unfound' });
   assert.equal(await page.getAttribute('#lfMarks [data-shrine="1891"]', 'aria-label'),
     'The Burial Cave (Burrwitch Outskirts): not found yet · inside Cavern of the Damned, at its entrance');
@@ -136,18 +137,18 @@ test('a shrine restored in the game turns on the open map within one sync check'
 
 test('a synced character says why it can\'t tick; picking a shrine tells what it asks and where', async () => {
   await page.click('#lfMarks [data-shrine="1891"]');
-  await until(() => $('#lfPick h3')?.textContent === 'The Burial Cave');
+  await until(() => document.querySelector('#lfPick h3')?.textContent === 'The Burial Cave');
   const pick = await page.textContent('#lfPick');
   assert.match(pick, /Not found yet/);
   assert.match(pick, /Offer: Aether Crystal you hold 12/);
   assert.match(pick, /Inside Cavern of the Damned: the map shows its entrance/);
   assert.equal(await page.getAttribute('#lfPick .lf-out', 'href'), 'https://www.grimtools.com/map/objects/123');
   await page.click('#lfPick [data-tick]');
-  await until(() => /synced from your save files/.test($('#lfNote').textContent));
-  assert.equal(await page.evaluate((id) => '1891' in S.chars.find((c) => c.id === id).done.normal, ravenna), false);
+  await until(() => /synced from your save files/.test(document.querySelector('#lfNote').textContent));
+  assert.equal(await page.evaluate((id) => '1891' in ck.get().chars.find((c) => c.id === id).done.normal, ravenna), false);
   // Off to the cave's own map, where the shrine stands at its place.
   await page.click('#lfPick [data-lfmap]');
-  await until(() => $('#lfMapPick').value === 'a200');
+  await until(() => document.querySelector('#lfMapPick').value === 'a200');
   assert.deepEqual(await marks(), { 1891: 'unfound' });
   await shot('cave');
 });
@@ -159,7 +160,7 @@ test('the map, difficulty, zoom and place are kept per character', async () => {
   await page.click('[data-lfzoom="in"]');
   const box = await page.getAttribute('#lfSvg', 'viewBox');
   await page.reload();
-  await until(() => !!$('#lfSvg'));
+  await until(() => !!document.querySelector('#lfSvg'));
   assert.equal(await page.getAttribute('#lfSvg', 'viewBox'), box);
   assert.equal(await page.getAttribute('#lfTabs [aria-selected=true]', 'data-lfdiff'), 'elite');
   await page.click('[data-lfzoom="fit"]');
@@ -172,21 +173,21 @@ test('pan and zoom by mouse, wheel and keys move the view box', async () => {
   const r = await page.locator('#lfSvg').boundingBox();
   await page.mouse.move(r.x + r.width / 2, r.y + r.height / 2);
   await page.mouse.wheel(0, -400);
-  await until((w) => Number($('#lfSvg').getAttribute('viewBox').split(' ')[2]) < w, start[2]);
+  await until((w) => Number(document.querySelector('#lfSvg').getAttribute('viewBox').split(' ')[2]) < w, start[2]);
   const zoomed = await vb();
   await page.mouse.down();
   await page.mouse.move(r.x + r.width / 2 + 120, r.y + r.height / 2 + 40, { steps: 4 });
   await page.mouse.up();
-  await until((x) => Number($('#lfSvg').getAttribute('viewBox').split(' ')[0]) < x, zoomed[0]);
+  await until((x) => Number(document.querySelector('#lfSvg').getAttribute('viewBox').split(' ')[0]) < x, zoomed[0]);
   await page.focus('#lfSvg');
   const before = await vb();
   await page.keyboard.press('ArrowRight');
-  await until((x) => Number($('#lfSvg').getAttribute('viewBox').split(' ')[0]) > x, before[0]);
+  await until((x) => Number(document.querySelector('#lfSvg').getAttribute('viewBox').split(' ')[0]) > x, before[0]);
   await page.keyboard.press('0');
-  await until((w) => Number($('#lfSvg').getAttribute('viewBox').split(' ')[2]) === w, start[2]);
+  await until((w) => Number(document.querySelector('#lfSvg').getAttribute('viewBox').split(' ')[2]) === w, start[2]);
   // Two fingers moving apart zoom in.
   await page.evaluate(() => {
-    const svg = $('#lfSvg');
+    const svg = document.querySelector('#lfSvg');
     const r = svg.getBoundingClientRect();
     const at = (id, type, dx) => svg.dispatchEvent(new PointerEvent(type, { pointerId: id, pointerType: 'touch', isPrimary: id === 1,
       bubbles: true, clientX: r.left + r.width / 2 + dx, clientY: r.top + r.height / 2 }));
@@ -196,19 +197,19 @@ test('pan and zoom by mouse, wheel and keys move the view box', async () => {
     at(1, 'pointerup', -120);
     at(2, 'pointerup', 120);
   });
-  await until((w) => Number($('#lfSvg').getAttribute('viewBox').split(' ')[2]) < w * 0.4, start[2]);
+  await until((w) => Number(document.querySelector('#lfSvg').getAttribute('viewBox').split(' ')[2]) < w * 0.4, start[2]);
   await page.click('[data-lfzoom="fit"]');
   await shot('wide');
 });
 
 test('a character tracked by hand ticks shrines on the map, as in the list', async () => {
   await page.goto(APP_URL + '#left/hand1');
-  await until(() => !!$('#lfSvg'));
+  await until(() => !!document.querySelector('#lfSvg'));
   assert.deepEqual(await marks(), { 7546: 'unfound', 1517: 'unfound', 1891: 'unfound' });
   await page.click('#lfMarks [data-shrine="7546"]');
   await page.click('#lfPick [data-tick]');
   await markIs('7546', 'restored');
-  assert.equal(await page.evaluate(() => '7546' in S.chars.find((c) => c.id === 'hand1').done.normal), true);
+  assert.equal(await page.evaluate(() => '7546' in ck.get().chars.find((c) => c.id === 'hand1').done.normal), true);
   // From the list: the row's check.
   await page.click('#lfActs [data-tick="1517"]');
   await markIs('1517', 'restored');
@@ -221,12 +222,12 @@ test('a grave from its build dialog: read-only, with the tracker\'s words', asyn
   await page.goto(APP_URL + '#fallen');
   await page.click('.grave [data-build="grave1"]');
   await page.click('#buildLeft');
-  await until(() => $('#lfTitle h1')?.textContent === 'Aldric' && !!$('#lfSvg'));
+  await until(() => document.querySelector('#lfTitle h1')?.textContent === 'Aldric' && !!document.querySelector('#lfSvg'));
   assert.equal(await page.isVisible('#buildModal'), false);
   assert.match(await page.textContent('#lfSum'), /Aldric has fallen: this map is read-only/);
   assert.deepEqual(await marks(), { 7546: 'restored', 1517: 'unfound', 1891: 'unfound' });
   await page.click('#lfActs [data-tick="1517"]');
-  await until(() => $('#lfNote').textContent === 'Fallen characters are read-only.');
+  await until(() => document.querySelector('#lfNote').textContent === 'Fallen characters are read-only.');
   await markIs('1517', 'unfound');
   await shot('grave');
 });
@@ -234,7 +235,7 @@ test('a grave from its build dialog: read-only, with the tracker\'s words', asyn
 test('at 400 px the view fits the width: the map over the lists', async () => {
   await page.setViewportSize({ width: 400, height: 860 });
   await page.goto(APP_URL + `#left/${ravenna}`);
-  await until(() => !!$('#lfSvg'));
+  await until(() => !!document.querySelector('#lfSvg'));
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 400), 'no sideways scrolling');
   const [map, acts] = await Promise.all(['#lfStage', '#lfActs'].map((s) => page.locator(s).boundingBox()));
   assert.ok(map.width > 340 && acts.y > map.y + map.height, 'the lists stand below the map');
@@ -248,7 +249,7 @@ test('in web mode the shrines left are listed, with "The map needs the Cairnkeep
   try {
     await web.addInitScript((st) => localStorage.setItem('qarn-tracker-v1', st), JSON.stringify(STATE));
     await web.goto(host.url + '#left/hand1');
-    await web.waitForFunction(() => $('#lfStage').textContent.includes('The map needs the Cairnkeeper app'));
+    await web.waitForFunction(() => document.querySelector('#lfStage').textContent.includes('The map needs the Cairnkeeper app'));
     assert.match(await web.textContent('#lfActs'), /Act 1: 9 left/);
     assert.equal(await web.isVisible('#lfMapPick'), false);
     assert.deepEqual(web.errors, []);
@@ -259,7 +260,6 @@ test('in web mode the shrines left are listed, with "The map needs the Cairnkeep
 });
 
 test('on a world the size of the game\'s, every shrine of the difficulty stands on the map (screenshots)', async () => {
-  const { SHRINES, CAVE_ENTRANCE } = await page.evaluate(() => ({ SHRINES, CAVE_ENTRANCE }));
   const world = addShrines(syntheticWorld({ areas: 600 }), SHRINES.map((s) => s.id), new Set(Object.keys(CAVE_ENTRANCE).map(Number)));
   bigMaps = await startMapService(serviceTexts(world.data, world.en));
   await companion.stop();

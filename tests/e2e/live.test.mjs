@@ -42,14 +42,30 @@ let page;
 const text = (sel) => page.textContent(sel);
 const frame = () => page.getAttribute('#lpMap', 'src');
 const until = (fn, arg, timeout = 8000) => page.waitForFunction(fn, arg, { timeout });
-const areaIs = (name) => until((n) => $('#lpArea').textContent === n, name);
-const statusHas = (part) => until((p) => $('#lpStatus').textContent.includes(p), part);
+const areaIs = (name) => until((n) => document.querySelector('#lpArea').textContent === n, name);
+const statusHas = (part) => until((p) => document.querySelector('#lpStatus').textContent.includes(p), part);
 const at = (key, x = 32, z = 32) => game.set(`at ${LEVELS[key].file.replace('region0a', 'Region0A')} ${x} 0 ${z}`);
 
-// `before` gets the page before it opens (to route its requests).
+// Moves the page's time on by a tick: the tick due runs at once.
+const nextTick = () => page.clock.fastForward(2000);
+// The first tick to end after this call: the one after the tick running, if one is.
+async function aTickLater() {
+  for (let i = 0; i < 2; i++) {
+    const asked = page.waitForResponse((r) => new URL(r.url()).pathname === '/api/where');
+    await nextTick();
+    await asked;
+  }
+}
+// The page's time now, for a file saved "now" as the page sees it.
+const pageNow = () => page.evaluate(() => Date.now());
+
+// `before` gets the page before it opens (to route its requests). The page's
+// time runs as the wall clock's until a test moves it on past a wait it would
+// otherwise sit out (the state's re-read, the start's back-off, the next tick).
 async function openLive({ width = 1440, height = 920, before = async () => {} } = {}) {
   page = await newPage(browser, { width, height });
   await before(page);
+  await page.clock.install();
   // The map pages in the frame come from the outside service: a plain stand-in.
   await page.context().route('https://www.grimtools.com/map/**', (r) => r.fulfill({ contentType: 'text/html',
     body: `<body style="margin:0;background:#1d2b22;color:#9fb79a;font:16px sans-serif;display:grid;place-items:center;height:100vh">${new URL(r.request().url()).pathname}</body>` }));
@@ -97,7 +113,7 @@ test('follows the character live from the game, with its area, objects, shrines 
   assert.ok(list.indexOf('Mogdrogen') < list.indexOf('Grave Warden'), 'Nemesis before Hero');
 
   // The act's shrines: restored marks and the player standing at one.
-  await until(() => $('#lpShrines').textContent.includes("You're here"));
+  await until(() => document.querySelector('#lpShrines').textContent.includes("You're here"));
   const shrines = await page.$$eval('#lpShrines li', (li) => li.map((l) => l.textContent));
   assert.match(await text('#lpShrines summary'), /^Act 1 shrines 1 \/ \d+ restored$/);
   assert.ok(shrines.includes("○Foggy Bank CavernYou're here"), shrines.join('|'));
@@ -117,7 +133,7 @@ test('follows the character live from the game, with its area, objects, shrines 
   await tracker.context().close();
 
   // Quests: the current step of the main quest here, the act's others; bounties only while active.
-  await until(() => $('#lpQuests').textContent.includes('Gather the Herbs'));
+  await until(() => document.querySelector('#lpQuests').textContent.includes('Gather the Herbs'));
   const quests = await text('#lpQuests');
   assert.match(quests, /Current quests 1 active · 1 done/);
   assert.match(quests, /A Cure for the CrossingIn this areaMain\+SkillFoggy BankGather the HerbsGather 3 herbsReturn to Mel/);
@@ -178,17 +194,19 @@ test('loading screens and the game stopping keep the live area; only a newer fog
   // Ravenna's fog file, saved before the live readings, places her in Burrwitch.
   for (const [state, says] of [['loading', 'loading'], ['menu', 'at the main menu'], ['nochar', 'no character loaded']]) {
     await game.set(state);
+    await nextTick();
     await statusHas(`(live: ${says})`);
     assert.equal(await text('#lpArea'), AREAS.foggy, state);
   }
   await game.exit();
-  await until(() => !$('#lpStatus').textContent.includes('live:'));  // "not running" is no news
+  await nextTick();
+  await until(() => !document.querySelector('#lpStatus').textContent.includes('live:'));  // "not running" is no news
   await statusHas('from your explored map');
-  await page.waitForTimeout(2500);
+  await aTickLater();
   assert.equal(await text('#lpArea'), AREAS.foggy);
 
   // The character walks on, saved now: newly explored cells of another level place it there.
-  rewrite('_Ravenna', 'map.fow', fog('burrwitch', { burrwitch: [0, 1, 2, 100, 170, 50, 51, 52, 53, 54], foggy: [0, 1] }), Date.now());
+  rewrite('_Ravenna', 'map.fow', fog('burrwitch', { burrwitch: [0, 1, 2, 100, 170, 50, 51, 52, 53, 54], foggy: [0, 1] }), await pageNow());
   await areaIs(AREAS.burrwitch);
   await statusHas('saved ');
 });
@@ -197,15 +215,15 @@ test('a damaged fog or quest file shows a clear message and the rest keeps worki
   rewrite('_Ravenna', 'map.fow', Uint8Array.from([0xff, 0xff, 0xff, 0x7f, 1, 2, 3, 4, 5]));
   await statusHas("Couldn't read the explored map of Ravenna (Normal): its stated size makes no sense");
   rewrite('_Ravenna', 'quests.gdd', Uint8Array.from({ length: 64 }, (_, i) => i));
-  await until(() => $('#lpQuests').textContent.includes("Couldn't read this character's quests (not a quest progress file)."));
+  await until(() => document.querySelector('#lpQuests').textContent.includes("Couldn't read this character's quests (not a quest progress file)."));
   assert.equal(await text('#lpArea'), AREAS.burrwitch);
   assert.match(await text('#lpList'), /Secret passages/);
   assert.match(await text('#lpShrines'), /Act 1 shrines/);
 
   rewrite('_Ravenna', 'map.fow', fog('burrwitch', { foggy: [0, 1, 50, 51, 52, 53, 54] }));
   rewrite('_Ravenna', 'quests.gdd', PROGRESS);
-  await until(() => !$('#lpStatus').textContent.includes("Couldn't read"));
-  await until(() => $('#lpQuests').textContent.includes('Gather the Herbs'));
+  await until(() => !document.querySelector('#lpStatus').textContent.includes("Couldn't read"));
+  await until(() => document.querySelector('#lpQuests').textContent.includes('Gather the Herbs'));
 });
 
 test('pinning a character keeps the view on it when another one plays', async () => {
@@ -225,7 +243,7 @@ test('pinning a character keeps the view on it when another one plays', async ()
   assert.equal(await frame(), 'https://www.grimtools.com/map/objects/3');
   assert.equal(await page.getAttribute('#lpList [data-obj="t3"]', 'class'), 'lp-row on');
   // Tam's quests file is missing: the quest panel empties.
-  await until(() => $('#lpQuests').textContent === '');
+  await until(() => document.querySelector('#lpQuests').textContent === '');
 });
 
 test("a second click on the object's row, or a pick, goes back to the area's map page", async () => {
@@ -248,7 +266,7 @@ test('a pinned character that is no longer tracked is unpinned with a note', asy
     assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('ck-live'))).pin, false);
   }
   await page.click('#lpPin');
-  await until(() => !$('#lpStatus').textContent.includes('Unpinned'));
+  await until(() => !document.querySelector('#lpStatus').textContent.includes('Unpinned'));
   await page.click('#lpPin');
 });
 
@@ -257,7 +275,8 @@ test('shrines restored in the main window show within the 30-second state re-rea
   const state = structuredClone(STATE);
   state.chars[1].done.normal = { 7546: 1 };
   assert.equal((await request('/api/state', { method: 'POST', body: JSON.stringify(state) })).status, 200);
-  await until(() => $('#lpShrines').textContent.includes('✓Foggy Bank'), null, 40000);
+  await page.clock.fastForward(30000);
+  await until(() => document.querySelector('#lpShrines').textContent.includes('✓Foggy Bank'));
   assert.match(await text('#lpShrines summary'), /^Act 1 shrines 1 \/ \d+ restored$/);
   await page.context().close();
 });
@@ -266,11 +285,11 @@ test('a failed read of the quest archive fails the load, caches nothing, and the
   rewrite('_Ravenna', 'map.fow', fog('burrwitch', { foggy: [0, 1, 50, 51, 52, 53, 54] }));  // Ravenna played last
   let failing = true;
   await openLive({ before: (p) => p.route('**/api/read?root=game&p=resources/Quests.arc', (r) => (failing ? r.abort() : r.continue())) });
-  await until(() => $('#lpQuests').textContent.includes("Couldn't read this character's quests (couldn't read resources/Quests.arc)."));
+  await until(() => document.querySelector('#lpQuests').textContent.includes("Couldn't read this character's quests (couldn't read resources/Quests.arc)."));
   await statusHas('Following Ravenna');
   assert.equal(await page.evaluate(() => localStorage.getItem('ck-quests-v2')), null);
   failing = false;
-  await until(() => $('#lpQuests').textContent.includes('Gather the Herbs'), null, 20000);
+  await until(() => document.querySelector('#lpQuests').textContent.includes('Gather the Herbs'), null, 20000);
   assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('ck-quests-v2'))).q.length, 4);
   await page.context().close();
 });
@@ -303,14 +322,15 @@ test('without the map data the view tries again, waiting longer each time, and o
   const failed = "Live Play couldn't start: Couldn't get the Grimtools map data. Check your internet connection.";
   await statusHas(failed);
   // The first wait is 5 s, the next twice that: the count-down shows which.
-  await until(() => /Trying again in [1-5] s\./.test($('#lpStatus').textContent));
+  await until(() => /Trying again in [1-5] s\./.test(document.querySelector('#lpStatus').textContent));
   const asked = maps.hits();
   await page.click('#lpStatus [data-retry]');
-  await until(() => /Trying again in ([6-9]|10) s\./.test($('#lpStatus').textContent));
+  await until(() => /Trying again in ([6-9]|10) s\./.test(document.querySelector('#lpStatus').textContent));
   assert.ok(maps.hits() > asked);
   await page.screenshot({ path: path.join(shots, 'live-offline.png') });
   maps.setDown(false);
-  await until(() => !$('#lpPick').hidden && !$('#lpStatus').textContent.includes("couldn't start"), null, 15000);
+  await page.clock.fastForward(10000);  // the second wait
+  await until(() => !document.querySelector('#lpPick').hidden && !document.querySelector('#lpStatus').textContent.includes("couldn't start"));
   await statusHas('Following Ravenna');
   assert.deepEqual(page.errors, []);
   await page.context().close();

@@ -128,7 +128,7 @@ for (const [size, viewport] of [['wide', { width: 1440, height: 900 }], ['narrow
   test(`${size}: all text reads at 4.5:1, names and placeholders whole, paths wrap at separators`, async () => {
     const page = await newPage(browser, viewport);
     await page.goto(APP_URL);
-    await page.waitForFunction(() => S.chars.some((c) => c.name === 'Kyzrah the Unbroken'));
+    await page.waitForFunction(() => ck.get().chars.some((c) => c.name === 'Kyzrah the Unbroken'));
     await page.selectOption('#charSel', { label: 'Kyzrah the Unbroken' });
     await page.fill('#search', 'no such shrine');  // the "nothing to show" line too
     assert.deepEqual(await lowContrast(page), [], 'tracker');
@@ -168,7 +168,7 @@ test('web mode at 400 px: the build dialog gives the usual save path whole and w
     await page.click('.grave [data-build]');
     await page.click('#buildCopy');
     await toastSays(page, 'Path copied');
-    await page.waitForFunction(() => getComputedStyle($('#toast')).opacity === '1');  // the toast itself is measured
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('#toast')).opacity === '1');  // the toast itself is measured
     assert.deepEqual(await lowContrast(page), []);
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
       '~/.local/share/Steam/steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save/main/_Kessa/player.gdc');

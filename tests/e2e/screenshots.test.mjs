@@ -93,7 +93,7 @@ const FIRST_SAVES = [
 ];
 
 async function shootFirstView(page, mode) {
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
   await page.evaluate(() => document.fonts.ready);
   const size = page.viewportSize().width < 600 ? 'narrow' : 'wide';
   await page.screenshot({ path: path.join(out, `first-${mode}-${size}.png`) });
@@ -120,7 +120,7 @@ test('the first view after sync, in both modes', async () => {
       for (const [folder, save] of FIRST_SAVES) await putFile(web, `main/${folder}/player.gdc`, encodeSave(save), t += 60000);
       await web.click('#syncSetup');
       await web.click('#syncConnect');
-      await web.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'));
+      await web.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'));
       await web.keyboard.press('Escape');
       await shootFirstView(web, 'web');
       assert.deepEqual(web.errors, []);
@@ -143,7 +143,7 @@ test('Sync options, the map offline, a grave and its build dialog', async () => 
     const page = await newPage(browser, { width, height });
     await page.context().route('https://www.grimtools.com/**', (r) => r.abort('internetdisconnected'));
     await page.goto(APP_URL);
-    await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
+    await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
     await page.evaluate(() => document.fonts.ready);
     const shot = (name, target = page) => target.screenshot({ path: path.join(out, `${name}-${size}.png`) });
 
@@ -157,8 +157,9 @@ test('Sync options, the map offline, a grave and its build dialog', async () => 
     await shot('map-offline', page.locator('#mapCard'));
 
     await page.evaluate((text) => {
-      S.chars.find((c) => c.name === 'Kessa').cause = text;
-      save();
+      ck.update((s) => {
+        s.chars.find((c) => c.name === 'Kessa').cause = text;
+      });
     }, EPITAPH);
     await page.click('#hallLink');
     await page.waitForSelector('.grave');

@@ -23,13 +23,13 @@ const shown = (page, ids) => page.evaluate((ids) => ids.filter((id) => document.
 test('the companion is detected on 127.0.0.1:47819 only', async () => {
   await page.goto(APP_URL);
   assert.equal(await page.evaluate(() => document.documentElement.className), 'app');
-  assert.equal(await page.evaluate(() => APP.version), '1.4.3');
+  assert.equal(await page.evaluate(() => ck.app().version), '1.4.3');
   assert.match(await page.getAttribute('#favicon', 'href'), /^assets\/app-icon\.png$/);
   assert.deepEqual(await shown(page, ['liveBtn', 'appReload', 'charbar']), ['liveBtn', 'appReload', 'charbar']);
   assert.equal(await page.locator('.cookie-warn').isVisible(), false);
 
   await page.goto('http://localhost:47819/');
-  assert.equal(await page.evaluate(() => APP), null);
+  assert.equal(await page.evaluate(() => ck.app()), null);
   assert.equal(await page.evaluate(() => document.documentElement.classList.contains('app')), false);
   assert.deepEqual(await shown(page, ['liveBtn', 'appReload']), []);
   assert.equal(await page.locator('.cookie-warn').isVisible(), true);
@@ -64,7 +64,7 @@ test('routes show one view each, with its title', async () => {
   assert.deepEqual(await shown(page, views), ['trackerView', 'charbar', 'hallLink']);
   assert.equal(await page.evaluate(() => scrollY), 0);
   await page.click('#hallLink');
-  await page.waitForFunction(() => location.hash === '#fallen' && !$('#fallenView').hidden);
+  await page.waitForFunction(() => location.hash === '#fallen' && !document.querySelector('#fallenView').hidden);
   assert.deepEqual(await shown(page, views), ['fallenView', 'backLink']);
   assert.deepEqual(page.errors, []);
 });
@@ -73,13 +73,13 @@ test('data-close closes its own dialog, Escape closes all, the backdrop none', a
   await page.goto(APP_URL);
   const open = () => page.evaluate(() => [...document.querySelectorAll('.overlay.open')].map((o) => o.id));
   await page.click('#backupBtn');
-  await page.evaluate(() => openChar(true));
+  await page.evaluate(() => document.querySelector('#newChar').click());  // beneath the backup's backdrop
   assert.deepEqual(await open(), ['charModal', 'backupModal']);
   await page.mouse.click(5, 5);  // the backdrop
   assert.deepEqual(await open(), ['charModal', 'backupModal']);
   await page.click('#backupModal [data-close]');
   assert.deepEqual(await open(), ['charModal']);
-  await page.evaluate(() => openBackup());
+  await page.evaluate(() => document.querySelector('#backupBtn').click());
   await page.keyboard.press('Escape');
   assert.deepEqual(await open(), []);
 });
@@ -87,10 +87,10 @@ test('data-close closes its own dialog, Escape closes all, the backdrop none', a
 test('a newer toast replaces the older at once and gets the full 1800 ms', async () => {
   const page = await newPage(browser);
   await pausedClock(page, APP_URL);
-  const state = () => page.evaluate(() => [$('#toast').textContent, $('#toast').classList.contains('show')]);
-  await page.evaluate(() => toast('first'));
+  const state = () => page.evaluate(() => [document.querySelector('#toast').textContent, document.querySelector('#toast').classList.contains('show')]);
+  await page.evaluate(() => ck.toast('first'));
   await page.clock.runFor(1000);
-  await page.evaluate(() => toast('second'));
+  await page.evaluate(() => ck.toast('second'));
   assert.deepEqual(await state(), ['second', true]);
   await page.clock.runFor(1799);
   assert.deepEqual(await state(), ['second', true]);
@@ -103,7 +103,7 @@ test('the live window button opens one named window, or the live route when refu
   await page.goto(APP_URL);
   const [popup] = await Promise.all([page.waitForEvent('popup'), page.click('#liveBtn')]);
   await popup.waitForLoadState();
-  await popup.evaluate(() => started);
+  await popup.evaluate(() => ck.started);
   assert.equal(popup.url(), APP_URL + '#live');
   assert.equal(await popup.evaluate(() => window.name), 'cklive');
   assert.deepEqual(await popup.evaluate(() => [...document.documentElement.classList].sort()), ['app', 'livewin']);

@@ -44,15 +44,15 @@ test('a load asks nothing outside 127.0.0.1 and shows the page in its own fonts,
 test('from the first frame the page shows the stored synced character or nothing, never an empty tracker', async () => {
   const page = await newPage(browser, { width: 1440, height: 900 });
   await page.goto(APP_URL);
-  await page.waitForFunction(() => document.body.classList.contains('synced') && $('#charCard h2')?.textContent === 'Ann');
-  await page.evaluate(() => appFlush());  // the state reaches the companion now
+  await page.waitForFunction(() => document.body.classList.contains('synced') && document.querySelector('#charCard h2')?.textContent === 'Ann');
+  await page.evaluate(() => ck.flush());  // the state reaches the companion now
   // Opened again with this browser's copy (the app window's profile), then
   // with the companion's copy alone (a new profile).
   for (const fresh of [false, true]) {
     const p = fresh ? await newPage(browser, { width: 1440, height: 900 }) : await page.context().newPage();
     await recordFrames(p);
     await p.goto(APP_URL);
-    await p.waitForFunction(() => document.body.classList.contains('synced') && /^Live/.test($('#syncStatus').textContent));
+    await p.waitForFunction(() => document.body.classList.contains('synced') && /^Live/.test(document.querySelector('#syncStatus').textContent));
     const frames = await framesOf(p);
     const settled = frames.at(-1);
     assert.equal(settled.name, 'Ann');

@@ -70,8 +70,9 @@ test('a burst of changes writes local storage each time and posts once', async (
     const set = Storage.prototype.setItem;
     Storage.prototype.setItem = function (...a) { n++; return set.apply(this, a); };
     for (let i = 0; i < 10; i++) {
-      S.hideDone = !S.hideDone;
-      save();
+      ck.update((s) => {
+        s.hideDone = !s.hideDone;
+      });
     }
     return n;
   });
@@ -89,10 +90,11 @@ test('a page going away sends its change with keep-alive under 60000 characters'
     const seen = [];
     const real = window.fetch;
     window.fetch = (url, opts) => { seen.push([opts.body.length < 60000, opts.keepalive]); return real(url, opts); };
-    newChar('Small', '', 1);
+    ck.newChar('Small', '', 1);
     dispatchEvent(new Event('pagehide'));
-    S.chars[0].cls = 'x'.repeat(70000);
-    save();
+    ck.update((s) => {
+      s.chars[0].cls = 'x'.repeat(70000);
+    });
     dispatchEvent(new Event('pagehide'));
     return seen;
   });
@@ -104,12 +106,12 @@ test('a post that never reaches the companion goes out with the next flush', asy
   const posts = postsTo(page);
   await pausedClock(page, APP_URL);
   await page.route('**/api/state', (r) => (r.request().method() === 'POST' ? r.abort() : r.fallback()));
-  await page.evaluate(() => newChar('Retry', '', 3));
+  await page.evaluate(() => ck.newChar('Retry', '', 3));
   await page.clock.runFor(400);
   await waitFor(() => posts.length === 1);
-  await page.waitForFunction(() => outbox.body !== null);
+  await page.waitForFunction(() => ck.outbox.body !== null);
   await page.unroute('**/api/state');
-  await page.evaluate(() => appFlush(false));
+  await page.evaluate(() => ck.flush(false));
   await waitFor(() => stored().chars?.some((c) => c.name === 'Retry'));
   assert.equal(posts.length, 2);
   assert.equal(posts[0], posts[1]);
@@ -118,16 +120,17 @@ test('a post that never reaches the companion goes out with the next flush', asy
 test('a change whose post was lost as the page went away wins over the companion\'s older copy, and goes to it', async () => {
   const page = await newPage(browser);
   await page.goto(APP_URL);
-  await page.evaluate(() => newChar('Late', '', 5));
+  await page.evaluate(() => ck.newChar('Late', '', 5));
   const late = () => stored().chars?.find((c) => c.name === 'Late');
   await waitFor(() => late());
   await page.evaluate(() => {
-    cur().level = 6;
-    save();
-    outbox.body = null;  // the post never arrives
+    ck.update(() => {
+      ck.cur().level = 6;
+    });
+    ck.outbox.body = null;  // the post never arrives
   });
   await page.reload();
-  assert.equal(await page.evaluate(() => cur().level), 6);
+  assert.equal(await page.evaluate(() => ck.cur().level), 6);
   await waitFor(() => late().level === 6);
 });
 
@@ -135,10 +138,10 @@ test('backup: the text, copying, a refused restore and a restore of fallen chara
   const page = await newPage(browser);
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   await page.goto(APP_URL);
-  await page.evaluate(() => { newChar('Keeper', 'Shaman', 30); S.exp = { AoM: true, FG: false, FoA: true }; save(); });
+  await page.evaluate(() => { ck.newChar('Keeper', 'Shaman', 30); ck.update((s) => { s.exp = { AoM: true, FG: false, FoA: true }; }); });
   await page.click('#backupBtn');
   const text = await page.inputValue('#bkText');
-  const chars = await page.evaluate(() => S.chars);
+  const chars = await page.evaluate(() => ck.get().chars);
   assert.equal(text, JSON.stringify({ app: 'Cairnkeeper', v: 1, chars, exp: { AoM: true, FG: false, FoA: true } }, null, 1));
 
   await page.click('#bkCopy');
@@ -147,25 +150,25 @@ test('backup: the text, copying, a refused restore and a restore of fallen chara
   await page.evaluate(() => { navigator.clipboard.writeText = () => Promise.reject(new Error('denied')); });
   await page.click('#bkCopy');
   await toastSays(page, 'Select all and copy manually');
-  assert.equal(await page.evaluate(() => getSelection().toString().length || $('#bkText').selectionEnd), text.length);
+  assert.equal(await page.evaluate(() => getSelection().toString().length || document.querySelector('#bkText').selectionEnd), text.length);
 
   for (const bad of ['not json', '{"chars":{}}', 'null', '[]']) {
     await page.fill('#bkText', bad);
     await page.click('#bkRestore');
     assert.equal(await page.textContent('#toast'), "That doesn't look like a valid backup", bad);
-    assert.deepEqual(await page.evaluate(() => S.chars), chars);
+    assert.deepEqual(await page.evaluate(() => ck.get().chars), chars);
   }
 
   const fallen = [
     { id: 'f1', name: 'First <grave>', status: 'fallen', level: 40, done: { normal: {}, elite: {}, ultimate: {} } },
     { id: 'f2', name: 'Second', status: 'fallen', level: 50, done: { normal: {}, elite: {}, ultimate: {} } },
   ];
-  await page.evaluate(() => { S.removedGraves = ['main/_Old']; S.diff = 'elite'; });
+  await page.evaluate(() => ck.update((s) => { s.removedGraves = ['main/_Old']; s.diff = 'elite'; }));
   await page.fill('#bkText', JSON.stringify({ app: 'other', v: 9, chars: fallen }));
   await page.click('#bkRestore');
   assert.equal(await page.textContent('#toast'), 'Backup restored');
   assert.equal(await page.locator('#backupModal').isVisible(), false);
-  const after = await page.evaluate(() => ({ chars: S.chars, active: S.active, exp: S.exp, rg: S.removedGraves, diff: S.diff }));
+  const after = await page.evaluate(() => ({ chars: ck.get().chars, active: ck.get().active, exp: ck.get().exp, rg: ck.get().removedGraves, diff: ck.get().diff }));
   assert.deepEqual(after, { chars: fallen, active: 'f1', exp: { AoM: true, FG: false, FoA: true }, rg: ['main/_Old'], diff: 'elite' });
   assert.equal(await page.textContent('#charCard h2'), 'First <grave>');
   assert.equal(await page.textContent('#charCard .badge'), 'Fallen');
@@ -175,22 +178,22 @@ test('backup: the text, copying, a refused restore and a restore of fallen chara
 test('backup as a file: saved under the name of the day with the same text, opened back to restore; a file that is no backup is refused', async () => {
   const page = await newPage(browser);
   await page.goto(APP_URL);
-  await page.evaluate(() => { newChar('Filed', 'Shaman', 30); save(); });
+  await page.evaluate(() => ck.newChar('Filed', 'Shaman', 30));
   await page.click('#backupBtn');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#bkSave')]);
   assert.match(download.suggestedFilename(), /^cairnkeeper-backup-\d{4}-\d\d-\d\d\.json$/);
   const saved = fs.readFileSync(await download.path(), 'utf8');
   assert.equal(saved, await page.inputValue('#bkText'));
-  const kept = await page.evaluate(() => S.chars);
+  const kept = await page.evaluate(() => ck.get().chars);
 
   await page.setInputFiles('#bkFile', { name: 'notes.json', mimeType: 'application/json', buffer: Buffer.from('{"chars":{}}') });
   await toastSays(page, "That doesn't look like a valid backup");
-  await page.evaluate(() => { S.chars = []; S.active = null; save(); render(); });
+  await page.evaluate(() => ck.update((s) => { s.chars = []; s.active = null; }));
   // A backup made before the program had its name restores alike.
   const old = JSON.stringify({ ...JSON.parse(saved), app: 'qarn' });
   await page.setInputFiles('#bkFile', { name: 'backup.json', mimeType: 'application/json', buffer: Buffer.from(old) });
   await toastSays(page, 'Backup restored');
-  assert.deepEqual(await page.evaluate(() => S.chars), kept);
+  assert.deepEqual(await page.evaluate(() => ck.get().chars), kept);
   assert.ok((await page.$$eval('#charSel option', (os) => os.map((o) => o.textContent))).includes('Filed'));
   await page.context().close();
 });

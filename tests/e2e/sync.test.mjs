@@ -18,7 +18,7 @@ let page;
 
 const ann = { name: 'Ann', level: 12, masteries: ['01', '03'], shrines: { normal: [1515, 7546] } };
 
-const chars = () => page.evaluate(() => S.chars.map((c) => ({
+const chars = () => page.evaluate(() => ck.get().chars.map((c) => ({
   name: c.name, level: c.level, status: c.status, link: c.link, normal: Object.keys(c.done.normal).length,
 })));
 const byName = async (name) => (await chars()).filter((c) => c.name === name);
@@ -28,7 +28,7 @@ const toastOfSync = (text) => toastSays(page, text, { timeout: 2 * CHECK_MS + 20
 
 async function openPage() {
   await page.goto(APP_URL);
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 10000 });
 }
 
 before(async () => {
@@ -105,19 +105,19 @@ test('a check asks once for the times of all saves and reads only the one that c
 test('a save being written keeps the last good data, says why, and is read again', async () => {
   const whole = encodeSave({ ...ann, level: 14 });
   writeSave(cloud, '_Ann', whole.subarray(0, whole.length - 300));
-  await page.waitForFunction(() => $('#syncDetails').textContent.includes("Couldn't read the latest version"), null, { timeout: 2 * CHECK_MS + 2000 });
+  await page.waitForFunction(() => document.querySelector('#syncDetails').textContent.includes("Couldn't read the latest version"), null, { timeout: 2 * CHECK_MS + 2000 });
   assert.match(await page.textContent('#syncDetails'), /Keeping the last good data and retrying\. Error: (block \d+ runs past end of file|unexpected end of file)/);
   assert.equal((await byName('Ann'))[0].level, 13);
   writeSave(cloud, '_Ann', whole);
   await until((cs) => cs[0].level === 14);
-  await page.waitForFunction(() => !$('#syncDetails').textContent.includes("Couldn't read"));
+  await page.waitForFunction(() => !document.querySelector('#syncDetails').textContent.includes("Couldn't read"));
 });
 
 test('a death moves the character into the Hall once, with the toast', async () => {
   writeSave(cloud, '_Ann', { ...ann, level: 14, deaths: 1, killedBy: 'tagEnemyZombieA01' });
   await toastOfSync('† Ann has fallen');
   assert.equal((await byName('Ann'))[0].status, 'fallen');
-  await page.waitForFunction(() => $('#hallCount').textContent === '(1)');
+  await page.waitForFunction(() => document.querySelector('#hallCount').textContent === '(1)');
   assert.equal(await page.textContent('#syncSum'), '✓ 0 characters');
   await page.click('#hallLink');
   await page.waitForSelector('.grave');
@@ -125,9 +125,10 @@ test('a death moves the character into the Hall once, with the toast', async () 
   assert.match(await page.textContent('.grave .g-kill'), /Killed by\s*Zombie/);
 
   // The same dead save, read again and again, changes nothing.
-  const grave = await page.evaluate(() => JSON.stringify(S.chars));
-  await page.evaluate(() => Sync.refresh());
-  assert.equal(await page.evaluate(() => JSON.stringify(S.chars)), grave);
+  const grave = await page.evaluate(() => JSON.stringify(ck.get().chars));
+  await page.evaluate(() => document.querySelector('#syncAll').click());  // "Sync now", on the folded card: every save read again
+  await toastSays(page, 'Synced');
+  assert.equal(await page.evaluate(() => JSON.stringify(ck.get().chars)), grave);
 });
 
 test('a grave laid to rest stays away, however often the dead save is read', async () => {
@@ -137,7 +138,7 @@ test('a grave laid to rest stays away, however often the dead save is read', asy
   await page.click('#delConfirm');
   await toastOfSync('Ann has been laid to rest');
   assert.equal(await page.textContent('#graves'), 'No one has fallen. Yet.');
-  assert.deepEqual(await page.evaluate(() => S.removedGraves), ['main/_Ann']);
+  assert.deepEqual(await page.evaluate(() => ck.get().removedGraves), ['main/_Ann']);
   await page.click('#backLink');
   await page.click('#syncAll');
   await toastOfSync('Synced');
@@ -147,7 +148,7 @@ test('a grave laid to rest stays away, however often the dead save is read', asy
 test('a new living character in the same folder is followed again', async () => {
   writeSave(cloud, '_Ann', { name: 'Ann', level: 1 });
   await until((cs) => cs.length === 1 && cs[0].status === 'alive' && cs[0].level === 1);
-  assert.deepEqual(await page.evaluate(() => S.removedGraves), []);
+  assert.deepEqual(await page.evaluate(() => ck.get().removedGraves), []);
 });
 
 test('the panel switches the save folder and follows the companion\'s choice', async () => {
@@ -165,8 +166,8 @@ test('the panel switches the save folder and follows the companion\'s choice', a
   assert.equal((await byName('Ann'))[0].level, 1, 'characters of the other folder stay');
 
   await page.selectOption('#appSaves', '');
-  await page.waitForFunction((p) => $('#appSavePath').textContent === p, short(cloud));
-  await page.waitForFunction(() => /^Live · watching 2 save files/.test($('#syncStatus').textContent));
+  await page.waitForFunction((p) => document.querySelector('#appSavePath').textContent === p, short(cloud));
+  await page.waitForFunction(() => /^Live · watching 2 save files/.test(document.querySelector('#syncStatus').textContent));
 });
 
 test('the autostart box switches the log-in entry and goes back with a message when the companion refuses', async () => {
@@ -184,7 +185,7 @@ test('the autostart box switches the log-in entry and goes back with a message w
   fs.writeFileSync(config, '');  // no folder can be made under a file
   try {
     await page.click('#appAuto');
-    await page.waitForFunction(() => $('#toast').textContent.startsWith("Couldn't change that: mkdir "));
+    await page.waitForFunction(() => document.querySelector('#toast').textContent.startsWith("Couldn't change that: mkdir "));
     assert.equal(await page.isChecked('#appAuto'), false);
   } finally {
     fs.rmSync(config);
@@ -210,16 +211,16 @@ test('a save folder that vanishes stops live sync and keeps every character', as
   const before = await chars();
   for (const root of [cloud, localSaves(home)]) fs.rmSync(root, { recursive: true });
   await page.click('#syncAll');
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('No character files in that folder.'));
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('No character files in that folder.'));
   assert.equal(await page.getAttribute('#syncDot', 'class'), 'dot warn');
-  assert.equal(await page.evaluate(() => Sync.live), false);
+  assert.equal(await page.evaluate(() => ck.session().syncButtons === 'live'), false);
   assert.deepEqual(await chars(), before);
 
   // The main button starts the companion's sync again, and once there are saves it follows them.
   writeSave(cloud, '_Ann', { name: 'Ann', level: 3 });
   await page.click('#syncAll');
   await until((cs) => cs.find((c) => c.name === 'Ann').level === 3);
-  assert.equal(await page.evaluate(() => Sync.live), true);
+  assert.equal(await page.evaluate(() => ck.session().syncButtons === 'live'), true);
   assert.equal(await page.textContent('#toast'), 'Synced', 'the update is told once per page load');
   assert.deepEqual(page.errors, []);
 });

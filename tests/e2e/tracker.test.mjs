@@ -57,7 +57,7 @@ async function openTracker(state, viewport) {
 // for isn't waited for by it), so that none can land on the next test's.
 async function close(page) {
   assert.deepEqual(page.errors, []);
-  await page.evaluate(() => appFlush(false));
+  await page.evaluate(() => ck.flush(false));
   const last = await state(page);
   await waitFor(async () => isDeepStrictEqual(JSON.parse((await request('/api/state')).body || 'null'), last));
   await page.context().close();
@@ -115,8 +115,11 @@ test('a hand-made character tracked through all three difficulties', async () =>
 
   // Restore all of Normal from the top of the list: restored rows drop out.
   await page.click('#list .row .chk');
-  await page.evaluate(() => {
-    for (let n = 1; n < 55; n++) document.querySelector('#list .row .chk').click();
+  await page.evaluate(async () => {
+    for (let n = 1; n < 55; n++) {
+      document.querySelector('#list .row .chk').click();
+      await null;  // the list is drawn again once the click's task has run
+    }
   });
   assert.equal(await page.$$eval('#list .row', (e) => e.length), 0);
   assert.equal(await page.$$eval('#list .act', (e) => e.length), 8);
@@ -487,7 +490,7 @@ test('a rare critical hit still shows its share', async () => {
   const snap = syncedSnapshot();
   const page = await openTracker({ chars: [hand('m', 'Morwen', { hc: true, link: 'main/_Morwen', snap })], active: 'm' });
   for (const [hits, crits, shown] of [[8421, 16, '16 (0.19%)'], [400, 50, '50 (13%)'], [1000000, 3, '3 (<0.01%)'], [500, 0, '0 (0%)']]) {
-    await page.evaluate(([h, c]) => { Object.assign(S.chars[0].snap.stats, { hitsInflicted: h, critsInflicted: c }); }, [hits, crits]);
+    await page.evaluate(([h, c]) => { Object.assign(ck.get().chars[0].snap.stats, { hitsInflicted: h, critsInflicted: c }); }, [hits, crits]);
     await page.click('#charCard [data-stats]');
     await page.waitForFunction(() => document.querySelector('#statsModal').classList.contains('open'));
     const row = await page.$$eval('#statsBody dt', (dts) => dts.find((d) => d.textContent === 'Critical hits dealt').nextElementSibling.textContent);

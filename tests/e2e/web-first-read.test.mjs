@@ -15,7 +15,7 @@ test('a character dead before the first read: "Found fallen", dated by its save;
   await page.goto(env.host.url);
   await page.evaluate(() => {
     window.toasts = [];
-    new MutationObserver(() => toasts.push($('#toast').textContent)).observe($('#toast'), { childList: true, characterData: true, subtree: true });
+    new MutationObserver(() => toasts.push(document.querySelector('#toast').textContent)).observe(document.querySelector('#toast'), { childList: true, characterData: true, subtree: true });
   });
   const died = Date.UTC(2026, 11, 19, 21, 30);
   await putFile(page, 'main/_Zed/player.gdc', encodeSave({ name: 'Zed', level: 30 }), Date.UTC(2026, 11, 28));
@@ -23,10 +23,10 @@ test('a character dead before the first read: "Found fallen", dated by its save;
   await putFile(page, 'main/_Alba/player.gdc', encodeSave({ name: 'Alba', level: 12 }), Date.UTC(2027, 0, 2));
   await page.click('#syncSetup');
   await page.click('#syncConnect');
-  await page.waitForFunction(() => $('#syncStatus').textContent.startsWith('Live'));
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'));
   await page.keyboard.press('Escape');
 
-  const mort = await page.evaluate(() => S.chars.find((c) => c.name === 'Mort'));
+  const mort = await page.evaluate(() => ck.get().chars.find((c) => c.name === 'Mort'));
   assert.equal(mort.status, 'fallen');
   assert.equal(mort.diedAt, died, 'dated by the save, not by the first read');
   const toasts = await page.evaluate(() => toasts);

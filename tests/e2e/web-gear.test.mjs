@@ -20,7 +20,7 @@ let browser;
 let page;
 
 const gameStatus = () => page.textContent('#gameStatus');
-const statusIs = (re) => page.waitForFunction((src) => new RegExp(src).test($('#gameStatus').textContent), re.source);
+const statusIs = (re) => page.waitForFunction((src) => new RegExp(src).test(document.querySelector('#gameStatus').textContent), re.source);
 
 before(async () => {
   host = await staticHost();
@@ -32,7 +32,7 @@ before(async () => {
   await putFile(page, 'main/_Cy/player.gdc', save, Date.UTC(2026, 0, 2));
   await page.click('#syncAll');
   await page.click('#syncConnect');
-  await page.waitForFunction(() => S.chars.length === 1);
+  await page.waitForFunction(() => ck.get().chars.length === 1);
   await page.keyboard.press('Escape');
 });
 
@@ -51,7 +51,7 @@ test('without game data the gear dialog shows file names and loads the game file
   await page.click('#gearLoad');
   await (await chooser).setFiles(install);
   await statusIs(/^Ready · saved in this browser .*, no need to pick it again$/);
-  await page.waitForFunction(() => $('#gearFoot').textContent.startsWith('Names read from your game files'));
+  await page.waitForFunction(() => document.querySelector('#gearFoot').textContent.startsWith('Names read from your game files'));
   assert.deepEqual(await page.$$eval('#gearBody .i-name', (els) => els.map((e) => e.textContent)), ['Rusted Blade', "Amatok's Winter Cowl"]);
   assert.equal(await page.textContent('#syncSum'), '✓ 1 character · gear ready');
   await page.keyboard.press('Escape');
@@ -61,7 +61,7 @@ test('the kept files open the game data again after a reload, and forgetting kee
   await page.reload();
   await statusIs(/^Ready · saved in this browser [^,]+$/);
   // The card folds itself once the gear is looked up, just after the status says ready.
-  await page.waitForFunction(() => $('#syncCard').className === 'card sync min');
+  await page.waitForFunction(() => document.querySelector('#syncCard').className === 'card sync min');
   await page.click('#syncMin');
   await page.click('#syncSetup');
   assert.equal(await page.textContent('#wzGame'), '✓ Ready');
@@ -74,7 +74,7 @@ test('the kept files open the game data again after a reload, and forgetting kee
   assert.match(await page.textContent('#gearBody'), /Amatok's Winter Cowl/);
   await page.keyboard.press('Escape');
   await page.reload();
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => ck.session().gameButtons === 'off');  // the start found nothing kept
   assert.equal(await gameStatus(), 'Not loaded yet.');
   assert.deepEqual(page.errors, []);
 });
@@ -82,14 +82,16 @@ test('the kept files open the game data again after a reload, and forgetting kee
 test('"Forget gear data" pressed while the files are being saved wins over the save', async () => {
   // The browser store holds the files back until the player has pressed the button.
   await page.evaluate(() => {
-    const put = kv.put;
+    const put = ck.kv.put;
     const held = new Promise((r) => { window.releaseStore = r; });
-    kv.put = async (key, ...rest) => {
-      if (key === 'gamefiles') await held;
-      return put(key, ...rest);
+    ck.kv.put = async (key, ...rest) => {
+      if (key !== 'gamefiles') return put(key, ...rest);
+      await held;
+      await put(key, ...rest);
+      window.filesPut = true;
     };
   });
-  if (await page.evaluate(() => $('#syncCard').classList.contains('min'))) await page.click('#syncMin');
+  if (await page.evaluate(() => document.querySelector('#syncCard').classList.contains('min'))) await page.click('#syncMin');
   await page.click('#syncSetup');
   const chooser = page.waitForEvent('filechooser');
   await page.click('#gamePick');
@@ -98,12 +100,12 @@ test('"Forget gear data" pressed while the files are being saved wins over the s
   await page.click('#gameStop');
   await statusIs(/^Not loaded\. Gear already looked up stays on each grave\.$/);
   await page.evaluate(() => window.releaseStore());
-  await page.waitForTimeout(500);
-  assert.equal(await page.evaluate(() => kv.get('gamefiles', 0)), undefined);
+  // Put once released, then taken away again.
+  await page.waitForFunction(async () => window.filesPut && (await ck.kv.get('gamefiles', 0)) === undefined);
   assert.equal(await gameStatus(), 'Not loaded. Gear already looked up stays on each grave.');
   assert.equal(await page.isVisible('#gameStop'), false);
   await page.reload();
-  await page.waitForTimeout(300);
+  await page.waitForFunction(() => ck.session().gameButtons === 'off');  // the start found nothing kept
   assert.equal(await gameStatus(), 'Not loaded yet.');
   assert.deepEqual(page.errors, []);
 });

@@ -6,20 +6,21 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { root, tempHome } from '../companion/harness.mjs';
+import { tempHome } from '../companion/harness.mjs';
 import { withDeaths } from '../encoders/real-death.mjs';
 import { launch, newPage, staticHost, toastSays } from './browser.mjs';
+import { fixture } from '../page/page-modules.mjs';
 import { writeSave } from './saves.mjs';
 
 const dir = tempHome('ck-keep-');
 const uploads = path.join(dir, 'save');
-const dead = withDeaths(fs.readFileSync(path.join(root, '../shared/fixtures/real/saves/_TestMain/player.gdc')));
+const dead = withDeaths(fs.readFileSync(fixture('saves', '_TestMain', 'player.gdc')));
 let host;
 let browser;
 let page;
 
 const grave = (name) => page.locator('.grave', { has: page.locator('.g-name', { hasText: new RegExp(`^${name}$`) }) });
-const keptInBrowser = (id) => page.evaluate((k) => kv.get(k).then((v) => !!v), `grave:${id}`);
+const keptInBrowser = (id) => page.evaluate((k) => ck.kv.get(k).then((v) => !!v), `grave:${id}`);
 
 before(async () => {
   writeSave(uploads, '_TestMain', dead);
@@ -37,8 +38,8 @@ after(async () => {
 
 test('a death loaded once keeps its save in the browser; it downloads the same after a reload', async () => {
   await page.setInputFiles('#syncOnce', uploads);
-  await page.waitForFunction(() => S.chars.some((c) => c.status === 'fallen' && c.keptSave));
-  const id = await page.evaluate(() => S.chars[0].id);
+  await page.waitForFunction(() => ck.get().chars.some((c) => c.status === 'fallen' && c.keptSave));
+  const id = await page.evaluate(() => ck.get().chars[0].id);
   assert.equal(await keptInBrowser(id), true);
 
   await page.reload();
@@ -52,9 +53,9 @@ test('a death loaded once keeps its save in the browser; it downloads the same a
 
 test('a grave made by hand has no kept save and says so', async () => {
   await page.evaluate(() => {
-    S.chars.push({ id: 'byhand', name: 'Handmade', level: 9, status: 'fallen', diedAt: Date.now(), done: { normal: {}, elite: {}, ultimate: {} }, bonus: 0 });
-    save();
-    render();
+    ck.update((s) => {
+      s.chars.push({ id: 'byhand', name: 'Handmade', level: 9, status: 'fallen', diedAt: Date.now(), done: { normal: {}, elite: {}, ultimate: {} }, bonus: 0 });
+    });
   });
   const g = grave('Handmade');
   assert.equal(await g.locator('[data-lastsave]').count(), 0);
@@ -76,10 +77,10 @@ test("sharing works in web mode; where images can't reach the clipboard the dial
 });
 
 test('laying the grave to rest removes its kept save from the browser', async () => {
-  const id = await page.evaluate(() => S.chars.find((c) => c.name === 'TestMain').id);
+  const id = await page.evaluate(() => ck.get().chars.find((c) => c.name === 'TestMain').id);
   await grave('TestMain').locator('.g-rest').click();
   await page.click('#delConfirm');
   await toastSays(page, 'TestMain has been laid to rest');
-  await page.waitForFunction((k) => kv.get(k).then((v) => !v), `grave:${id}`);
+  await page.waitForFunction((k) => ck.kv.get(k).then((v) => !v), `grave:${id}`);
   assert.deepEqual(page.errors, []);
 });

@@ -21,10 +21,10 @@ let page;
 
 const ann = { name: 'Ann', level: 20, masteries: ['06', '08'], shrines: { normal: [1515] } };
 
-const chars = () => page.evaluate(() => S.chars.map((c) => `${c.name} ${c.level} ${c.status} ${c.link}`));
+const chars = () => page.evaluate(() => ck.get().chars.map((c) => `${c.name} ${c.level} ${c.status} ${c.link}`));
 const status = () => page.textContent('#syncStatus');
 const statusIs = (re, timeout = 2 * CHECK_MS + 2000) =>
-  page.waitForFunction((src) => new RegExp(src).test($('#syncStatus').textContent), re.source, { timeout });
+  page.waitForFunction((src) => new RegExp(src).test(document.querySelector('#syncStatus').textContent), re.source, { timeout });
 
 before(async () => {
   writeSave(uploads, '_Ann', ann);
@@ -86,7 +86,7 @@ test('a picked folder is followed live', async () => {
   assert.deepEqual(await chars(), ['Ann 21 alive main/_Ann']);
   assert.equal(await page.isVisible('#syncStop'), true);
   assert.equal(await page.textContent('#syncAll'), 'Sync now');
-  assert.equal(await page.evaluate(() => S.saveSource), 'local');
+  assert.equal(await page.evaluate(() => ck.get().saveSource), 'local');
 
   await putFile(page, 'main/_Ann/player.gdc', encodeSave({ ...ann, level: 22 }), 2000);
   await waitFor(async () => (await chars())[0] === 'Ann 22 alive main/_Ann', { timeout: 2 * CHECK_MS + 2000 });
@@ -97,7 +97,7 @@ test('a lost permission stops live sync and offers Reconnect', async () => {
   await statusIs(/^Permission to read the folder was lost\. Click Reconnect\.$/);
   assert.equal(await page.isVisible('#syncReconnect'), true);
   assert.equal(await page.isVisible('#syncStop'), true);
-  assert.equal(await page.evaluate(() => Sync.live), false);
+  assert.equal(await page.evaluate(() => ck.session().syncButtons === 'live'), false);
   await page.evaluate(() => { window.fakeFolder.denied = false; });
 });
 
@@ -108,7 +108,7 @@ test('a folder without character files stops live sync', async () => {
   await page.keyboard.press('Escape');
   await page.click('#syncAll');
   await statusIs(/^No character files in that folder\. Pick the save folder, or choose “Saves in Steam Cloud” in Sync Grim Dawn\.$/);
-  assert.equal(await page.evaluate(() => Sync.live), false);
+  assert.equal(await page.evaluate(() => ck.session().syncButtons === 'live'), false);
   assert.deepEqual(await chars(), ['Ann 22 alive main/_Ann'], 'characters stay');
 });
 
@@ -126,7 +126,7 @@ test('a Steam folder the browser refuses offers a snapshot instead', async () =>
   await page.click('#steamOnce');
   await (await chooser).setFiles(uploads);
   await statusIs(/^Read 2 of 2 save files/);
-  assert.equal(await page.evaluate(() => S.steamLive), false);
+  assert.equal(await page.evaluate(() => ck.get().steamLive), false);
   assert.equal(await page.isVisible('#steamFallback'), false);
 });
 
@@ -134,7 +134,7 @@ test('forgetting the copies keeps the characters', async () => {
   await page.click('#syncForget');
   await toastSays(page, 'Forgot 2 saved character files. Your tracker progress is kept.');
   await page.reload();
-  await page.waitForFunction(() => S.chars.length === 1);
+  await page.waitForFunction(() => ck.get().chars.length === 1);
   assert.equal(await status(), 'Not synced yet.');
   assert.equal(await page.textContent('#syncDetails'), 'Nothing read yet.');
   assert.deepEqual(page.errors, []);

@@ -22,7 +22,7 @@ test('a static host runs the page in web mode and keeps a new character across r
   const api = [];
   page.on('request', (r) => new URL(r.url()).pathname.startsWith('/api/') && api.push(r.url()));
   await page.goto(host.url);
-  assert.equal(await page.evaluate(() => APP), null);
+  assert.equal(await page.evaluate(() => ck.app()), null);
   assert.equal(await page.evaluate(() => document.documentElement.classList.contains('app')), false);
   assert.equal(await page.locator('#liveBtn').isVisible(), false);
   assert.equal(await page.getAttribute('#favicon', 'href'), 'assets/logo.webp');
@@ -38,7 +38,7 @@ test('a static host runs the page in web mode and keeps a new character across r
   assert.match(stored.active, /^[0-9a-z]{1,8}$/);
 
   await page.goto(host.url + '#live');  // the same page: the live view opens on the hash change
-  await page.waitForFunction(() => $('#lpArea').textContent === 'Live Play needs the app');
+  await page.waitForFunction(() => document.querySelector('#lpArea').textContent === 'Live Play needs the app');
   assert.equal(await page.locator('#liveView').isVisible(), true);
   assert.deepEqual(api, []);
   assert.deepEqual(page.errors, []);
@@ -64,7 +64,7 @@ test('a stored state overlays the defaults field by field; example records are d
     active: 'k', exp: { AoM: true }, sampleSeeded: true,
   })));
   await page.reload();
-  const s = await page.evaluate(() => S);
+  const s = await page.evaluate(() => ck.get());
   assert.deepEqual(s.chars.map((c) => c.id), ['k']);
   assert.deepEqual(s.exp, { AoM: true });
   assert.equal(s.diff, 'normal');
@@ -76,7 +76,18 @@ test('the page opened as a file works the same', async () => {
   const page = await newPage(browser);
   await page.goto(pathToFileURL(path.join(siteOut, 'index.html')).href);
   assert.equal(await page.title(), 'Cairnkeeper · Grim Dawn character and shrine tracker');
-  await page.evaluate(() => newChar('From a file', '', 9) && render());
+  await page.evaluate(() => ck.newChar('From a file', '', 9));
   assert.equal(await page.textContent('#charCard h2'), 'From a file');
   assert.deepEqual(page.errors, []);
+});
+
+test('a browser without live sync and no saves read is not synced, whatever its status line says', async () => {
+  const page = await newPage(browser);
+  await page.addInitScript(() => { delete window.showDirectoryPicker; });
+  await page.goto(host.url);
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live sync needs Chrome or Edge.'));
+  assert.equal(await page.textContent('#syncSum'), 'not synced');
+  assert.equal(await page.evaluate(() => document.body.classList.contains('synced')), false);
+  assert.equal(await page.isVisible('#newChar'), true, 'the hand-tracking buttons stay');
+  await page.context().close();
 });

@@ -16,11 +16,12 @@ const DIFF_KEYS = ['normal', 'elite', 'ultimate'];
 const ALL = { AoM: true, FG: true, FoA: true };
 const NONE = { AoM: false, FG: false, FoA: false };
 
+let owned = ALL;
 function owning(exp) {
-  page.S = { exp };
+  owned = exp;
 }
-const counts = (ch) => DIFF_KEYS.map((d) => structuredClone(page.countDiff(ch, d)));
-const combat = () => DIFF_KEYS.map((d) => SHRINES.filter((s) => page.available(s, d) && s.req[d] === F).length);
+const counts = (ch) => DIFF_KEYS.map((d) => structuredClone(page.countDiff(ch, d, owned)));
+const combat = () => DIFF_KEYS.map((d) => SHRINES.filter((s) => page.availableWith(s, d, owned) && s.req[d] === F).length);
 
 test('the catalogue: 66 shrines, each with one unique identifier and known groups', () => {
   assert.equal(SHRINES.length, 66);

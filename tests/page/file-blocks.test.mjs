@@ -3,7 +3,7 @@
 // failed reads asked again, and a bounded cache.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { blockFile } from '../../site/src/readers/file_blocks.js';
+import { blockFile } from '../../site/src/readers/file-blocks.js';
 import { GDDB } from '../../site/src/readers/db.js';
 
 const SIZE = 100000;

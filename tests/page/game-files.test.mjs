@@ -1,12 +1,11 @@
 // The readers against files written by the game's own tools.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { fixtures } from './page-modules.mjs';
+import { fixture } from './page-modules.mjs';
 import { GDDB } from '../../site/src/readers/db.js';
 import { diskFile } from './file-object.mjs';
 
-const real = (name) => diskFile(path.join(fixtures, 'game', name));
+const real = (name) => diskFile(fixture('game', name));
 
 test("the base game's text archive and a database built by the game's tools", async () => {
   const arc = await GDDB.openArc(real('Text_EN.arc'));

@@ -18,7 +18,7 @@ const ARC = encodeArc({ entries: [
 test('a failed read of a quest entry fails the load and caches nothing; an entry that does not parse is skipped', async () => {
   const store = new Map();
   let failBig = true;
-  const m = await loadModules(['live/quests.js', 'live/files.js', 'live/state.js'], {
+  const m = await loadModules(['live/quests.js', 'live/files.js', 'live/live-state.js'], {
     localStorage: { getItem: (k) => store.get(k) ?? null, setItem: (k, v) => store.set(k, String(v)) },
     appQuery: (root, p) => `root=${root}&p=${p}`,
     appFetch: async (url) => ({ ok: true, json: async () => (url.endsWith('p=resources') ? [{ name: 'Quests.arc', dir: false, size: ARC.length }] : []) }),

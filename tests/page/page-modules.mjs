@@ -14,6 +14,18 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 export const siteSrc = path.join(root, 'site/src');
 export const fixtures = path.resolve(root, '../shared/fixtures/real');
 
+// A file or folder of the real fixtures; one that isn't there is named, with
+// the folder it belongs in, rather than failing later as an unreadable file.
+export function fixture(...parts) {
+  const p = path.join(fixtures, ...parts);
+  if (!fs.existsSync(p)) {
+    const folder = path.join(fixtures, parts[0]);
+    throw new Error(fs.existsSync(folder) ? `the real fixture ${parts.join('/')} is missing from ${folder}`
+      : `the real fixtures' folder ${folder} is missing: these tests read the game's own files from there`);
+  }
+  return p;
+}
+
 // The readers as the page has them: its globals first, then the app's bridge to them.
 const globalFiles = ['readers/globals.js', 'shell/readers.js'];
 const readerFiles = fs.readdirSync(path.join(siteSrc, 'readers')).filter((f) => f !== 'globals.js').map((f) => `readers/${f}`);

@@ -3,8 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
-import { fixtures, loadModules } from './page-modules.mjs';
+import { fixture, loadModules } from './page-modules.mjs';
 import { encodeSave } from '../encoders/save-encoder.mjs';
 
 const page = await loadModules(['tracker/catalogue.js']);
@@ -89,7 +88,7 @@ const rich = encodeSave(richDesc);
 // Unscrambled (seed 0), a flipped bit stays where it is instead of turning
 // everything after it into noise, so the block reader sees local damage.
 const plainRich = encodeSave({ ...richDesc, seed: 0 });
-const real = fs.readFileSync(path.join(fixtures, 'saves', '_TestVanillaFemaleHC', 'player.gdc'));
+const real = fs.readFileSync(fixture('saves', '_TestVanillaFemaleHC', 'player.gdc'));
 // The current game's layout: the newer item record, named tabs, an ascendant affix.
 const currentDesc = { ...richDesc, seed: 0, patch: { ...richDesc.patch,
   3: { ...richDesc.patch[3], version: 11, equipment: [{ ...richDesc.equipment[0], ascendant: 'records/a.dbr', affixRerolls: 2 }] },

@@ -2,8 +2,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
-import { fixtures, loadModules } from './page-modules.mjs';
+import { fixture, loadModules } from './page-modules.mjs';
 
 const page = await loadModules(['tracker/catalogue.js']);
 const GDSave = page.GDSave;
@@ -11,7 +10,7 @@ const UID_TO_SHRINE = page.UID_TO_SHRINE;
 
 // The page's objects come from another realm; copy them into this one to compare.
 const plain = structuredClone;
-const read = (folder) => fs.readFileSync(path.join(fixtures, 'saves', folder, 'player.gdc'));
+const read = (folder) => fs.readFileSync(fixture('saves', folder, 'player.gdc'));
 
 const BLOCK_ORDER = [1, 2, 3, 4, 5, 6, 7, 17, 8, 12, 13, 14, 15, 16, 10];
 const NONE = [0, 0, 0, 0, 0, 0];

@@ -3,8 +3,7 @@
 // encoders, and the item records of a database built by the game's tools.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { fixtures } from './page-modules.mjs';
+import { fixture } from './page-modules.mjs';
 import { GDDB } from '../../site/src/readers/db.js';
 import { bytesFile, diskFile } from './file-object.mjs';
 import { encodeArz, float } from '../encoders/arz.mjs';
@@ -145,7 +144,7 @@ test('legendary and set items ignore affixes; linked lines name skills, races an
 });
 
 test("items of a database built by the game's tools", async () => {
-  const real = (name) => diskFile(path.join(fixtures, 'game', name));
+  const real = (name) => diskFile(fixture('game', name));
   const game = await GDDB.openGame([
     { path: 'database/mod.arz', file: real('mod.arz') },
     { path: 'resources/Text_EN.arc', file: real('Text_EN.arc') },

@@ -6,20 +6,18 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadModules } from './page-modules.mjs';
 
-const element = () => ({ addEventListener() {}, hidden: false, disabled: false, title: '' });
-
 async function page() {
   const ingested = [];
   const stashes = [];
-  const app = await loadModules(['sync/folder.js', 'sync/softcore.js', 'sync/sync.js'], {
-    $: element,
+  const app = await loadModules(['sync/folder.js', 'sync/sync.js'], {
+    keepSoftcore() {},
     esc: String,
-    setStatus() {},
-    render() {},
-    renderDetails() {},
+    setSync() {},
+    set() {},
+    now: () => ({ reports: new Map() }),
+    clearReports() {},
     setInterval: () => 0,
     clearInterval() {},
-    syncReport: new Map(),
     kv: { del: async () => {} },
     ingest: (folder) => { ingested.push(folder); return true; },
     isShared: (f) => !!(f.stash || f.storage),

@@ -7,7 +7,7 @@ import { loadModules } from './page-modules.mjs';
 
 async function page(state) {
   const calls = { toasts: [], dropped: [], saves: 0 };
-  const app = await loadModules(['state/state.js', 'sync/folder.js', 'sync/duplicates.js'], {
+  const app = await loadModules(['state/store.js', 'sync/folder.js', 'sync/duplicates.js'], {
     APP: null,
     addEventListener() {},
     localStorage: { setItem: () => calls.saves++, getItem: () => JSON.stringify(state) },
@@ -41,7 +41,7 @@ test('stored twins are merged: the richer record, one grave per death, each fold
     ],
   });
   app.mergeDuplicates();
-  assert.deepEqual(rows(app.S.chars), [
+  assert.deepEqual(rows(app.get().chars), [
     ['Ann1', 'main/_Ann'],
     ['Bo2', 'main/_Bo'],
     ['Cy1', 'main/_Cy#fallen-5'],
@@ -49,9 +49,9 @@ test('stored twins are merged: the richer record, one grave per death, each fold
     ['Cy3', 'main/_Cy'],
     ['Hand', undefined],
   ]);
-  assert.equal(app.S.active, 'Ann1', 'the selection follows the record kept');
-  assert.equal(app.S.chars[1].cause, 'Slain at the gate', "the epitaph written on a twin isn't lost");
-  assert.deepEqual(app.S.removedGraves, ['main/_Dee', 'main/_Eve']);
+  assert.equal(app.get().active, 'Ann1', 'the selection follows the record kept');
+  assert.equal(app.get().chars[1].cause, 'Slain at the gate', "the epitaph written on a twin isn't lost");
+  assert.deepEqual(app.get().removedGraves, ['main/_Dee', 'main/_Eve']);
   assert.deepEqual(calls.dropped, []);
   assert.deepEqual(calls.toasts, ['Listed once now: Ann, Bo (read twice, through two save folders)']);
 
@@ -66,6 +66,6 @@ test('of two twins that kept a last save, the other copy goes', async () => {
     chars: [grave('Bo1', 'main/_Bo', 500, { keptSave: { size: 1 } }), grave('Bo2', '_Bo', 500, { keptSave: { size: 1 }, buildUrl: 'https://www.grimtools.com/calc/x' })],
   });
   app.mergeDuplicates();
-  assert.deepEqual(rows(app.S.chars), [['Bo2', 'main/_Bo']]);
+  assert.deepEqual(rows(app.get().chars), [['Bo2', 'main/_Bo']]);
   assert.deepEqual(calls.dropped, ['Bo1']);
 });

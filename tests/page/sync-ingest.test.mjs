@@ -11,7 +11,7 @@ const MOD = 1767225600000;
 
 async function page() {
   const calls = { toasts: [], copies: [], errors: [], gear: [], kept: [], named: [] };
-  const app = await loadModules(['tracker/catalogue.js', 'state/state.js', 'state/selection.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'sync/ingest.js'], {
+  const app = await loadModules(['tracker/catalogue.js', 'state/store.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'sync/ingest.js'], {
     APP: null,
     addEventListener() {},
     localStorage: { setItem() {} },
@@ -21,9 +21,8 @@ async function page() {
     reportReadError: (key, err) => calls.errors.push([key, err]),
     Game: { resolveChar: (c) => calls.gear.push(c.name), nameHeld: (bases) => calls.named.push(...bases) },
     keepLastSave: (c, buf, mod) => calls.kept.push([c.name, buf, mod]),
-    Sync: { replaying: false },
   });
-  return { app, calls, S: app.S, ingest: (folder, save, mod = MOD, played) => app.ingest(folder, encodeSave(save), mod, played) };
+  return { app, calls, S: app.get(), ingest: (folder, save, mod = MOD, played) => app.ingest(folder, encodeSave(save), mod, { played }) };
 }
 
 const ann = { name: 'Ann', level: 12, masteries: ['01', '03'], shrines: { normal: [1515, 7546], elite: [673] }, found: { normal: [1517] } };
@@ -57,15 +56,15 @@ test('a softcore save is read and kept but makes no character: it is kept in mem
   assert.equal(ingest('main/_Soft', soft), true);
   assert.equal(S.chars.length, 0);
   assert.deepEqual(calls.copies, ['main/_Soft']);
-  const [c] = app.softcoreChars();
+  const [c] = app.now().softcore;
   assert.deepEqual({ name: c.name, level: c.level, hc: c.hc, link: c.link, status: c.status, lastSync: c.lastSync, done: plain(c.done.normal) },
     { name: 'Soft', level: 9, hc: false, link: 'main/_Soft', status: 'alive', lastSync: MOD, done: { 1515: MOD } });
   assert.match(c.id, /^sc[0-9a-z]+$/, 'an id the routes take');
   assert.deepEqual(calls.named, ['records/items/a.dbr'], 'its items are named for the held counts');
   ingest('main/_Soft', { ...soft, level: 10 }, MOD + 1);
-  assert.deepEqual(app.softcoreChars().map((x) => [x.id, x.level]), [[c.id, 10]]);
+  assert.deepEqual(app.now().softcore.map((x) => [x.id, x.level]), [[c.id, 10]]);
   app.keepSoftcore((key) => key !== 'main/_Soft');
-  assert.deepEqual(app.softcoreChars(), [], 'gone with its save');
+  assert.deepEqual(app.now().softcore, [], 'gone with its save');
 });
 
 test('a living hardcore save fills its character from the save', async () => {
@@ -178,7 +177,7 @@ test('a new save takes the selection unless a living synced character holds it',
   for (const [what, setup, keeps] of [
     ['living synced', (S, ingest) => ingest('main/_Ann', ann), true],
     ['fallen synced', (S, ingest) => ingest('main/_Ann', dead), false],
-    ['tracked by hand', (S, ingest, app) => app.newChar('Hand', '', 3), false],
+    ['tracked by hand', (S, ingest, app) => app.newChar(S, 'Hand', '', 3), false],
   ]) {
     const { S, ingest, app } = await page();
     setup(S, ingest, app);
@@ -197,7 +196,7 @@ test('until the player picks, the character whose save was written last shows, o
     ['a living one before a newer grave', (ingest) => { ingest('main/_Old', older, MOD); ingest('main/_New', { ...newer, deaths: 1 }, MOD + 1); }, 'Old', 'normal'],
     ['the older one played again', (ingest) => { ingest('main/_Old', older, MOD); ingest('main/_New', newer, MOD + 1); ingest('main/_Old', { ...older, lastDifficulty: 1 }, MOD + 2); }, 'Old', 'elite'],
     ['a tab the player chose stays', (ingest, S) => { ingest('main/_New', newer, MOD + 1); S.chars[0].diff = 'normal'; ingest('main/_New', newer, MOD + 2); }, 'New', 'normal'],
-    ['the player\'s pick stays', (ingest, S, app) => { ingest('main/_Old', older, MOD); app.chooseChar(S.chars[0]); ingest('main/_New', newer, MOD + 1); }, 'Old', 'normal'],
+    ['the player\'s pick stays', (ingest, S, app) => { ingest('main/_Old', older, MOD); app.chooseChar(S, S.chars[0]); ingest('main/_New', newer, MOD + 1); }, 'Old', 'normal'],
   ]) {
     const { S, ingest, app } = await page();
     run(ingest, S, app);
@@ -222,9 +221,8 @@ test('an unreadable file leaves its character as it was and reports why', async 
 });
 
 test('replayed copies are not copied again', async () => {
-  const { calls, ingest, app } = await page();
-  app.Sync.replaying = true;
-  ingest('main/_Ann', ann);
+  const { calls, app } = await page();
+  app.ingest('main/_Ann', encodeSave(ann), MOD, { replay: true });
   assert.deepEqual(calls.copies, []);
 });
 

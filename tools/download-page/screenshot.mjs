@@ -44,7 +44,7 @@ export async function shootTracker(siteDir, out) {
     // Every face and picture in place before the shot: a face is fetched
     // only once some text asks for it, which can come after fonts.ready.
     await page.evaluate(async () => {
-      await globalThis.started;
+      await globalThis.ck.started;
       await Promise.all([...document.fonts].map((f) => f.load()));
       await document.fonts.ready;
       await Promise.all([...document.images].map((i) => i.decode().catch(() => {})));

@@ -2,11 +2,14 @@
 // with the shrines each has left per difficulty and the devotion points they
 // would bring, who is closest, and the offerings all of them still need
 // with what the account holds. It draws from what `initAll` is handed,
-// redraws with every render (so it follows sync), and keeps the sort, the
-// filter and the offerings' difficulty in this browser ("ck-all").
+// redraws with every change of the state and of the session's route, held
+// items, gear data and softcore saves (so it follows sync), and keeps the
+// sort, the filter and the offerings' difficulty in this browser ("ck-all").
 import { $, esc } from '../shell/shared.js';
 import { DIFFS } from '../tracker/catalogue.js';
-import { readStore, writeStore } from '../live/state.js';
+import { readStore, writeStore } from '../live/live-state.js';
+import { subscribe } from '../state/store.js';
+import { watch } from '../state/session.js';
 import { MODE_WORDS, charRow, closestLine, filterRows, livingOf, sortRows } from './rows.js';
 import { modesOf, offerings, shortfall } from './offerings.js';
 import { headHTML, nearHTML, offeringsHTML, rowsHTML, shortHTML } from './markup.js';
@@ -106,6 +109,8 @@ function onClick(e) {
 // shows the character on the tracker.
 export function initAll(handlers) {
   deps = handlers;
+  subscribe(renderAll);
+  watch(['route', 'held', 'gear', 'softcore'], renderAll);
   const el = $('#allView');
   el.addEventListener('click', onClick);
   el.addEventListener('change', (e) => {

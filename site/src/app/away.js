@@ -2,13 +2,12 @@
 // start it again, stays in companion mode (its state stays as synced as it
 // was), and asks every few seconds until the companion answers; then it reads
 // the companion's information again and starts the saves and the gear data over.
-import { APP, appFetch, setApp, whenUnreachable } from '../shell/link.js';
+import { APP, appFetch, whenUnreachable } from '../shell/link.js';
 import { Sync } from '../sync/sync.js';
 import { Game } from '../gear/game.js';
-import { setStatus } from '../sync/status-line.js';
-import { appFlush } from '../state/state.js';
+import { set, setGame, setSync, takeApp } from '../state/session.js';
+import { appFlush } from '../state/store.js';
 import { AppMode } from './mode.js';
-import { drawAppPanel } from './panel.js';
 
 const RETRY_MS = 3000;
 const WHERE_TO_START = { windows: 'the Start Menu', linux: 'your applications menu' };
@@ -26,10 +25,11 @@ function companionLost() {
   // The live window has its own status; it never runs the saves.
   if (!APP || document.documentElement.classList.contains('livewin')) return;
   document.documentElement.classList.add('app-away');
+  set({ away: true });
   Sync.stop(true);
   Game.drop();
-  setStatus('sync', awayText(), 'warn');
-  setStatus('game', "Cairnkeeper isn't running: gear names wait until it's back.", 'warn');
+  setSync('off', awayText(), 'warn');
+  setGame("Cairnkeeper isn't running: gear names wait until it's back.", 'warn');
   if (!retry) retry = setInterval(askAgain, RETRY_MS);
 }
 
@@ -45,12 +45,14 @@ async function askAgain() {
   if (!retry) return;
   clearInterval(retry);
   retry = 0;
-  setApp(info);
   document.documentElement.classList.remove('app-away');
+  set({ away: false });
+  takeApp(info);
   appFlush(false);  // a change the companion missed while away
-  drawAppPanel();
   AppMode.startSaves();
   AppMode.startGear();
 }
 
-whenUnreachable(companionLost);
+export function init() {
+  whenUnreachable(companionLost);
+}

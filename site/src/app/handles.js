@@ -1,16 +1,8 @@
 // Directory and file handles over the companion's roots ("saves", "game"),
 // in the shape of the browser's folder handles, so that sync and the gear
 // data read through the companion unchanged.
-import { appFetch } from '../shell/link.js';
-import { blockFile } from '../readers/file_blocks.js';
-
-// The reply's text, trimmed, as an error; named as the browser's handles
-// name a missing folder or file, so that callers treat both alike.
-export async function replyError(r) {
-  const e = new Error((await r.text()).trim());
-  if (r.status === 404) e.name = 'NotFoundError';
-  return e;
-}
+import { appFetch, replyError } from '../shell/link.js';
+import { blockFile } from '../readers/file-blocks.js';
 
 export function appQuery(root, path) {
   return `root=${encodeURIComponent(root)}&p=${path.split('/').map(encodeURIComponent).join('/')}`;

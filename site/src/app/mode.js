@@ -6,8 +6,7 @@ import { APP } from '../shell/link.js';
 import { Game } from '../gear/game.js';
 import { Sync } from '../sync/sync.js';
 import { appDirHandle } from './handles.js';
-import { drawAppPanel } from './panel.js';
-import { setStatus } from '../sync/status-line.js';
+import { setGame, setSync, takeApp } from '../state/session.js';
 import { saveRootHandle } from './save-root.js';
 
 export const AppMode = {
@@ -17,7 +16,7 @@ export const AppMode = {
     $('#wzStep1').hidden = true;
     $('#wzStep2').hidden = true;
     $('#bkNote').textContent = 'The app already saves your progress on this PC every day. Use this to move it to another PC or keep an extra copy.';
-    drawAppPanel();
+    takeApp(APP);
     this.startSaves();
     if (APP.updatedFrom && !this.updateTold) {
       this.updateTold = true;
@@ -29,7 +28,7 @@ export const AppMode = {
   startSaves() {
     if (!(APP.roots && APP.roots.length)) {
       if (Sync.live) Sync.stop();
-      setStatus('sync', 'No Grim Dawn saves found on this PC yet. Play a character, then click Sync Grim Dawn. Sync options lists where it looked.', 'warn');
+      setSync('off', 'No Grim Dawn saves found on this PC yet. Play a character, then click Sync Grim Dawn. Sync options lists where it looked.', 'warn');
       return;
     }
     Sync.startWith(saveRootHandle());
@@ -39,7 +38,7 @@ export const AppMode = {
     if (!(APP.game && APP.game.found)) {
       Game.drop();
       // Sync options shows this line too, where "in Sync options" would point at itself.
-      setStatus('game', 'Grim Dawn install not found. Set the game folder<span class="off-panel"> in Sync options</span> to see gear names.', 'warn');
+      setGame('Grim Dawn install not found. Set the game folder<span class="off-panel"> in Sync options</span> to see gear names.', 'warn');
       return;
     }
     await Game.openWith(appDirHandle('game'));

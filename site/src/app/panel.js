@@ -2,9 +2,8 @@
 // picks where nothing was found), the game folder,
 // start with Windows, and the companion's folders in the file manager.
 import { $, esc, toast } from '../shell/shared.js';
-import { APP, appFetch, setApp } from '../shell/link.js';
-import { AppMode } from './mode.js';
-import { replyError } from './handles.js';
+import { APP, appFetch, replyError } from '../shell/link.js';
+import { takeApp, watch } from '../state/session.js';
 import { PATHS, pathHTML } from '../shell/os-paths.js';
 import { mirrorStatus } from '../sync/status-line.js';
 
@@ -67,7 +66,7 @@ function openable(what, folder, why) {
 const lookedHTML = (looked) => 'No Grim Dawn save folder found. Looked in:'
   + `<ul class="ap-looked">${looked.map((p) => `<li>${pathHTML(p)}</li>`).join('')}</ul>`;
 
-export function drawAppPanel() {
+function drawAppPanel() {
   const panel = $('#appPanel');
   if (!panel.firstElementChild) {
     panel.innerHTML = APP_PANEL;
@@ -93,6 +92,8 @@ export function drawAppPanel() {
   $('#appAutoText').textContent = autostartTexts().box;
 }
 
+let handlers = null;  // set by init
+
 function postConfig(change) {
   return appFetch('/api/config', { method: 'POST', body: JSON.stringify(change) });
 }
@@ -103,12 +104,11 @@ async function chooseSaveRoot(id) {
   try {
     await postConfig({ saveRoot: id });
     const r = await appFetch('/api/info');
-    if (r.ok) setApp(await r.json());
+    if (r.ok) takeApp(await r.json());
   } catch {
     return;
   }
-  drawAppPanel();
-  AppMode.startSaves();
+  handlers.startSaves();
 }
 
 // A folder setting (the game folder, a save folder; empty for automatic).
@@ -118,7 +118,7 @@ async function setFolder(change, field, restart) {
   let refused = '';
   try {
     const r = await postConfig(change);
-    if (r.ok) setApp(await r.json());
+    if (r.ok) takeApp(await r.json());
     else refused = (await r.text()).trim();
   } catch (e) {
     refused = `Couldn't change that: ${e.message}`;
@@ -128,12 +128,11 @@ async function setFolder(change, field, restart) {
   err.hidden = !refused;
   if (refused) return toast(refused);
   $(`#${field}`).value = '';
-  drawAppPanel();
   restart();
 }
 
-const setGameDir = (dir) => setFolder({ gameDir: dir }, 'appGameIn', () => AppMode.startGear());
-const setSaveDir = (dir) => setFolder({ saveDir: dir }, 'appSaveIn', () => AppMode.startSaves());
+const setGameDir = (dir) => setFolder({ gameDir: dir }, 'appGameIn', () => handlers.startGear());
+const setSaveDir = (dir) => setFolder({ saveDir: dir }, 'appSaveIn', () => handlers.startSaves());
 
 async function setAutostart(box) {
   const on = box.checked;
@@ -148,10 +147,6 @@ async function setAutostart(box) {
   toast(on ? autostartTexts().on : autostartTexts().off);
 }
 
-$('#appPanel').addEventListener('change', (e) => {
-  if (e.target.id === 'appSaves') chooseSaveRoot(e.target.value);
-  else if (e.target.id === 'appAuto') setAutostart(e.target);
-});
 async function openFolder(what) {
   try {
     const r = await appFetch('/api/open?what=' + what, { method: 'POST' });
@@ -162,15 +157,24 @@ async function openFolder(what) {
   toast('Opened in your file manager');
 }
 
-$('#appPanel').addEventListener('click', (e) => {
-  const open = e.target.closest('[data-open]');
-  if (open) openFolder(open.dataset.open);
-  else if (e.target.id === 'appGameSet') {
-    const dir = $('#appGameIn').value.trim();
-    if (dir) setGameDir(dir);
-  } else if (e.target.id === 'appGameAuto') setGameDir('');
-  else if (e.target.id === 'appSaveSet') {
-    const dir = $('#appSaveIn').value.trim();
-    if (dir) setSaveDir(dir);
-  } else if (e.target.id === 'appSaveForget') setSaveDir('');
-});
+// `bound`: what the panel asks of companion mode, { startSaves, startGear }.
+export function init(bound) {
+  handlers = bound;
+  watch(['app'], drawAppPanel);
+  $('#appPanel').addEventListener('change', (e) => {
+    if (e.target.id === 'appSaves') chooseSaveRoot(e.target.value);
+    else if (e.target.id === 'appAuto') setAutostart(e.target);
+  });
+  $('#appPanel').addEventListener('click', (e) => {
+    const open = e.target.closest('[data-open]');
+    if (open) openFolder(open.dataset.open);
+    else if (e.target.id === 'appGameSet') {
+      const dir = $('#appGameIn').value.trim();
+      if (dir) setGameDir(dir);
+    } else if (e.target.id === 'appGameAuto') setGameDir('');
+    else if (e.target.id === 'appSaveSet') {
+      const dir = $('#appSaveIn').value.trim();
+      if (dir) setSaveDir(dir);
+    } else if (e.target.id === 'appSaveForget') setSaveDir('');
+  });
+}

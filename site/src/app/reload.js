@@ -3,7 +3,7 @@
 // to 60 × 500 ms for the new one to answer; then reload whatever happened.
 import { $, toast } from '../shell/shared.js';
 import { APP, appFetch } from '../shell/link.js';
-import { appFlush } from '../state/state.js';
+import { appFlush } from '../state/store.js';
 
 const UPDATE_TRIES = 60;
 const UPDATE_WAIT_MS = 500;
@@ -37,4 +37,6 @@ async function appReload() {
   location.reload();
 }
 
-$('#appReload').addEventListener('click', appReload);
+export function init() {
+  $('#appReload').addEventListener('click', appReload);
+}

@@ -3,10 +3,10 @@
 // two checks. Its replies name the folder they came from; once one names
 // another, sync starts over there: the old folder's files are no longer
 // asked for, and the status line counts and names the folder in use.
-import { APP, appFetch, setApp } from '../shell/link.js';
+import { APP, appFetch } from '../shell/link.js';
 import { Sync } from '../sync/sync.js';
 import { appDirHandle } from './handles.js';
-import { drawAppPanel } from './panel.js';
+import { takeApp } from '../state/session.js';
 
 function rootLabel(id) {
   const r = (APP.roots || []).find((x) => x.id === id);
@@ -27,7 +27,6 @@ function followMovedRoot(id) {
   Sync.startWith(saveRootHandle());
   appFetch('/api/info').then((r) => (r.ok ? r.json() : null)).then((info) => {
     if (!info) return;
-    setApp(info);
-    drawAppPanel();
+    takeApp(info);
   }).catch(() => {});
 }

@@ -1,11 +1,10 @@
 // The build dialog: how to import a character's save into the Grimtools
 // calculator, and the build link that comes back, stored on the character.
 import { $, copyText, toast } from '../shell/shared.js';
-import { S, save } from '../state/state.js';
+import { get, update } from '../state/store.js';
 import { ADDR } from '../shell/settings.js';
 import { PATHS, breakPaths, pathHTML } from '../shell/os-paths.js';
 import { APP } from '../shell/link.js';
-import { render } from '../tracker/view.js';
 
 let buildId = null;
 let buildFile = '';  // the save's whole path, as "Copy" gives it
@@ -36,7 +35,7 @@ function buildLink(text) {
 }
 
 function openBuild(id) {
-  const c = S.chars.find((x) => x && x.id === id);
+  const c = get().chars.find((x) => x && x.id === id);
   if (!c) return;
   buildId = id;
   buildFile = buildSavePath(c);
@@ -56,40 +55,42 @@ function openBuild(id) {
   $('#buildModal').classList.add('open');
 }
 
-const buildChar = () => S.chars.find((x) => x && x.id === buildId);
+const buildChar = () => get().chars.find((x) => x && x.id === buildId);
 const closeBuild = () => $('#buildModal').classList.remove('open');
 
-$('#buildForm').addEventListener('submit', (e) => {
-  e.preventDefault();
-  const c = buildChar();
-  if (!c) return closeBuild();
-  const link = buildLink($('#buildUrl').value);
-  if (!link) {
-    $('#buildErr').textContent = `That doesn't look like a Grimtools build link (${ADDR.calc}…).`;
-    return;
-  }
-  c.buildUrl = link;
-  save();
-  closeBuild();
-  render();
-  toast('Build link saved');
-});
+export function init() {
+  $('#buildForm').addEventListener('submit', (e) => {
+    e.preventDefault();
+    const c = buildChar();
+    if (!c) return closeBuild();
+    const link = buildLink($('#buildUrl').value);
+    if (!link) {
+      $('#buildErr').textContent = `That doesn't look like a Grimtools build link (${ADDR.calc}…).`;
+      return;
+    }
+    update(() => {
+      c.buildUrl = link;
+    });
+    closeBuild();
+    toast('Build link saved');
+  });
 
-$('#buildClear').addEventListener('click', () => {
-  const c = buildChar();
-  if (c) {
-    delete c.buildUrl;
-    save();
-    render();
-  }
-  closeBuild();
-});
+  $('#buildClear').addEventListener('click', () => {
+    const c = buildChar();
+    if (c) {
+      update(() => {
+        delete c.buildUrl;
+      });
+    }
+    closeBuild();
+  });
 
-$('#buildCopy').addEventListener('click', async () => {
-  toast((await copyText(buildFile)) ? 'Path copied' : 'Select the path and copy it manually');
-});
+  $('#buildCopy').addEventListener('click', async () => {
+    toast((await copyText(buildFile)) ? 'Path copied' : 'Select the path and copy it manually');
+  });
 
-document.addEventListener('click', (e) => {
-  const b = e.target.closest('[data-build]');
-  if (b) openBuild(b.dataset.build);
-});
+  document.addEventListener('click', (e) => {
+    const b = e.target.closest('[data-build]');
+    if (b) openBuild(b.dataset.build);
+  });
+}

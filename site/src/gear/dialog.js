@@ -2,11 +2,12 @@
 // rarity's colour with the stat lines read from the game files.
 import { openWizard } from '../sync/wizard.js';
 import { $, esc } from '../shell/shared.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
+import { now } from '../state/session.js';
 import { APP } from '../shell/link.js';
 import { ADDR } from '../shell/settings.js';
 import { PATHS } from '../shell/os-paths.js';
-import { Game, hasGearNames } from './game.js';
+import { hasGearNames } from './gear-names.js';
 
 const SLOT_NAMES = ['Head', 'Amulet', 'Chest', 'Legs', 'Feet', 'Hands', 'Ring', 'Ring', 'Belt', 'Shoulders', 'Medal', 'Relic'];
 const SLOT_BY_CLASS = [[/_head$/i, 'Head'], [/_shoulders$/i, 'Shoulders'], [/_chest$/i, 'Chest'], [/_hands$/i, 'Hands'],
@@ -81,9 +82,9 @@ function gearBody(c) {
 function gearFoot(c) {
   if (c.sample) return 'Example data.';
   if (hasGearNames(c)) return `Names read from your game files ${esc(new Date(c.gearNames.at).toLocaleString())}.`;
-  const failed = Game.lookupErrors.get(c.id);
+  const failed = now().gear.errors.get(c.id);
   if (failed) return `Couldn't look up the names: ${esc(failed)}`;
-  if (Game.ready) return 'Looking up names…';
+  if (now().gear.ready) return 'Looking up names…';
   const where = APP ? 'Set your Grim Dawn folder in Sync options, e.g.' : 'Pick your Grim Dawn install folder, e.g.';
   return `Item names and stats come from your game files. <button class="btn red small" id="gearLoad" type="button">Load game files</button>
     <span class="gear-where">${where} <code>${esc(PATHS.gameDirShort)}</code></span>`;
@@ -100,20 +101,20 @@ function drawGear(c) {
 const gearOpen = () => $('#gearModal').classList.contains('open');
 
 async function showGear(id) {
-  const c = S.chars.find((x) => x && x.id === id);
+  const c = get().chars.find((x) => x && x.id === id);
   if (!(c && c.snap && c.snap.gear)) return;
   gearId = id;
   drawGear(c);
   $('#gearModal').classList.add('open');
-  if (!hasGearNames(c) && !c.sample && Game.ready) {
-    await Game.resolveChar(c);
+  if (!hasGearNames(c) && !c.sample && now().gear.ready) {
+    await handlers.resolveChar(c);
     gearRedraw();
   }
 }
 
 // Draws the open dialog again, for its character or the one that waited for the upload.
 function gearRedraw(id = gearId) {
-  const c = S.chars.find((x) => x && x.id === id);
+  const c = get().chars.find((x) => x && x.id === id);
   if (c && c.snap && c.snap.gear && gearOpen() && gearId === id) drawGear(c);
 }
 
@@ -134,8 +135,13 @@ export function gearUploaded() {
   gearPending = null;
 }
 
-document.addEventListener('click', (e) => {
-  const b = e.target.closest('[data-gear]');
-  if (b) showGear(b.dataset.gear);
-  else if (e.target.id === 'gearLoad') gearLoad();
-});
+let handlers = null;  // { resolveChar(c) }, set by init
+
+export function init(bound) {
+  handlers = bound;
+  document.addEventListener('click', (e) => {
+    const b = e.target.closest('[data-gear]');
+    if (b) showGear(b.dataset.gear);
+    else if (e.target.id === 'gearLoad') gearLoad();
+  });
+}

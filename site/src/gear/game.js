@@ -3,18 +3,15 @@
 // upload, whose files are then kept in the browser store, or a remembered
 // folder handle; companion mode: the companion's "game" root, read by ranges.
 // The descriptions stay on the characters when the game data goes.
-import { $, esc } from '../shell/shared.js';
-import { setStatus } from '../sync/status-line.js';
-import { kv } from '../sync/store.js';
+import { esc } from '../shell/shared.js';
+import { now, set, setGame } from '../state/session.js';
+import { kv } from '../shell/browser-kv.js';
 import { GDDB } from '../shell/readers.js';
-import { S, save } from '../state/state.js';
-import { render } from '../tracker/view.js';
+import { get, update } from '../state/store.js';
 import { collectGameFiles, keepGameUploads } from './game-files.js';
 import { ItemNames } from './item-names.js';
 import { heldBases } from '../tracker/held.js';
-import { softcoreChars } from '../sync/softcore.js';
-
-const GEAR_V = 3;
+import { GEAR_V, hasGearNames } from './gear-names.js';
 
 export const Game = {
   data: null,   // the opened game; null while there is none
@@ -28,16 +25,23 @@ export const Game = {
 
   get ready() { return !!this.data; },
 
-  // Off, on or reconnect.
+  // Off, on or reconnect: which of the wizard's buttons show.
   buttons(mode) {
-    $('#gameReconnect').hidden = mode !== 'reconnect';
-    $('#gameStop').hidden = mode !== 'on';
-    $('#gamePick').textContent = mode === 'on' ? 'Pick game folder again' : 'Pick game folder';
+    set({ gameButtons: mode });
   },
 
   status(html, kind) {
     if (kind === 'live') this.said = html;
-    setStatus('game', html, kind);
+    setGame(html, kind);
+  },
+
+  // What the views know of the gear data: whether it is open, whether it
+  // knows the characters' items, why a character's lookup failed, and the
+  // game's text of a tag.
+  tell() {
+    const data = this.data;
+    const text = data ? (tag) => data.text(tag) : () => '';
+    set({ gear: { ready: this.ready, unmatched: this.unmatched, errors: new Map(this.lookupErrors), text } });
   },
 
   // Game data that knows none of the characters' equipped items is most
@@ -45,8 +49,9 @@ export const Game = {
   checkMatches() {
     const was = this.unmatched;
     this.unmatched = !!this.data && this.items > 0 && !this.known;
+    this.tell();
     if (this.unmatched) {
-      setStatus('game', 'No equipped item of any character was found in these game files. '
+      setGame('No equipped item of any character was found in these game files. '
         + 'The folder may hold another version of Grim Dawn, or your characters were played with a mod.', 'warn');
     } else if (was) {
       this.status(this.said, 'live');
@@ -56,6 +61,7 @@ export const Game = {
   failed(e, prefix = "Couldn't read the game files: ") {
     this.data = null;
     ItemNames.reset(false);
+    this.tell();
     this.buttons('off');
     this.status(prefix + esc(e && e.message), 'warn');
   },
@@ -74,6 +80,7 @@ export const Game = {
     this.data = data;
     ItemNames.reset(true);
     Object.assign(this, { items: 0, known: 0, unmatched: false });
+    this.tell();
     this.buttons('on');
     this.status(done(data), 'live');
     return true;
@@ -187,7 +194,7 @@ export const Game = {
     this.data = null;
     ItemNames.reset(false);
     this.unmatched = false;
-    render();
+    this.tell();
     await forgetKept();
     this.buttons('off');
     this.status('Not loaded. Gear already looked up stays on each grave.');
@@ -199,6 +206,7 @@ export const Game = {
     this.data = null;
     ItemNames.reset(false);
     this.unmatched = false;
+    this.tell();
   },
 
   // Names the item records held in bags and stashes; draws again when any is new.
@@ -206,7 +214,7 @@ export const Game = {
     const data = this.data;
     if (!data || !bases.length) return;
     try {
-      if (await ItemNames.lookUp(data.name, bases)) render();
+      if (await ItemNames.lookUp(data.name, bases)) set({ held: now().held + 1 });
     } catch (e) {
       console.warn('item name lookup failed', e);
     }
@@ -230,16 +238,16 @@ export const Game = {
         const text = /^tag/i.test(tag || '') && data.text(tag);
         if (text) names[tag] = text;
       }
-      c.gearNames = { equipment, weapons, at: Date.now(), v: GEAR_V };
-      c.names = names;
+      update(() => {
+        c.gearNames = { equipment, weapons, at: Date.now(), v: GEAR_V };
+        c.names = names;
+      });
       if (data === this.data) {
         const items = [...equipment, ...weapons.flat()].filter(Boolean);
         this.items += items.length;
         this.known += items.filter((d) => d.known).length;
       }
       this.lookupErrors.delete(c.id);
-      save();
-      render();
       this.checkMatches();
     } catch (e) {
       // Said in the status line and in the character's gear dialog; the next
@@ -247,25 +255,22 @@ export const Game = {
       if (data !== this.data) return;
       const message = (e && e.message) || String(e);
       this.lookupErrors.set(c.id, message);
+      this.tell();
       this.status(`Couldn't look up ${esc(c.name)}'s gear: ${esc(message)}`, 'warn');
     }
   },
 
   // Living characters are looked up at every opening, the fallen once.
   async resolveAll() {
-    await this.nameHeld(heldBases([...S.chars, ...softcoreChars()]));
-    for (const c of S.chars.slice()) {
+    await this.nameHeld(heldBases([...get().chars, ...now().softcore]));
+    for (const c of get().chars.slice()) {
       if (c && c.snap && c.snap.gear && !c.sample && (c.status !== 'fallen' || !hasGearNames(c))) await this.resolveChar(c);
     }
-    render();
+    this.tell();
   },
 };
 
 // The kept game data: the uploaded files and the remembered folder.
 function forgetKept() {
   return Promise.all([kv.del('game'), kv.del('gamefiles', 0)].map((p) => p.catch(() => {})));
-}
-
-export function hasGearNames(c) {
-  return !!(c && c.gearNames && c.gearNames.v === GEAR_V);
 }

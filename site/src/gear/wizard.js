@@ -2,29 +2,40 @@
 // kept in the browser, or followed where it is through the folder picker.
 import { $, copyText, toast } from '../shell/shared.js';
 import { PATHS } from '../shell/os-paths.js';
-import { Game } from './game.js';
+import { watch } from '../state/session.js';
 import { gearUploaded } from './dialog.js';
 
-$('#gamePath').textContent = PATHS.gameDir;
-$('#gameLive').hidden = typeof showDirectoryPicker !== 'function';
+// Off, on or reconnect.
+function drawButtons(mode) {
+  $('#gameReconnect').hidden = mode !== 'reconnect';
+  $('#gameStop').hidden = mode !== 'on';
+  $('#gamePick').textContent = mode === 'on' ? 'Pick game folder again' : 'Pick game folder';
+}
 
-$('#gamePathCopy').addEventListener('click', async () => {
-  toast((await copyText(PATHS.gameDir)) ? 'Path copied' : 'Select the path and copy it manually');
-});
+// `handlers`: what the step asks of the gear data, { connect, reconnect, stop, loadOnce(files) }.
+export function init(handlers) {
+  watch(['gameButtons'], (s) => drawButtons(s.gameButtons));
+  $('#gamePath').textContent = PATHS.gameDir;
+  $('#gameLive').hidden = typeof showDirectoryPicker !== 'function';
 
-$('#gamePick').addEventListener('click', () => {
-  copyText(PATHS.gameDir);
-  $('#gameOnce').click();
-});
+  $('#gamePathCopy').addEventListener('click', async () => {
+    toast((await copyText(PATHS.gameDir)) ? 'Path copied' : 'Select the path and copy it manually');
+  });
 
-$('#gameLive').addEventListener('click', () => Game.connect());
-$('#gameReconnect').addEventListener('click', () => Game.reconnect());
-$('#gameStop').addEventListener('click', () => Game.stop());
+  $('#gamePick').addEventListener('click', () => {
+    copyText(PATHS.gameDir);
+    $('#gameOnce').click();
+  });
 
-// The upload's file list is copied before the input is cleared for the next use.
-$('#gameOnce').addEventListener('change', async (e) => {
-  const files = [...e.target.files];
-  e.target.value = '';
-  await Game.loadOnce(files);
-  gearUploaded();
-});
+  $('#gameLive').addEventListener('click', () => handlers.connect());
+  $('#gameReconnect').addEventListener('click', () => handlers.reconnect());
+  $('#gameStop').addEventListener('click', () => handlers.stop());
+
+  // The upload's file list is copied before the input is cleared for the next use.
+  $('#gameOnce').addEventListener('change', async (e) => {
+    const files = [...e.target.files];
+    e.target.value = '';
+    await handlers.loadOnce(files);
+    gearUploaded();
+  });
+}

@@ -3,7 +3,7 @@
 // (/api/grave-save), in web mode in this browser's store under "grave:<id>".
 // A grave that has one carries `keptSave` (size, the file's time, when kept).
 import { APP, appFetch } from '../shell/link.js';
-import { kv } from '../sync/store.js';
+import { kv } from '../shell/browser-kv.js';
 
 // The ids the companion takes as file names; the page's own ids always pass.
 const KEEPABLE = /^[0-9a-z]{1,16}$/;
@@ -13,8 +13,8 @@ async function companionError(r) {
   return new Error((await r.text()).trim() || `HTTP ${r.status}`);
 }
 
-// Keeps `buf` (the save's bytes, read at `mod`) with the grave `c` and marks
-// it; the caller saves the state. Throws the reason when it can't.
+// Keeps `buf` (the save's bytes, read at `mod`) with the grave `c`; gives the
+// grave's `keptSave` record. Throws the reason when it can't.
 export async function keepGraveSave(c, buf, mod) {
   if (!KEEPABLE.test(c.id)) throw new Error('this grave has no id a file can carry');
   const bytes = new Uint8Array(buf).slice();
@@ -24,7 +24,7 @@ export async function keepGraveSave(c, buf, mod) {
   } else {
     await kv.put(`grave:${c.id}`, { buf: bytes.buffer, mod }, 0);
   }
-  c.keptSave = { size: bytes.length, mod, at: Date.now() };
+  return { size: bytes.length, mod, at: Date.now() };
 }
 
 // The kept bytes, or null when they aren't here (a grave restored from a

@@ -1,7 +1,7 @@
 // "Share" on a grave: the grave drawn into a PNG, shown in a dialog to save
 // or copy. Everything it draws is the page's own, so it works offline.
 import { $, downloadBlob, fmtTime, toast } from '../shell/shared.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
 import { CAP, devo } from '../tracker/catalogue.js';
 import { nameOf } from '../tracker/names.js';
 import { fellOn, graveClass, greatestKill, levelAtDeath } from './grave.js';
@@ -46,7 +46,7 @@ async function stoneImage() {
 const canCopyImage = () => !!(globalThis.ClipboardItem && navigator.clipboard && navigator.clipboard.write);
 
 async function openShare(id) {
-  const c = S.chars.find((x) => x && x.id === id);
+  const c = get().chars.find((x) => x && x.id === id);
   if (!c) return;
   const mine = ++drawing;
   $('#shareT').textContent = `Share ${c.name}'s grave`;
@@ -81,9 +81,11 @@ async function copyImage() {
   }
 }
 
-$('#shareSave').addEventListener('click', () => shown && downloadBlob(shown.blob, shown.name));
-$('#shareCopy').addEventListener('click', () => shown && copyImage());
-document.addEventListener('click', (e) => {
-  const b = e.target.closest('[data-share]');
-  if (b) openShare(b.dataset.share);
-});
+export function init() {
+  $('#shareSave').addEventListener('click', () => shown && downloadBlob(shown.blob, shown.name));
+  $('#shareCopy').addEventListener('click', () => shown && copyImage());
+  document.addEventListener('click', (e) => {
+    const b = e.target.closest('[data-share]');
+    if (b) openShare(b.dataset.share);
+  });
+}

@@ -2,8 +2,7 @@
 // a grave that has none yet, when its dead save is read again), downloaded
 // from the grave and from the build dialog.
 import { downloadBlob, toast } from '../shell/shared.js';
-import { S, save } from '../state/state.js';
-import { render } from '../tracker/view.js';
+import { get, update } from '../state/store.js';
 import { dropGraveSave, graveSave, keepGraveSave } from './grave-saves.js';
 import { graveFileName } from './file-name.js';
 
@@ -13,11 +12,12 @@ const keeping = new Set();  // graves whose save is on its way
 export function keepLastSave(c, buf, mod) {
   if (c.keptSave || keeping.has(c.id)) return;
   keeping.add(c.id);
-  keepGraveSave(c, buf, mod).then(() => {
+  keepGraveSave(c, buf, mod).then((kept) => {
     // Laid to rest while its save was on the way: the copy goes too.
-    if (!S.chars.includes(c)) return dropLastSave(c);
-    save();
-    render();
+    if (!get().chars.includes(c)) return dropLastSave(c);
+    update(() => {
+      c.keptSave = kept;
+    });
   }, (e) => toast(`Couldn't keep ${c.name}'s last save: ${e.message}`)).finally(() => keeping.delete(c.id));
 }
 
@@ -26,8 +26,9 @@ export function dropLastSave(c) {
   return dropGraveSave(c.id).catch((e) => toast(`Couldn't remove ${c.name}'s kept save: ${e.message}`));
 }
 
-async function downloadLastSave(id) {
-  const c = S.chars.find((x) => x && x.id === id);
+// Downloads the kept save of the grave `id` (from the grave and the build dialog).
+export async function downloadLastSave(id) {
+  const c = get().chars.find((x) => x && x.id === id);
   if (!c) return;
   try {
     const bytes = await graveSave(id);
@@ -37,8 +38,3 @@ async function downloadLastSave(id) {
     toast(`Couldn't get ${c.name}'s last save: ${e.message}`);
   }
 }
-
-document.addEventListener('click', (e) => {
-  const b = e.target.closest('[data-lastsave]');
-  if (b) downloadLastSave(b.dataset.lastsave);
-});

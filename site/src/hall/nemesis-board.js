@@ -2,7 +2,7 @@
 // took. A victim's name opens its grave.
 import { $, esc } from '../shell/shared.js';
 import { prettyTag } from '../tracker/names.js';
-import { Game } from '../gear/game.js';
+import { now } from '../state/session.js';
 import { fellOn, graveClass, levelAtDeath } from './grave.js';
 import { nemesisBoard } from './nemesis.js';
 
@@ -26,7 +26,7 @@ export function renderNemesis(fallen) {
     return;
   }
   // Monster names in English from the game text while gear data is open.
-  const text = (tag) => (Game.ready && /^tag/i.test(tag) && Game.data.text(tag)) || '';
+  const text = (tag) => (/^tag/i.test(tag) && now().gear.text(tag)) || '';
   const board = nemesisBoard(fallen, { text, pretty: prettyTag });
   box.innerHTML = '<h2 id="nemT">Nemesis board</h2><p class="muted">What keeps killing your characters, most first.</p>'
     + `<ol class="nem-list">${board.map(killerRow).join('')}</ol>`;
@@ -43,7 +43,9 @@ function openGrave(id) {
   g.classList.add('g-lit');
 }
 
-document.addEventListener('click', (e) => {
-  const v = e.target.closest('[data-victim]');
-  if (v) openGrave(v.dataset.victim);
-});
+export function init() {
+  document.addEventListener('click', (e) => {
+    const v = e.target.closest('[data-victim]');
+    if (v) openGrave(v.dataset.victim);
+  });
+}

@@ -3,13 +3,15 @@
 // data, with what each asks and what the character holds, and the list of
 // them by act beside it. It draws from what `initLeft` is handed (the
 // characters, the tracker's options, the held counts, the map data's
-// loader, the tick), redraws with every render (so a sync that restores a
+// loader, the tick), redraws with every change of the state (so a sync that restores a
 // shrine turns its marker), and keeps the map, difficulty, zoom and place
 // per character in this browser ("ck-left").
 import { $, esc } from '../shell/shared.js';
 import { DIFFS } from '../tracker/catalogue.js';
-import { readStore, writeStore } from '../live/state.js';
+import { readStore, writeStore } from '../live/live-state.js';
 import { tabFor } from '../state/selection.js';
+import { subscribe } from '../state/store.js';
+import { watch } from '../state/session.js';
 import { actLine, asks, difficultyLine, hiddenSecrets, leftSummary, shrineState, visibleShrines } from './shrines.js';
 import { clampView, extentOf, fitView, viewBox, zoomAt } from './geometry.js';
 import { markersSVG, outlinesSVG, pickHTML, rowHTML } from './markup.js';
@@ -317,6 +319,8 @@ function onClick(e) {
 // '' or why it can't; mapUrl(s) the shrine's place on the outside map.
 export function initLeft(handlers) {
   deps = handlers;
+  subscribe(renderLeft);
+  watch(['route', 'held', 'gear'], renderLeft);
   const el = $('#leftView');
   el.addEventListener('click', onClick);
   el.addEventListener('toggle', (e) => {

@@ -1,12 +1,12 @@
 // The live view's reads through the companion: folder listings, save files,
 // ranged reads of the game's archives and the relayed map data.
 import { appQuery, appRange } from '../app/handles.js';
-import { blockFile } from '../readers/file_blocks.js';
+import { blockFile } from '../readers/file-blocks.js';
 import { appFetch } from '../shell/link.js';
 import { openArcFile } from '../shell/readers.js';
 import { buildMapData, scriptValues } from './mapdata.js';
 import { readLevelTable } from './world.js';
-import { readStore, writeStore } from './state.js';
+import { readStore, writeStore } from './live-state.js';
 
 // The entries of a folder under a root ("game" or "saves"); a failure throws its text.
 export async function liveList(root, path) {

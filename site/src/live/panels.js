@@ -2,7 +2,7 @@
 // current act's shrines (the quests are live-quests.js).
 import { DIFFS, GROUP_NAMES, SHRINES, doneOf } from '../tracker/catalogue.js';
 import { $, esc } from '../shell/shared.js';
-import { LP } from './state.js';
+import { LP } from './live-state.js';
 import { OVERWORLD, inMapRect } from './mapdata.js';
 import { shrinePlace } from './shrine-place.js';
 

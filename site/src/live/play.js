@@ -4,7 +4,7 @@
 import { $, esc } from '../shell/shared.js';
 import { ADDR } from '../shell/settings.js';
 import { APP, appFetch, appXhr } from '../shell/link.js';
-import { LP, liveSettingsSave } from './state.js';
+import { LP, liveSettingsSave } from './live-state.js';
 import { OVERWORLD, areaAt, largestArea } from './mapdata.js';
 import { areaForRegion, locate } from './locate.js';
 import { drawQuests, ensureQuestDefs, questTick } from './quests.js';

@@ -3,7 +3,7 @@
 import { $, esc } from '../shell/shared.js';
 import { GDQuest, openArcFile } from '../shell/readers.js';
 import { GROUP_NAMES } from '../tracker/catalogue.js';
-import { LP, readStore, writeStore } from './state.js';
+import { LP, readStore, writeStore } from './live-state.js';
 import { findIn, gameArcFile, liveList, liveRead } from './files.js';
 import { currentAct, liveSection } from './panels.js';
 

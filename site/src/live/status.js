@@ -1,7 +1,7 @@
 // The live view's status line: who is followed, from where, and what to do
 // when the game can't be read.
 import { $, esc } from '../shell/shared.js';
-import { LP } from './state.js';
+import { LP } from './live-state.js';
 
 function age(ms) {
   const s = Math.max(0, Math.round((Date.now() - ms) / 1000));

@@ -1,7 +1,7 @@
 // The game's archives (.arc, version 3): a 28-byte header, the entries' stored
 // bytes, then a part table, a name table and one 44-byte entry per file. Only
 // the header and the tables are read at open; entries are read when asked.
-import { byteText, fileLabel, readFileRange } from './file_range.js';
+import { byteText, fileLabel, readFileRange } from './file-range.js';
 import { lz4Block } from './lz4.js';
 
 export async function openArcFile(file) {

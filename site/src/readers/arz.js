@@ -1,7 +1,7 @@
 // The game's databases (.arz): a 24-byte header, LZ4 records, a string table
 // and a record table. Opening reads the header and the two tables; a record is
 // read and decoded only when asked for.
-import { byteText, fileLabel, readFileRange } from './file_range.js';
+import { byteText, fileLabel, readFileRange } from './file-range.js';
 import { lz4Block } from './lz4.js';
 
 export async function openArzFile(file) {

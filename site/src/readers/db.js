@@ -4,9 +4,9 @@
 import { lz4Block } from './lz4.js';
 import { dbKey, openArzFile } from './arz.js';
 import { openArcFile } from './arc.js';
-import { GameText } from './game_text.js';
-import { describeItem, itemName } from './item_describe.js';
-import { statLines } from './stat_lines.js';
+import { GameText } from './game-text.js';
+import { describeItem, itemName } from './item-describe.js';
+import { statLines } from './stat-lines.js';
 
 export const GDDB = (() => {
   const folders = (path) => path.replace(/\\/g, '/').split('/');

@@ -2,7 +2,7 @@
 // hardcore ones): one block 18 holding the stash tabs, which follow its
 // version. A tab that makes no sense is stepped over with a warning; the tabs
 // after it still read.
-import { openSharedFile } from './shared_file.js';
+import { openSharedFile } from './shared-file.js';
 import { CURRENT, PAGE, layoutsFor, readContainer, tabNames, tally } from './items.js';
 
 export const GDStash = (() => {

@@ -3,7 +3,7 @@
 // count, then one nested block per material holding its record and how many
 // are stored. The game keeps a material it has none of, with 0. A material
 // that makes no sense is stepped over with a warning.
-import { openSharedFile } from './shared_file.js';
+import { openSharedFile } from './shared-file.js';
 import { MAX_CONTAINER_ITEMS, openNested } from './items.js';
 
 export const GDStorage = (() => {

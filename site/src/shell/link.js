@@ -31,6 +31,14 @@ export function appFetch(path, opts = {}) {
   });
 }
 
+// The reply's text, trimmed, as an error; named as the browser's handles
+// name a missing folder or file, so that callers treat both alike.
+export async function replyError(r) {
+  const e = new Error((await r.text()).trim());
+  if (r.status === 404) e.name = 'NotFoundError';
+  return e;
+}
+
 // The companion serves the page only from here.
 export const ON_APP_PORT = location.hostname === '127.0.0.1' && location.port === '47819';
 

@@ -32,12 +32,14 @@ export const PATHS = pathsFor(/linux/i.test(navigator.userAgentData?.platform ||
 
 // The web wizard's Windows texts give way to Linux ones (the root element
 // carries `linux`); the app's panel has the companion's own paths.
-document.documentElement.classList.toggle('linux', PATHS.linux);
-appInfo.then(() => {
-  if (!APP) return;
-  Object.assign(PATHS, pathsFor(APP.os === 'linux'));
-  document.documentElement.classList.remove('linux');
-});
+export function init() {
+  document.documentElement.classList.toggle('linux', PATHS.linux);
+  appInfo.then(() => {
+    if (!APP) return;
+    Object.assign(PATHS, pathsFor(APP.os === 'linux'));
+    document.documentElement.classList.remove('linux');
+  });
+}
 
 // The companion's home folder, read off its data folder's usual place
 // ($HOME/.local/share, %APPDATA% under the profile); '' when it is elsewhere.

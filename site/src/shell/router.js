@@ -1,11 +1,10 @@
 // Hash routes: "#fallen" the Hall of the Fallen, "#live" the live view,
 // "#journey/<id>" a character's journey, "#left/<id>" the shrines it has
 // left on the map, "#all" every character at once, anything else the
-// tracker view.
+// tracker view. The route goes to the session; the views watch it and draw.
 import { $ } from './shared.js';
-import { LivePlay } from '../live/play.js';
-import { render } from '../tracker/view.js';
-import { journeyId } from '../journey/journey.js';
+import { set } from '../state/session.js';
+import { journeyId } from '../journey/journey-view.js';
 import { leftId } from '../left/left.js';
 import { ALL_ROUTE } from '../all/all.js';
 
@@ -17,6 +16,8 @@ const TITLES = {
   left: 'Shrines left · Cairnkeeper',
   all: 'All characters · Cairnkeeper',
 };
+
+let handlers = null;  // { startLive }, set by init
 
 export function route() {
   const fallen = location.hash === '#fallen';
@@ -31,7 +32,8 @@ export function route() {
   if (live) {
     for (const id of ['#trackerView', '#fallenView', '#charbar', '#hallLink', '#backLink']) $(id).hidden = true;
     document.title = TITLES.live;
-    setTimeout(() => LivePlay.start());
+    set({ route: 'live' });
+    setTimeout(() => handlers.startLive());
     return;
   }
   const away = fallen || journey || left || all;
@@ -42,14 +44,17 @@ export function route() {
   $('#backLink').hidden = !away;
   document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : left ? TITLES.left : all ? TITLES.all : TITLES.tracker;
   scrollTo(0, 0);
-  render();
+  set({ route: fallen ? 'fallen' : journey ? 'journey' : left ? 'left' : all ? 'all' : 'tracker' });
 }
-addEventListener('hashchange', route);
 
-// Live Play in a window of its own (reused by name); where the browser
-// refuses a window, this one switches to the live route.
-$('#liveBtn').addEventListener('click', () => {
-  const w = open(location.pathname + location.search + '#live', 'cklive', 'popup=yes,width=1280,height=960');
-  if (w) w.focus();
-  else location.hash = '#live';
-});
+export function init(bound) {
+  handlers = bound;
+  addEventListener('hashchange', route);
+  // Live Play in a window of its own (reused by name); where the browser
+  // refuses a window, this one switches to the live route.
+  $('#liveBtn').addEventListener('click', () => {
+    const w = open(location.pathname + location.search + '#live', 'cklive', 'popup=yes,width=1280,height=960');
+    if (w) w.focus();
+    else location.hash = '#live';
+  });
+}

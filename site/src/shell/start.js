@@ -1,14 +1,13 @@
-// Start-up, once the tables, state, renderers, Sync and Game are defined: the
-// addresses, the stored state drawn before anything else, then the rest
-// (`then`) once that has been painted. Until the state is drawn the root
-// carries `starting`, under which the page shows only its header, never an
-// empty tracker that isn't true.
-import { $ } from './shared.js';
-import { S, cleanState, load } from '../state/state.js';
+// Start-up, once every module has been started: the addresses, the stored
+// state drawn before anything else, then the rest (`then`) once that has
+// been painted. Until the state is drawn the root carries `starting`, under
+// which the page shows only its header, never an empty tracker that isn't true.
 import { applyAddresses } from './settings.js';
 import { route } from './router.js';
-import { setSyncMin } from '../sync/card.js';
-import { showUnreadable } from '../state/rescue.js';
+import { get, load } from '../state/store.js';
+import { cleanState } from '../state/characters.js';
+import { set } from '../state/session.js';
+import { showUnreadable } from './unreadable-note.js';
 import { mergeDuplicates } from '../sync/duplicates.js';
 
 // A task that runs once the browser has painted, where it can tell.
@@ -17,19 +16,15 @@ const afterPaint = () => new Promise((resolve) => {
   else setTimeout(resolve);
 });
 
-// Settles once the page has started whole (the browser tests wait on it).
-export let started = null;
-
+// Settles once the stored state is drawn and `then` has run its first steps.
 export function start(then) {
   applyAddresses();
-  started = load().then(() => {
+  return load().then(() => {
     showUnreadable();
     cleanState();
     mergeDuplicates();
-    $('#syncLayout').value = S.syncLayout || '';
-    setSyncMin(!!S.syncMin);
     // Synced characters keep the page as synced until sync says otherwise.
-    document.body.classList.toggle('synced', S.chars.some((c) => c && c.link));
+    set({ synced: get().chars.some((c) => c && c.link) });
     route();
     document.documentElement.classList.remove('starting');
   }).then(afterPaint).then(then);

@@ -1,7 +1,7 @@
 // Which character the tracker shows, and on which difficulty. Until the
 // player picks one, sync shows the character whose save was written last;
-// each character keeps its own difficulty tab.
-import { S } from './state.js';
+// each character keeps its own difficulty tab. Each takes the state to
+// change, inside an update.
 import { DIFFS } from '../tracker/catalogue.js';
 
 // The tab a character opens on: the one it was last shown on, else the
@@ -14,25 +14,25 @@ export function tabFor(c) {
 }
 
 // Makes `c` (or none) the active character, on its own tab.
-export function showChar(c) {
-  S.active = c ? c.id : null;
-  S.diff = tabFor(c);
+export function showChar(s, c) {
+  s.active = c ? c.id : null;
+  s.diff = tabFor(c);
 }
 
 // The player's own choice: from now on sync leaves the selection alone.
-export function chooseChar(c) {
-  delete S.autoActive;
-  showChar(c);
+export function chooseChar(s, c) {
+  delete s.autoActive;
+  showChar(s, c);
 }
 
 // Sync's choice while the player has made none: the synced character whose
 // save was written last, living ones before graves.
-export function followNewest() {
-  const synced = S.chars.filter((c) => c && c.link);
+export function followNewest(s) {
+  const synced = s.chars.filter((c) => c && c.link);
   const living = synced.filter((c) => c.status !== 'fallen');
   const pool = living.length ? living : synced;
   if (!pool.length) return;
   const newest = pool.reduce((a, b) => ((Number(b.lastSync) || 0) > (Number(a.lastSync) || 0) ? b : a));
-  S.autoActive = true;
-  showChar(newest);
+  s.autoActive = true;
+  showChar(s, newest);
 }

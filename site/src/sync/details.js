@@ -2,45 +2,8 @@
 // the player's words; the reader's own figures (class tag, versions, blocks,
 // the shrine list layout) go in a fold to copy into a bug report.
 import { $, copyText, esc, toast } from '../shell/shared.js';
-import { GDSave } from '../shell/readers.js';
-import { DIFFS } from '../tracker/catalogue.js';
-import { S, save } from '../state/state.js';
-import { Sync } from './sync.js';
-
-export const syncReport = new Map();
-
-export function reportRead(key, gd, res) {
-  const known = (v) => (v === undefined ? '?' : v);
-  syncReport.set(key, {
-    folder: key,
-    ok: true,
-    at: Date.now(),
-    name: gd.name,
-    hc: !!gd.hardcore,
-    level: (gd.bio && gd.bio.level) || gd.level,
-    cls: GDSave.classInfo(gd).className,
-    tag: gd.tag,
-    hv: gd.headerVersion,
-    dv: gd.dataVersion,
-    blocks: gd.blocks.join(','),
-    deaths: known(gd.stats && gd.stats.deaths),
-    mod: known(gd.info && gd.info.isInMainQuest),
-    dev: known(gd.bio && gd.bio.totalDevotion),
-    enc: res.encoding,
-    layout: res.layout,
-    scores: JSON.stringify(res.layoutScores),
-    sizes: res.listSizes.join('/'),
-    unknown: res.unknown,
-    restored: DIFFS.map((d) => res.restored[d.key].length).join('/'),
-    newer: !!gd.newer,
-    warnings: (gd.warnings || []).join('; '),
-  });
-}
-
-// A failed read keeps the fields of the last good one.
-export function reportReadError(key, err) {
-  syncReport.set(key, { ...syncReport.get(key), folder: key, ok: false, at: Date.now(), err });
-}
+import { subscribe, update } from '../state/store.js';
+import { now, watch } from '../state/session.js';
 
 function detailLines(r) {
   if (!r.ok) {
@@ -58,7 +21,7 @@ function detailLines(r) {
 
 // The reader's figures of every save, as plain text for a bug report.
 function bugReport() {
-  return [...syncReport.values()].map((r) => [
+  return [...now().reports.values()].map((r) => [
     `${r.folder}${r.name ? ` (${r.name})` : ''}${r.ok ? '' : ` · read failed: ${r.err}`}`,
     `  ${r.hc ? 'hardcore' : 'softcore'} · lvl ${r.level} · ${r.tag || 'no class tag'}`,
     `  header v${r.hv}, data v${r.dv}, blocks ${r.blocks}`,
@@ -71,12 +34,12 @@ function bugReport() {
 
 export function renderDetails() {
   const el = $('#syncDetails');
-  if (!syncReport.size) {
+  if (!now().reports.size) {
     el.textContent = 'Nothing read yet.';
     return;
   }
   let rows = '';
-  for (const r of syncReport.values()) {
+  for (const r of now().reports.values()) {
     rows += `<tr><th scope="row"><b>${esc(r.name || r.folder)}</b><span>${esc(r.folder)}</span></th>
       <td>${detailLines(r)}</td></tr>`;
   }
@@ -87,15 +50,26 @@ export function renderDetails() {
       <button class="btn small" id="bugCopy" type="button">Copy</button></details>`;
 }
 
-$('#syncDetails').addEventListener('click', async (e) => {
-  if (e.target.id !== 'bugCopy') return;
-  if (await copyText($('#bugText').textContent)) return toast('Details copied');
-  getSelection().selectAllChildren($('#bugText'));
-  toast('Select the details and copy them manually');
-});
+let handlers = null;  // set by init
 
-$('#syncLayout').addEventListener('change', (e) => {
-  S.syncLayout = e.target.value;
-  save();
-  Sync.refresh();
-});
+// `bound`: what the details ask of sync, { refresh }.
+export function init(bound) {
+  handlers = bound;
+  watch(['reports'], renderDetails);
+  subscribe((s) => {
+    $('#syncLayout').value = s.syncLayout || '';
+  });
+  $('#syncDetails').addEventListener('click', async (e) => {
+    if (e.target.id !== 'bugCopy') return;
+    if (await copyText($('#bugText').textContent)) return toast('Details copied');
+    getSelection().selectAllChildren($('#bugText'));
+    toast('Select the details and copy them manually');
+  });
+
+  $('#syncLayout').addEventListener('change', (e) => {
+    update((s) => {
+      s.syncLayout = e.target.value;
+    });
+    handlers.refresh();
+  });
+}

@@ -3,7 +3,7 @@
 // through the "save" folder above got every character twice, and two graves
 // for each death. Stored links are brought to today's keys and such twins
 // merged: the richer record stays, one grave per death.
-import { S, save } from '../state/state.js';
+import { update } from '../state/store.js';
 import { linkKey } from './folder.js';
 import { dropLastSave } from '../hall/last-save.js';
 import { toast } from '../shell/shared.js';
@@ -30,14 +30,14 @@ const richness = (c) => (c.keptSave ? 1e9 : 0) + JSON.stringify(c).length;
 
 // Folds `twins` into the richest; what the player wrote on the others
 // (an epitaph, a build link) is kept when the richest has none.
-function merge(twins) {
+function merge(s, twins) {
   const keep = twins.reduce((a, b) => (richness(b) > richness(a) ? b : a));
   for (const t of twins) {
     if (t === keep) continue;
     for (const field of ['cause', 'buildUrl']) if (!keep[field] && t[field]) keep[field] = t[field];
     // A grave that let go of its folder keeps that, so no save is taken for it.
     if (t.link.includes('#fallen-') && !keep.link.includes('#fallen-')) keep.link = t.link;
-    if (S.active === t.id) S.active = keep.id;
+    if (s.active === t.id) s.active = keep.id;
     if (t.keptSave) dropLastSave(t);
   }
   return keep;
@@ -69,10 +69,18 @@ function oneHolderPerLink(chars) {
 
 // Merges the stored twins; the player is told once, when any were found.
 export function mergeDuplicates() {
+  const merged = [];
+  update((s) => mergeInto(s, merged));
+  if (merged.length) toast(`Listed once now: ${[...new Set(merged)].sort((a, b) => a.localeCompare(b)).join(', ')} (read twice, through two save folders)`);
+}
+
+// The merge within the state `s`; false when nothing changed. The names of
+// the merged characters go to `merged`.
+function mergeInto(s, merged) {
   let changed = false;
   const groups = new Map();
   const out = [];
-  for (const c of S.chars) {
+  for (const c of s.chars) {
     if (!c || !c.link || c.sample) {
       out.push(c);
       continue;
@@ -88,21 +96,18 @@ export function mergeDuplicates() {
       out.push(c);
     } else groups.get(key).push(c);
   }
-  const merged = [];
   for (const twins of groups.values()) {
     if (twins.length < 2) continue;
-    const keep = merge(twins);
+    const keep = merge(s, twins);
     out[out.indexOf(twins[0])] = keep;
     merged.push(keep.name);
   }
-  S.chars = out;
+  s.chars = out;
   if (oneHolderPerLink(out)) changed = true;
-  if (S.removedGraves) {
-    const removed = [...new Set(S.removedGraves.map(linkKey))];
-    if (removed.join('\n') !== S.removedGraves.join('\n')) changed = true;
-    S.removedGraves = removed;
+  if (s.removedGraves) {
+    const removed = [...new Set(s.removedGraves.map(linkKey))];
+    if (removed.join('\n') !== s.removedGraves.join('\n')) changed = true;
+    s.removedGraves = removed;
   }
-  if (!changed && !merged.length) return;
-  save();
-  if (merged.length) toast(`Listed once now: ${[...new Set(merged)].sort((a, b) => a.localeCompare(b)).join(', ')} (read twice, through two save folders)`);
+  return changed || merged.length > 0;
 }

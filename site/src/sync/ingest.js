@@ -6,16 +6,16 @@
 import { DIFFS, UID_TO_SHRINE } from '../tracker/catalogue.js';
 import { GDSave } from '../shell/readers.js';
 import { Game } from '../gear/game.js';
-import { S, cur, newChar, save } from '../state/state.js';
-import { Sync } from './sync.js';
+import { get, update } from '../state/store.js';
+import { cur, newChar } from '../state/characters.js';
 import { folderKey } from './folder.js';
 import { keepCopy } from './copies.js';
-import { reportRead, reportReadError } from './details.js';
+import { reportRead, reportReadError } from './read-report.js';
 import { toast } from '../shell/shared.js';
 import { followNewest, showChar } from '../state/selection.js';
 import { noteRead, pointOf } from '../journey/journal.js';
 import { keepLastSave } from '../hall/last-save.js';
-import { softcoreChar } from './softcore.js';
+import { softcoreChar, softcoreRead } from './softcore.js';
 
 const SNAP_VER = 3;
 
@@ -73,58 +73,68 @@ function lookUpGear(c) {
 
 // A grave taken under an older snapshot version gets one fresh snapshot from
 // a save that still shows the death; after that it never changes again.
+// False when it has one already.
 function refreshGrave(c, gd) {
-  if ((c.snapVer || 0) >= SNAP_VER) return;
+  if ((c.snapVer || 0) >= SNAP_VER) return false;
   takeSnapshot(c, gd);
   delete c.gearNames;
   c.killedBy = killerOf(gd) || c.killedBy || '';
   lookUpGear(c);
-  save();
+  return true;
 }
 
 // The character a save's folder belongs to, creating it when there is none.
 // A new character takes the selection unless a living synced one holds it
 // (until the player picks one, `followNewest` decides instead).
-function charFor(key, gd) {
-  const was = cur();
-  const c = newChar(gd.name, '', gd.level);
+function charFor(s, key, gd) {
+  const was = cur(s);
+  const c = newChar(s, gd.name, '', gd.level);
   c.link = key;
-  if (was && was.status !== 'fallen' && was.link) showChar(was);
+  if (was && was.status !== 'fallen' && was.link) showChar(s, was);
   return c;
 }
 
 // `folder` is the save's folder path, `buf` its bytes, `mod` its modification
-// time, `played` the difficulties its folder holds map or quest files of.
-// True when the file was read cleanly; false leaves the character as it
-// was (a file the game is still writing fails this way) and is retried.
-export function ingest(folder, buf, mod, played) {
+// time; `played` the difficulties its folder holds map or quest files of;
+// `replay` when it is a kept copy read again. True when the file was read
+// cleanly; false leaves the character as it was (a file the game is still
+// writing fails this way) and is retried.
+export function ingest(folder, buf, mod, { played, replay = false } = {}) {
   const key = folderKey(folder);
   let gd;
   let res;
   try {
     gd = GDSave.parse(buf);
-    res = GDSave.resolve(gd, UID_TO_SHRINE, S.syncLayout || '');
+    res = GDSave.resolve(gd, UID_TO_SHRINE, get().syncLayout || '');
   } catch (e) {
     reportReadError(key, e.message);
     return false;
   }
-  if (!Sync.replaying) keepCopy(key, buf, mod);
+  if (!replay) keepCopy(key, buf, mod);
   reportRead(key, gd, res);
   if (!gd.hardcore) {
     const sc = softcoreChar(key);
-    copySave(sc, gd, res, mod);
+    copySave(sc, gd, res, mod, played);
+    softcoreRead();
     if (sc.snap.inventory) Game.nameHeld(Object.keys(sc.snap.inventory.held));
     return true;
   }
-  const follow = !cur() || !!S.autoActive;
+  update((s) => takeSave(s, key, gd, res, buf, mod, played));
+  return true;
+}
+
+// The hardcore save read into the state `s`: its character, or its grave.
+// False when the state stays as it was.
+function takeSave(s, key, gd, res, buf, mod, played) {
+  const follow = !cur(s) || !!s.autoActive;
 
   const dead = ((gd.stats && gd.stats.deaths) || 0) > 0;
-  let c = S.chars.find((x) => x && x.link === key);
+  let c = s.chars.find((x) => x && x.link === key);
   if (c && c.status === 'fallen') {
     if (dead) {
-      refreshGrave(c, gd);
+      const refreshed = refreshGrave(c, gd);
       keepLastSave(c, buf, mod);  // a grave from before saves were kept gets one now
-      return true;
+      return refreshed;
     }
     // A new character of the same name now lives in the folder: the grave lets go of it.
     c.link = key + '#fallen-' + (c.diedAt || Date.now());
@@ -132,10 +142,10 @@ export function ingest(folder, buf, mod, played) {
   }
   let met = false;  // the save is read for the first time: a death in it happened before
   if (!c) {
-    const removed = S.removedGraves || [];
-    if (dead && removed.includes(key)) return true;
-    if (!dead && removed.includes(key)) S.removedGraves = removed.filter((k) => k !== key);
-    c = charFor(key, gd);
+    const removed = s.removedGraves || [];
+    if (dead && removed.includes(key)) return false;
+    if (!dead && removed.includes(key)) s.removedGraves = removed.filter((k) => k !== key);
+    c = charFor(s, key, gd);
     met = true;
   }
   const before = pointOf(c);
@@ -149,7 +159,5 @@ export function ingest(folder, buf, mod, played) {
     toast(met ? `Found fallen: ${c.name}` : `† ${c.name} has fallen`);
     keepLastSave(c, buf, mod);
   }
-  if (follow) followNewest();
-  save();
-  return true;
+  if (follow) followNewest(s);
 }

@@ -5,7 +5,7 @@
 import { GDStash, GDStorage } from '../shell/readers.js';
 import { Game } from '../gear/game.js';
 import { MaterialStorage, SharedStash } from '../tracker/held.js';
-import { render } from '../tracker/view.js';
+import { now, set } from '../state/session.js';
 
 const KINDS = { stash: [GDStash, SharedStash], storage: [GDStorage, MaterialStorage] };
 
@@ -26,11 +26,12 @@ export function readSharedFile(f, buf) {
     const last = kept[mode];
     if (!last || last.error) {
       kept[mode] = { error: e.message };
-      render();
+      set({ held: now().held + 1 });
     }
     return false;
   }
   kept[mode] = summary;
+  set({ held: now().held + 1 });
   Game.nameHeld(Object.keys(summary.held));
   return true;
 }
@@ -39,7 +40,10 @@ export function readSharedFile(f, buf) {
 export function keepSharedFiles(files) {
   for (const [kind, [, kept]] of Object.entries(KINDS)) {
     for (const mode of Object.keys(kept)) {
-      if (!files.some((f) => f[kind] === mode)) kept[mode] = null;
+      if (kept[mode] && !files.some((f) => f[kind] === mode)) {
+        kept[mode] = null;
+        set({ held: now().held + 1 });
+      }
     }
   }
 }

@@ -2,22 +2,20 @@
 // handle: the browser's folder picker in web mode, the companion's handle in
 // companion mode. It checks the known files every 4 seconds, rescans the
 // folder tree at most every 30, and reads only the files that changed.
-import { $, esc } from '../shell/shared.js';
+import { esc } from '../shell/shared.js';
 import { folderKey, playedDiffsIn, scanFolder, sharedFileOf } from './folder.js';
 import { ingest } from './ingest.js';
-import { kv } from './store.js';
-import { render } from '../tracker/view.js';
-import { renderDetails, reportReadError, syncReport } from './details.js';
-import { replay } from './copies.js';
-import { setStatus } from './status-line.js';
+import { kv } from '../shell/browser-kv.js';
+import { clearReports, reportReadError } from './read-report.js';
+import { replay } from './replay.js';
+import { now, set, setSync } from '../state/session.js';
 import { isShared, keepSharedFiles, readSharedFile } from './shared-stash.js';
 import { keepSoftcore } from './softcore.js';
 
 const POLL_MS = 4000;
 const RESCAN_MS = 30000;
 const NO_FILES = 'No character files in that folder. Pick the save folder, or choose “Saves in Steam Cloud” in Sync Grim Dawn.';
-const LIVE_NEEDS = 'Live sync needs Chrome or Edge';
-export const READING = 'Reading save folder…';
+const READING = 'Reading save folder…';
 
 export const Sync = {
   dir: null,           // the directory handle in use; null when not live
@@ -27,18 +25,13 @@ export const Sync = {
   busy: false,
   running: null,       // the check under way
   again: false,        // a forced check was asked for while one ran
-  replaying: false,
 
   get canLive() { return typeof showDirectoryPicker === 'function'; },
   get live() { return !!this.dir; },
 
-  // Off, live or reconnect.
+  // Off, live or reconnect: which of the wizard's buttons show.
   buttons(mode) {
-    const c = $('#syncConnect');
-    c.disabled = !this.canLive;
-    c.title = this.canLive ? '' : LIVE_NEEDS;
-    $('#syncReconnect').hidden = mode !== 'reconnect';
-    $('#syncStop').hidden = mode === 'off';
+    set({ syncButtons: mode });
   },
 
   // One check; `force` rescans and rereads every file. A check asked for
@@ -91,14 +84,13 @@ export const Sync = {
     const n = [...this.files.values()].filter((f) => !isShared(f)).length;
     if (!n) {
       this.stop();
-      setStatus('sync', esc(NO_FILES), 'warn');
+      setSync('off', esc(NO_FILES), 'warn');
       return;
     }
     // Where the handle can tell every file's time at once (the companion's),
     // a file is fetched only when that time moved.
     const known = [...this.files.values()];
     const stamps = !force && dir.stamps ? await dir.stamps(known.map((f) => f.handle)) : null;
-    let changed = 0;
     const opened = [];
     for (const [i, f] of known.entries()) {
       if (stamps && (stamps[i] === null || stamps[i] === f.mod)) continue;  // unchanged, or can't be read just now
@@ -122,39 +114,36 @@ export const Sync = {
         continue;
       }
       if (this.dir !== dir) return;
-      if (isShared(f) ? readSharedFile(f, buf) : ingest(f.folder, buf, file.lastModified, f.played)) {
+      if (isShared(f) ? readSharedFile(f, buf) : ingest(f.folder, buf, file.lastModified, { played: f.played })) {
         f.mod = file.lastModified;
-        changed++;
       }
     }
     if (this.dir !== dir) return;  // sync moved on meanwhile
-    const hc = [...syncReport.values()].filter((r) => r.hc).length;
+    const hc = [...now().reports.values()].filter((r) => r.hc).length;
     const at = new Date().toLocaleTimeString();
     const where = dir.label ? ` in ${esc(dir.label)}` : '';
-    setStatus('sync', `Live · watching ${n} save file${n > 1 ? 's' : ''} (${hc} hardcore)${where} · checked ${esc(at)}`, 'live');
-    if (changed) render();
-    renderDetails();
+    setSync('synced', `Live · watching ${n} save file${n > 1 ? 's' : ''} (${hc} hardcore)${where} · checked ${esc(at)}`, 'live');
   },
 
   fail(e) {
     if (e && e.name === 'NotAllowedError') {
       this.stop(true);
       this.buttons('reconnect');
-      setStatus('sync', 'Permission to read the folder was lost. Click Reconnect.', 'warn');
+      setSync('off', 'Permission to read the folder was lost. Click Reconnect.', 'warn');
     } else {
-      setStatus('sync', `Sync error: ${esc(e && e.message)}`, 'warn');
+      setSync('off', `Sync error: ${esc(e && e.message)}`, 'warn');
     }
   },
 
   async start(handle) {
     this.dir = handle;
     this.files = new Map();
-    syncReport.clear();
+    clearReports();
     keepSoftcore();
     this.scanned = 0;
     clearInterval(this.timer);
     this.buttons('live');
-    setStatus('sync', READING, 'live');
+    setSync('reading', READING, 'live');
     this.again = false;
     if (this.busy) await this.running;  // a check of the previous folder gives up at its next step
     await this.tick(true);
@@ -172,7 +161,7 @@ export const Sync = {
     this.files = new Map();
     if (!keepFolder) kv.del('dir').catch(() => {});
     this.buttons('off');
-    setStatus('sync', 'Not connected.');
+    setSync('off', 'Not connected.');
   },
 
   async connect(kind) {
@@ -183,7 +172,7 @@ export const Sync = {
         : { id: 'gd-steam', mode: 'read' });
     } catch (e) {
       if (e && e.name === 'AbortError') return 'aborted';
-      setStatus('sync', `Couldn't open the folder: ${esc(e && e.message)}`, 'warn');
+      setSync('off', `Couldn't open the folder: ${esc(e && e.message)}`, 'warn');
       return 'error';
     }
     await kv.put('dir', handle).catch(() => {});
@@ -200,7 +189,7 @@ export const Sync = {
     try {
       if ((await handle.requestPermission({ mode: 'read' })) === 'granted') await this.start(handle);
     } catch (e) {
-      setStatus('sync', `Couldn't reconnect: ${esc(e && e.message)}`, 'warn');
+      setSync('off', `Couldn't reconnect: ${esc(e && e.message)}`, 'warn');
     }
   },
 
@@ -209,7 +198,7 @@ export const Sync = {
     try {
       if (!this.canLive) {
         this.buttons('off');
-        if (!(await replay())) setStatus('sync', 'Live sync needs Chrome or Edge. You can still use “Load once”.');
+        if (!(await replay())) setSync('off', 'Live sync needs Chrome or Edge. You can still use “Load once”.');
         return;
       }
       const handle = await kv.get('dir');
@@ -221,7 +210,7 @@ export const Sync = {
       if ((await handle.queryPermission({ mode: 'read' })) === 'granted') return await this.start(handle);
       this.buttons('reconnect');
       await replay();
-      setStatus('sync', `Save folder “${esc(handle.name)}” remembered. Click Reconnect to resume live sync.`, 'warn');
+      setSync('off', `Save folder “${esc(handle.name)}” remembered. Click Reconnect to resume live sync.`, 'warn');
     } catch {
       this.buttons('off');
     }
@@ -238,7 +227,7 @@ export const Sync = {
       const shared = sharedFileOf(f.name);
       if (shared) await f.arrayBuffer().then((buf) => readSharedFile(shared, buf), () => {});
     }
-    if (!saves.length) return setStatus('sync', 'No character files (.gdc) in that folder.', 'warn');
+    if (!saves.length) return setSync('off', 'No character files (.gdc) in that folder.', 'warn');
     let read = 0;
     const paths = [...files].map((f) => f.webkitRelativePath || f.name);
     for (const f of saves) {
@@ -251,24 +240,15 @@ export const Sync = {
         reportReadError(folderKey(folder), e.message);
         continue;
       }
-      if (ingest(folder, buf, f.lastModified, playedDiffsIn(paths, folder))) read++;
+      if (ingest(folder, buf, f.lastModified, { played: playedDiffsIn(paths, folder) })) read++;
     }
     const n = saves.length;
     if (!read) {
-      setStatus('sync', `Couldn't read any of the ${n} save files. Open Sync details below for the reason.`, 'warn');
+      setSync('off', `Couldn't read any of the ${n} save files. Open Sync details below for the reason.`, 'warn');
     } else {
       const at = new Date().toLocaleTimeString();
-      setStatus('sync', `Read ${read} of ${n} save files (${esc(at)}). They stay here after a refresh; load again after you play to update.`,
+      setSync('synced', `Read ${read} of ${n} save files (${esc(at)}). They stay here after a refresh; load again after you play to update.`,
         read === n ? '' : 'warn');
     }
-    render();
-    renderDetails();
   },
 };
-
-// The folder upload hands its files over once and is cleared for the next use.
-$('#syncOnce').addEventListener('change', (e) => {
-  const files = [...e.target.files];
-  e.target.value = '';
-  Sync.loadOnce(files);
-});

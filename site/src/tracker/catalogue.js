@@ -1,7 +1,6 @@
 // The devotion shrines of the game and its expansions (as of game version
 // 1.3.1.2), their in-game identifiers, and the rules that turn a character's
 // restored shrines into devotion points. No DOM: node tests load it as is.
-import { S } from '../state/state.js';
 
 // Requirement "defeat the monsters guarding the shrine"; null means the shrine
 // does not exist on that difficulty.
@@ -192,8 +191,6 @@ export function availableWith(shrine, diff, exp) {
   return !shrine.exp || !!(exp && exp[shrine.exp]);
 }
 
-export const available = (shrine, diff) => availableWith(shrine, diff, S.exp);
-
 export function doneOf(ch, diff) {
   return (ch && ch.done && ch.done[diff]) || {};
 }
@@ -203,11 +200,11 @@ export function isDone(ch, diff, key) {
 }
 
 // [restored among the available shrines, available shrines] on one difficulty.
-export function countDiff(ch, diff) {
+export function countDiff(ch, diff, exp) {
   let done = 0;
   let of = 0;
   for (const s of SHRINES) {
-    if (!available(s, diff)) continue;
+    if (!availableWith(s, diff, exp)) continue;
     of++;
     if (isDone(ch, diff, s.id)) done++;
   }

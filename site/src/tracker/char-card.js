@@ -1,7 +1,7 @@
 // The character bar's selector, the character card and the read-only banner
 // of a fallen character.
-import { savesReading, savesSynced } from '../sync/card.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
+import { savesReading, savesSynced } from '../state/session.js';
 import { esc } from '../shell/shared.js';
 import { mastChips } from './chips.js';
 import { fellByHand } from './char-fall.js';
@@ -9,7 +9,7 @@ import { fellByHand } from './char-fall.js';
 const SKULL = '<img src="assets/skull.webp" alt="Hardcore" title="Hardcore" width="60" height="60">';
 
 export function charOptions(c) {
-  const chars = S.chars.filter((x) => !x.sample);
+  const chars = get().chars.filter((x) => !x.sample);
   let html = '';
   if (!c || c.sample) {
     html += `<option value="" disabled selected>${chars.length ? 'Choose a character' : 'No characters yet'}</option>`;

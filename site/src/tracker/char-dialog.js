@@ -1,8 +1,8 @@
 // The character dialog: a new hardcore character, or the active one edited.
 // A synced character's next read overwrites a hand-edited name, class and level.
 import { $ } from '../shell/shared.js';
-import { cur, newChar, save } from '../state/state.js';
-import { render } from './view.js';
+import { update } from '../state/store.js';
+import { cur, newChar } from '../state/characters.js';
 import { chooseChar } from '../state/selection.js';
 
 let editing = false;
@@ -18,22 +18,21 @@ export function openChar(isNew) {
   $('#fName').focus();  // at once: a focus moved later would take what the player began typing
 }
 
-$('#charForm').addEventListener('submit', (e) => {
-  e.preventDefault();
-  const name = $('#fName').value.trim();
-  if (!name) return;
-  const cls = $('#fClass').value.trim();
-  const c = cur();
-  if (editing && c) {
-    const n = Number.parseInt($('#fLevel').value, 10);
-    Object.assign(c, { name, cls, level: Number.isNaN(n) ? c.level : n });
-    save();
-  } else if (!editing) {
-    chooseChar(newChar(name, cls, $('#fLevel').value));
-    save();
-  }
-  $('#charModal').classList.remove('open');
-  render();
-});
-$('#newChar').addEventListener('click', () => openChar(true));
-$('#editChar').addEventListener('click', () => cur() && openChar(false));
+export function init() {
+  $('#charForm').addEventListener('submit', (e) => {
+    e.preventDefault();
+    const name = $('#fName').value.trim();
+    if (!name) return;
+    const cls = $('#fClass').value.trim();
+    const c = cur();
+    if (editing && c) {
+      const n = Number.parseInt($('#fLevel').value, 10);
+      update(() => Object.assign(c, { name, cls, level: Number.isNaN(n) ? c.level : n }));
+    } else if (!editing) {
+      update((s) => chooseChar(s, newChar(s, name, cls, $('#fLevel').value)));
+    }
+    $('#charModal').classList.remove('open');
+  });
+  $('#newChar').addEventListener('click', () => openChar(true));
+  $('#editChar').addEventListener('click', () => cur() && openChar(false));
+}

@@ -1,7 +1,7 @@
 // The expansions a character was played with, from its save's header (a set
 // of flags), and what that says about the "Expansions you own" setting.
 import { $, esc } from '../shell/shared.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
 
 // Flag, the setting's key, the name.
 const EXPANSIONS = [[1, 'AoM', 'Ashes of Malmouth'], [2, 'FG', 'Forgotten Gods'], [4, 'FoA', 'Fangs of Asterkarn']];
@@ -22,10 +22,10 @@ export function playedWith(flags) {
 // leaves out, so a player who owns it can tick it.
 export function renderExpansionNote() {
   const notes = [];
-  for (const c of S.chars) {
+  for (const c of get().chars) {
     const flags = c && c.status !== 'fallen' && c.snap && c.snap.expansions;
     if (typeof flags !== 'number') continue;
-    const missing = flagged(flags).filter(([, key]) => !S.exp[key]).map(([, , name]) => name);
+    const missing = flagged(flags).filter(([, key]) => !get().exp[key]).map(([, , name]) => name);
     if (missing.length) notes.push(`${esc(c.name)} was played with ${esc(list(missing))}, which ${missing.length > 1 ? 'are' : 'is'} not ticked here.`);
   }
   const el = $('#expNote');

@@ -2,8 +2,8 @@
 // shown difficulty, counted by shrine, with how many the character holds (and
 // where, in the count's title), and the combat shrines left.
 import { $, esc } from '../shell/shared.js';
-import { DIFFS, F, SHRINES, available, isDone } from './catalogue.js';
-import { S } from '../state/state.js';
+import { DIFFS, F, SHRINES, availableWith, isDone } from './catalogue.js';
+import { get } from '../state/store.js';
 import { PLACES, heldCounts } from './held.js';
 
 const NEEDS_GEAR = 'Load the gear data to see how many of each you hold.';
@@ -12,7 +12,7 @@ function shopTally(c, diff) {
   const items = new Map();
   let fights = 0;
   for (const s of SHRINES) {
-    if (!available(s, diff) || isDone(c, diff, s.id)) continue;
+    if (!availableWith(s, diff, get().exp) || isDone(c, diff, s.id)) continue;
     if (s.req[diff] === F) fights++;
     else for (const item of s.req[diff].split(' + ')) items.set(item, (items.get(item) || 0) + 1);
   }
@@ -63,7 +63,7 @@ export function heldNotes(held) {
 }
 
 export function renderShop(c) {
-  const diff = DIFFS.find((d) => d.key === S.diff) || DIFFS[0];
+  const diff = DIFFS.find((d) => d.key === get().diff) || DIFFS[0];
   const { items, fights } = shopTally(c, diff.key);
   const held = heldCounts(c);
   $('#shopTitle').textContent = `Still needed on ${diff.label}`;

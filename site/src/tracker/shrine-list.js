@@ -2,16 +2,16 @@
 // shrine with its check, requirement and tags. Secret shrines are masked
 // until "Show secret areas" is on, but the filters still see them whole.
 import { $, esc, toast } from '../shell/shared.js';
-import { EXP_LABEL, F, GROUPS, SHRINES, available, isDone } from './catalogue.js';
-import { S, cur, save } from '../state/state.js';
+import { EXP_LABEL, F, GROUPS, SHRINES, availableWith, isDone } from './catalogue.js';
+import { get, update } from '../state/store.js';
+import { cur } from '../state/characters.js';
 import { openChar } from './char-dialog.js';
-import { render } from './view.js';
 
 const CHECK = '<svg viewBox="0 0 24 24" width="14" height="14" aria-hidden="true"><path d="M5 12.5l4.5 4.5L19 7.5" fill="none" stroke="currentColor" stroke-width="3.5" stroke-linecap="round" stroke-linejoin="round"/></svg>';
 const CHEVRON = '<svg class="chev" viewBox="0 0 12 12" aria-hidden="true"><path d="M4.5 2.5L8 6l-3.5 3.5" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round"/></svg>';
 const NARROW = matchMedia('(max-width: 1080px)');
 
-export const masked = (s) => s.secret && !S.spoilers;
+export const masked = (s) => s.secret && !get().spoilers;
 
 // The text a query is matched against: the true zone, name and requirement.
 function searchText(s, diff) {
@@ -20,20 +20,24 @@ function searchText(s, diff) {
 }
 
 function passes(s, c, diff, query) {
-  if (S.hideDone && isDone(c, diff, s.id)) return false;
-  if (S.fightOnly && s.req[diff] !== F) return false;
+  if (get().hideDone && isDone(c, diff, s.id)) return false;
+  if (get().fightOnly && s.req[diff] !== F) return false;
   return !query || searchText(s, diff).includes(query);
 }
 
-export function renderList(c) {
-  const diff = S.diff;
+let drawn = '';  // the list's markup as last drawn
+
+// The list's markup for `c`, with the acts folded as the state says.
+function listHTML(c) {
+  const s = get();
+  const diff = s.diff;
   const query = $('#search').value.trim().toLowerCase();
   const acts = [];
   for (const g of GROUPS) {
-    const shrines = SHRINES.filter((s) => s.g === g.key && available(s, diff));
+    const shrines = SHRINES.filter((x) => x.g === g.key && availableWith(x, diff, s.exp));
     if (!shrines.length) continue;
-    const done = shrines.filter((s) => isDone(c, diff, s.id)).length;
-    const rows = shrines.filter((s) => passes(s, c, diff, query)).map((s) => rowHTML(s, c, diff));
+    const done = shrines.filter((x) => isDone(c, diff, x.id)).length;
+    const rows = shrines.filter((x) => passes(x, c, diff, query)).map((x) => rowHTML(x, c, diff));
     acts.push({ g, shrines, done, rows });
   }
   // When nothing at all passes, that is said once above the acts, not under each.
@@ -41,13 +45,22 @@ export function renderList(c) {
   const empty = acts.every((a) => !a.rows.length);
   let html = empty ? none : '';
   for (const { g, shrines, done, rows } of acts) {
-    const open = S.open[g.key] !== false;
+    const open = s.open[g.key] !== false;
     html += `<details class="act${done === shrines.length ? ' complete' : ''}" data-group="${g.key}"${open ? ' open' : ''}>
       <summary>${CHEVRON}<span class="act-name">${esc(g.label)}</span>
         <span class="mini"><i style="width:${(done / shrines.length) * 100}%"></i></span>
         <span class="count">${done}/${shrines.length}</span></summary>
       ${rows.length ? rows.join('') : empty ? '' : none}</details>`;
   }
+  return html;
+}
+
+// Draws the list; a redraw that would change nothing leaves it (and the
+// focus, and a note under a row) as it is.
+export function renderList(c) {
+  const html = listHTML(c);
+  if (html === drawn && $('#list').firstChild) return;
+  drawn = html;
   $('#list').innerHTML = html;
 }
 
@@ -72,7 +85,7 @@ function rowHTML(s, c, diff) {
   else if (r === F) req = '<div class="req fight">⚔ Defeat monsters</div>';
   else req = `<div class="req">Offer: ${r.split(' + ').map(esc).join(' · ')}</div>`;
   const label = `${done ? 'Unmark' : 'Mark'} ${esc(name)} restored`;
-  return `<div class="row${done ? ' done' : ''}${S.sel === s.id ? ' sel' : ''}" data-key="${s.id}">
+  return `<div class="row${done ? ' done' : ''}${get().sel === s.id ? ' sel' : ''}" data-key="${s.id}">
     <button class="chk" type="button" data-toggle="${s.id}" aria-label="${label}" aria-pressed="${done}">${CHECK}</button>
     <div class="text"><div class="zone">${esc(hide ? 'Secret area (hidden)' : s.zone)}</div>
       <div class="name">${esc(name)}</div>${req}</div>
@@ -112,9 +125,7 @@ function rowNote(key, text) {
 export function tickByHand(c, diff, key) {
   const refused = tickRefusal(c);
   if (refused) return refused;
-  flipShrine(c, diff, key);
-  save();
-  render();
+  update(() => flipShrine(c, diff, key));
   return '';
 }
 
@@ -127,29 +138,35 @@ function toggleShrine(key) {
   }
   const refused = tickRefusal(c);
   if (refused) return rowNote(key, refused);
-  S.sel = key;
-  tickByHand(c, S.diff, key);
+  update((s) => {
+    s.sel = key;
+    flipShrine(c, s.diff, key);
+  });
 }
 
 function pickShrine(key) {
-  S.sel = key;
-  save();
-  render();
+  update((s) => {
+    s.sel = key;
+  });
   if (NARROW.matches) $('#mapCard').scrollIntoView({ behavior: 'smooth', block: 'center' });
 }
 
-document.addEventListener('click', (e) => {
-  const check = e.target.closest('#list [data-toggle]');
-  if (check) return toggleShrine(Number(check.dataset.toggle));
-  const row = e.target.closest('#list .row');
-  if (row) pickShrine(Number(row.dataset.key));
-});
-// Folding an act is remembered without a redraw. The list's own redraws
-// announce their open acts too; those change nothing and aren't saved.
-$('#list').addEventListener('toggle', (e) => {
-  const act = e.target.closest?.('.act');
-  if (!act || (S.open[act.dataset.group] !== false) === act.open) return;
-  S.open[act.dataset.group] = act.open;
-  save();
-}, true);
-$('#search').addEventListener('input', () => renderList(cur()));
+export function init() {
+  document.addEventListener('click', (e) => {
+    const check = e.target.closest('#list [data-toggle]');
+    if (check) return toggleShrine(Number(check.dataset.toggle));
+    const row = e.target.closest('#list .row');
+    if (row) pickShrine(Number(row.dataset.key));
+  });
+  // Folding an act is remembered without a redraw. The list's own redraws
+  // announce their open acts too; those change nothing and aren't saved.
+  $('#list').addEventListener('toggle', (e) => {
+    const act = e.target.closest?.('.act');
+    if (!act || (get().open[act.dataset.group] !== false) === act.open) return;
+    update((s) => {
+      s.open[act.dataset.group] = act.open;
+    });
+    drawn = listHTML(cur());  // the list shows the fold already
+  }, true);
+  $('#search').addEventListener('input', () => renderList(cur()));
+}

@@ -4,7 +4,7 @@
 import { $, esc } from '../shell/shared.js';
 import { ADDR } from '../shell/settings.js';
 import { CAVE_ENTRANCE, DIFFS, F, GROUP_NAMES, SHRINES } from './catalogue.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
 import { masked } from './shrine-list.js';
 
 let mapShown = null;
@@ -37,7 +37,7 @@ export function outsideMapUrl(s) {
 }
 
 export function renderMap() {
-  const s = SHRINES.find((x) => x.id === S.sel);
+  const s = SHRINES.find((x) => x.id === get().sel);
   if (!s) return;
   const hide = masked(s);
   const cave = CAVE_ENTRANCE[s.id];
@@ -66,8 +66,10 @@ function checkReach(key, link) {
   probe.src = `${ADDR.mapBase}/favicon.ico?${Date.now()}`;
 }
 
-$('#mapWrap').addEventListener('click', (e) => {
-  if (e.target.id !== 'mapRetry') return;
-  mapShown = null;
-  renderMap();
-});
+export function init() {
+  $('#mapWrap').addEventListener('click', (e) => {
+    if (e.target.id !== 'mapRetry') return;
+    mapShown = null;
+    renderMap();
+  });
+}

@@ -3,7 +3,7 @@
 // Rows without a value, and boxes without rows, are left out.
 import { $, box, esc, fmt, fmtTime } from '../shell/shared.js';
 import { DIFFS } from './catalogue.js';
-import { S } from '../state/state.js';
+import { get } from '../state/store.js';
 import { mastChips } from './chips.js';
 import { nameOf } from './names.js';
 import { MaterialStorage, SharedStash, stashMode } from './held.js';
@@ -119,7 +119,7 @@ function recordsTable(c, per) {
 }
 
 function showStats(id) {
-  const c = S.chars.find((x) => x && x.id === id);
+  const c = get().chars.find((x) => x && x.id === id);
   if (!c?.snap) return;
   const snap = c.snap;
   const st = snap.stats || {};
@@ -148,7 +148,9 @@ function showStats(id) {
   $('#statsModal').classList.add('open');
 }
 
-document.addEventListener('click', (e) => {
-  const b = e.target.closest('[data-stats]');
-  if (b) showStats(b.dataset.stats);
-});
+export function init() {
+  document.addEventListener('click', (e) => {
+    const b = e.target.closest('[data-stats]');
+    if (b) showStats(b.dataset.stats);
+  });
+}

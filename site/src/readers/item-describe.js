@@ -1,9 +1,9 @@
 // An equipped item described from the game's records: its full name, rarity,
 // level, set and the stat lines of each record that grants them. `record`
 // looks a record path up (async, null when missing), `text` a text tag.
-import { StatText, statLines } from './stat_lines.js';
-import { STAT_WORDS } from './stat_words.js';
-import { GameText } from './game_text.js';
+import { StatText, statLines } from './stat-lines.js';
+import { STAT_WORDS } from './stat-words.js';
+import { GameText } from './game-text.js';
 
 const lastPart = (path) => String(path || '').split(/[\\/]/).pop();
 

@@ -1,5 +1,8 @@
-// The tracker state `S`: kept in local storage at once and, in companion
-// mode, posted to the companion 400 ms after the last change.
+// The tracker's stored state, owned here alone. Readers call `get()`; every
+// change goes through `update(fn)`, which applies it, stamps `savedAt`, keeps
+// the state in local storage at once and, in companion mode, posts it to the
+// companion 400 ms after the last change, then tells the subscribers once the
+// task that changed it has run (however many changes it made).
 import { APP, ON_APP_PORT, appFetch, appInfo } from '../shell/link.js';
 import { keepUnreadable } from './rescue.js';
 
@@ -21,7 +24,35 @@ function blank() {
   };
 }
 
-export let S = blank();
+let state = blank();
+const subscribers = new Set();
+let queued = false;
+
+// The state as it is now; read it, never write it (`update` does).
+export const get = () => state;
+
+// Applies `fn` to the state, keeps the result and tells the subscribers;
+// `fn` returns false when it found nothing to change.
+export function update(fn) {
+  if (fn(state) === false) return;
+  persist();
+  changed();
+}
+
+// Calls `fn(state)` after every task that changed the state; gives the unsubscribe.
+export function subscribe(fn) {
+  subscribers.add(fn);
+  return () => subscribers.delete(fn);
+}
+
+function changed() {
+  if (queued) return;
+  queued = true;
+  queueMicrotask(() => {
+    queued = false;
+    for (const fn of subscribers) fn(state);
+  });
+}
 
 // A stored text as a state record; throws a plain message when it isn't one.
 function parseState(text) {
@@ -49,7 +80,7 @@ async function storedTexts() {
 }
 
 // When a state was last changed; copies from before the stamp count as oldest.
-const savedAt = (state) => Number(state.savedAt) || 0;
+const savedAt = (st) => Number(st.savedAt) || 0;
 
 // The newest of the stored texts that parse; on a tie the companion's. The
 // companion's copy can be the older one when the page went away before its
@@ -58,27 +89,29 @@ const savedAt = (state) => Number(state.savedAt) || 0;
 // anything can overwrite it; with none left the page starts empty.
 export async function load() {
   const texts = await storedTexts();
-  S = blank();
+  state = blank();
   const found = [];
   for (const text of texts) {
     try {
       found.push(parseState(text));
     } catch (e) {
-      if (!found.length) keepUnreadable(text, e.message);
+      if (!found.length) keepUnreadable(STORE_KEY, text, e.message);
     }
   }
-  if (!found.length) return;
-  S = found.reduce((best, st) => (savedAt(st) > savedAt(best) ? st : best));
-  if (APP && S !== found[0]) save();
+  if (found.length) {
+    state = found.reduce((best, st) => (savedAt(st) > savedAt(best) ? st : best));
+    if (APP && state !== found[0]) persist();
+  }
+  changed();
 }
 
 // The state text not yet posted to the companion.
 export const outbox = { body: null };
 let postTimer = 0;
 
-export function save() {
-  S.savedAt = Date.now();
-  const text = JSON.stringify(S);
+function persist() {
+  state.savedAt = Date.now();
+  const text = JSON.stringify(state);
   try {
     localStorage.setItem(STORE_KEY, text);
   } catch {}
@@ -104,41 +137,7 @@ export function appFlush(outlive) {
     },
   );
 }
-addEventListener('pagehide', () => appFlush(true));
 
-// A new id: up to 8 base-36 digits of a random fraction.
-function uid() {
-  return Math.random().toString(36).slice(2, 10);
-}
-
-export function cur() {
-  return S.chars.find((c) => c && c.id === S.active) || null;
-}
-
-export function newChar(name, cls, level) {
-  const n = Number.parseInt(level, 10);
-  const c = {
-    id: uid(),
-    name,
-    cls,
-    level: Number.isNaN(n) ? 1 : n,
-    status: 'alive',
-    created: Date.now(),
-    done: { normal: {}, elite: {}, ultimate: {} },
-    bonus: 0,
-  };
-  S.chars.push(c);
-  S.active = c.id;
-  save();
-  return c;
-}
-
-// Drops the example records of older states. Saves only when something went,
-// so that a first start leaves the companion without a file until a real change.
-export function cleanState() {
-  const before = S.chars.length;
-  S.chars = S.chars.filter((c) => !c?.sample);
-  if (S.chars.length === before && !('sampleSeeded' in S)) return;
-  delete S.sampleSeeded;
-  save();
+export function init() {
+  addEventListener('pagehide', () => appFlush(true));
 }

@@ -1,7 +1,7 @@
 // The tooltip lines of one database record, in the game's own words. Pure:
 // a record (field name → value or list of values) in, texts out; the lines
 // need no game text (callers may pass the text lookup all the same).
-import { STAT_WORDS } from './stat_words.js';
+import { STAT_WORDS } from './stat-words.js';
 
 // Number formats and the value of a field as a number.
 export const StatText = {
