@@ -27,11 +27,7 @@ cmp -s "$repo/package-lock.json" "$out/src/package-lock.json" && [ -d "$repo/nod
 cp -al "$repo/node_modules" "$out/src/node_modules" 2>/dev/null || cp -a "$repo/node_modules" "$out/src/node_modules"
 
 # One version everywhere the programs carry it.
-version=$(sed -n 's/^project(Cairnkeeper VERSION \([0-9.]*\).*/\1/p' "$out/src/CMakeLists.txt")
-grep -q "kVersion = \"$version\";" "$out/src/companion/app/version.cpp" &&
-  grep -q "VALUE \"ProductVersion\", \"$version\"" "$out/src/companion/resources/cairnkeeper.rc" &&
-  grep -q "FILEVERSION ${version//./,},0" "$out/src/companion/resources/cairnkeeper.rc" ||
-  { echo "build-release: CMakeLists.txt says $version, but version.cpp or cairnkeeper.rc says otherwise" >&2; exit 1; }
+bash "$out/src/tools/check-version.sh" "$out/src" >/dev/null
 
 export SOURCE_DATE_EPOCH=$(git -C "$repo" log -1 --format=%ct "$commit")
 export TZ=UTC LC_ALL=C.UTF-8

@@ -88,3 +88,13 @@ test('a release after a key change carries the change, and the check follows it 
   assert.equal(verifyRelease(site, publicPem(key)).bad.filter((b) => b.endsWith('the key changes end at the release key: they end elsewhere')).length, 3);
   fs.rmSync(site, { recursive: true });
 });
+
+test('a release stops when the programs would carry two versions', () => {
+  const check = (src) => spawnSync('bash', [path.join(root, 'tools/check-version.sh'), src], { encoding: 'utf8' });
+  assert.equal(check(root).stdout, `${version}\n`);
+  const src = tempDir('ck-version-');
+  fs.cpSync(path.join(root, 'companion'), path.join(src, 'companion'), { recursive: true });
+  fs.writeFileSync(path.join(src, 'CMakeLists.txt'), 'project(Cairnkeeper VERSION 9.9.9 LANGUAGES CXX)\n');
+  assert.match(check(src).stderr, /CMakeLists\.txt says 9\.9\.9, but kVersion or cairnkeeper\.rc says otherwise/);
+  fs.rmSync(src, { recursive: true });
+});
