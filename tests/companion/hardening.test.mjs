@@ -44,7 +44,8 @@ describe('hardening of the server', () => {
     for (const [name, chunks] of cases) {
       const r = await rawExchange(chunks, { wait: 8000 });
       assert.ok(r.closed, `${name}: the server closes the connection`);
-      assert.ok(rss(c.proc) < 48 * MiB, `${name}: resident memory ${rss(c.proc)} bytes`);
+      // The sanitizer's allocator keeps freed memory in quarantine and starts near the bound: the plain build's figure.
+      if (!SANITIZED) assert.ok(rss(c.proc) < 48 * MiB, `${name}: resident memory ${rss(c.proc)} bytes`);
     }
     assert.equal(fs.readFileSync(tracker, 'utf8'), '{"kept":true}');
 
