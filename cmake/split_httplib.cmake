@@ -3,7 +3,7 @@
 # the implementation, its "inline " dropped), so the library compiles once
 # instead of in every unit that includes it. Defines HTTPLIB_SPLIT_DIR.
 #
-# Four local changes are made on the way, each checked to apply exactly once
+# These local changes are made on the way, each checked to apply exactly once
 # (a new release must be looked at again):
 # - an unparsable Range header is ignored (RFC 9110) instead of answered 416
 #   before any handler, so the request guard sees every request first;
@@ -14,7 +14,14 @@
 #   went on reading requests from it;
 # - `workers_wanted`, set by the task queue (http/worker_pool) while a
 #   connection waits for a worker, ends the wait of a connection idle between
-#   requests, so idle kept-alive connections never hold every worker.
+#   requests, so idle kept-alive connections never hold every worker;
+# - the accept loop hands the task queue the accepted socket with its task
+#   (`enqueue_connection`), so that the queue (http/connection_gate) can refuse
+#   a connection before any of it is read, and hold one until its request head
+#   has arrived whole instead of giving it a worker to wait on;
+# - a connection between requests counts as idle until the next request's
+#   head has arrived whole (`request_head_ready`, defined there too), so a
+#   head trickled in on a kept-alive connection gives its worker way as well.
 set(HTTPLIB_SINGLE ${CMAKE_SOURCE_DIR}/third_party/httplib/httplib.h)
 set(HTTPLIB_SPLIT_DIR ${CMAKE_BINARY_DIR}/httplib)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HTTPLIB_SINGLE} ${CMAKE_CURRENT_LIST_FILE})
@@ -72,17 +79,63 @@ if(NOT EXISTS ${HTTPLIB_SPLIT_DIR}/httplib.cc OR ${HTTPLIB_SINGLE} IS_NEWER_THAN
     {")
   httplib_change(src
 "class TaskQueue {
-public:"
+public:
+  TaskQueue() = default;
+  virtual ~TaskQueue() = default;
+
+  virtual bool enqueue(std::function<void()> fn) = 0;"
 "inline std::atomic<bool> workers_wanted{false};
+bool request_head_ready(socket_t sock);
 
 class TaskQueue {
-public:")
+public:
+  TaskQueue() = default;
+  virtual ~TaskQueue() = default;
+
+  virtual bool enqueue(std::function<void()> fn) = 0;
+  virtual bool enqueue_connection(socket_t sock, std::function<void()> fn) {
+    (void)sock;
+    return enqueue(std::move(fn));
+  }")
+  httplib_change(src
+"      if (!task_queue->enqueue(
+              [this, sock]() { process_and_close_socket(sock); })) {"
+"      if (!task_queue->enqueue_connection(
+              sock, [this, sock]() { process_and_close_socket(sock); })) {")
+  httplib_change(src
+"  if (select_read(sock, 0, interval_usec) > 0) { return true; }"
+"  if (select_read(sock, 0, interval_usec) > 0 && request_head_ready(sock)) {
+    return true;
+  }")
   httplib_change(src
 "    if (svr_sock == INVALID_SOCKET) {
       break; // Server socket is closed
+    }
+
+    auto val = select_read(sock, 0, interval_usec);
+    if (val < 0) {
+      break; // Ssocket error
+    } else if (val == 0) {
+      if (steady_clock::now() - start > timeout) {
+        break; // Timeout
+      }
+    } else {
+      return true; // Ready for read
     }"
 "    if (svr_sock == INVALID_SOCKET || workers_wanted) {
       break; // Server socket is closed, or its worker is wanted
+    }
+
+    auto val = select_read(sock, 0, interval_usec);
+    if (val < 0) {
+      break; // Ssocket error
+    } else if (val > 0 && request_head_ready(sock)) {
+      return true; // A whole request head waits
+    }
+    // Part of a head waits: look again after the interval
+    if (val > 0) { std::this_thread::sleep_for(microseconds{interval_usec}); }
+    if (steady_clock::now() - start > timeout) {
+      break; // Timeout
     }")
   set(patched ${HTTPLIB_SPLIT_DIR}/httplib.single.h)
   file(WRITE ${patched} "${src}")

@@ -24,7 +24,7 @@ if [ -n "$linux" ]; then
 fi
 
 if [ -n "$windows" ]; then
-  allowed='^(kernel32|advapi32|msvcrt|ole32|shell32|user32|winhttp|ws2_32|bcrypt|crypt32)\.dll$'
+  allowed='^(kernel32|advapi32|msvcrt|ole32|shell32|user32|winhttp|ws2_32|bcrypt|crypt32|iphlpapi)\.dll$'
   dlls=$(x86_64-w64-mingw32-objdump -p "$windows" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z')
   [ -n "$dlls" ] || fail "$windows: no imports"
   for dll in $dlls; do

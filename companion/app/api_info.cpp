@@ -21,6 +21,8 @@ Json infoRecord(App& app) {
   for (const auto& r : roots) info["roots"].push_back(rootJson(r));
   if (roots.empty()) info["looked"] = saveFoldersLooked(cfg.SaveDir);
   info["saveDir"] = cfg.SaveDir;
+  if (DroppedFolder d = app.config.droppedSaveDir(); !d.path.empty())
+    info["saveDirDropped"] = {{"path", d.path}, {"reason", d.reason}};
   info["saveRoot"] = cfg.SaveRoot;
   info["siteFrom"] = app.site.from();
   if (!app.updatedFrom.empty()) info["updatedFrom"] = app.updatedFrom;

@@ -43,7 +43,10 @@ App::App()
              releaseKey,
              dataDir,
              builtInIcon(),
-             [this](std::chrono::nanoseconds limit) { refreshSite(siteRefresh, limit); },
+             [this](std::chrono::nanoseconds budget) {
+               if (!site.downloaded) adoptSiteCopy(siteRefresh);
+               refreshSite(siteRefresh, budget);
+             },
              [this] { return site.from(); },
              [this](const std::string& reason) { shutdown(reason); }} {}
 

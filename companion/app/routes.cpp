@@ -38,6 +38,7 @@ Router routes(App& app) {
       {kAnyMethod, "/api/where", {}, with(app.location, apiWhere)},
       {kAnyMethod, "/api/ping", {}, apiPing},
       {"POST", "/api/quit", {}, with(app, apiQuit)},
+      {"GET", "/api/proof", {}, with(app, apiProof)},
       {kAnyMethod, "/", {}, with(app.site, serveSite)},
   });
 }

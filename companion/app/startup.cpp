@@ -8,7 +8,11 @@
 #include "app/app.h"
 #include "app/app_window.h"
 #include "app/idle.h"
+#include "app/instance_proof.h"
+#include "app/port_holder.h"
 #include "app/routes.h"
+#include "files/chosen_folder.h"
+#include "files/save_roots.h"
 #include "fs/paths.h"
 #include "fs/temp_leftovers.h"
 #include "http/server.h"
@@ -33,12 +37,29 @@ std::string env(const char* name) {
 }
 
 bool portBusy() { return platform::tcpConnects(kPort, 300); }
+
+// A save folder stored by a version that didn't check picked folders (a whole
+// disk, say) is checked now by the same rule, and let go when it fails. One
+// that isn't there now is kept: a drive not plugged in costs no scan.
+void checkStoredSaveFolder(App& app) {
+  std::lock_guard lock(app.config.configLock);
+  Config& cfg = app.config.cfg;
+  if (cfg.SaveDir.empty() || !isDir(cfg.SaveDir)) return;
+  auto checked = chosenSaveFolder(cfg.SaveDir);
+  if (checked.ok()) return;
+  app.log.line("save folder " + cfg.SaveDir + " let go: " + checked.err);
+  app.config.dropped = {cfg.SaveDir, checked.err};
+  cfg.SaveDir.clear();
+  if (cfg.SaveRoot == kChosenRootId) cfg.SaveRoot.clear();
+  if (std::string err = saveConfig(cfg, app.dataDir); !err.empty()) app.log.line("couldn't store the settings: " + err);
+}
 }  // namespace
 
 int runCompanion(const Args& args) {
   using namespace std::chrono_literals;
-  // Lives for the whole process: detached tasks may still use it while it exits.
-  static App app;
+  // Lives for the whole process and is never destroyed: detached tasks (the
+  // idle watch, the window watcher) may still use it while the process exits.
+  static App& app = *new App;
   app.args = args;
 
   // Before anything that could change the machine: a question about the
@@ -73,6 +94,7 @@ int runCompanion(const Args& args) {
 
   // 5. Settings.
   loadConfig(app.config, app.dataDir);
+  checkStoredSaveFolder(app);
 
   // 6. Installer.
   bool noWindow = args.hasArg("--no-window");
@@ -91,21 +113,43 @@ int runCompanion(const Args& args) {
   if (!noWindow && canSelfUpdate() && !portBusy() && selfUpdate(app.update)) return 0;
 
   // 9. The port; a restart into an update waits for the old copy to let go.
-  Server server(routes(app), app.activity);
+  // The secret this copy proves itself with is there before it serves.
+  std::string secret = instanceSecret(app.dataDir);
+  Server server(routes(app), app.activity, app.log);
   std::string err;
   bool listening = server.listen(err);
   bool reuse = args.hasArg("--reuse-window");
-  for (int i = 0; !listening && reuse && i < 60; i++) {
-    std::this_thread::sleep_for(250ms);
-    listening = server.listen(err);
-  }
+  auto waitForPort = [&] {
+    for (int i = 0; !listening && i < 60; i++) {
+      std::this_thread::sleep_for(250ms);
+      listening = server.listen(err);
+    }
+  };
+  if (reuse) waitForPort();
 
-  // 10-11.
+  // 10-11. Whoever holds the port must prove it is Cairnkeeper before this
+  // copy gives way to it, let alone opens a window on it: the page's origin,
+  // with everything the page keeps there, belongs to whoever answers.
   bool quiet = noWindow || reuse;
   if (!listening) {
-    app.log.line("port busy, assuming Cairnkeeper is already running: " + err);
-    if (!quiet) openWindow(app, false);
-    return 0;
+    PortHolder holder = whoHoldsPort(kPort, secret);
+    if (holder == PortHolder::OlderCopy) {
+      app.log.line("port held by an older Cairnkeeper, asking it to quit");
+      quitRunningCopy();
+    }
+    if (holder == PortHolder::OlderCopy || holder == PortHolder::Gone) waitForPort();
+    if (!listening && holder == PortHolder::Proven) {
+      app.log.line("port busy, Cairnkeeper is already running: " + err);
+      if (!quiet) openWindow(app, false);
+      return 0;
+    }
+    if (!listening) {
+      const std::string msg = format(
+          "Another program is using port %d, so Cairnkeeper can't start: close it, or restart the computer", kPort);
+      app.log.line(msg + " (" + err + ")");
+      platform::msgBox("Cairnkeeper", msg, 0x30);
+      return 1;
+    }
   }
 
   app.log.rotate();
@@ -114,13 +158,16 @@ int runCompanion(const Args& args) {
   for (const char* sub : {"", "backups", "graves", "grimtools"})
     removeTempLeftovers(*sub ? joinPath(app.dataDir, sub) : app.dataDir, 60s);
 
-  // 12. Page refresh.
-  if (!(quiet && !env("CK_NO_UPDATE").empty())) refreshSite(app.siteRefresh, 4s);
+  // 12. The downloaded page is served at once; its refresh runs beside the
+  // server, and a new copy is taken at the page's next load.
+  bool refresh = !(quiet && !env("CK_NO_UPDATE").empty());
+  if (refresh) adoptSiteCopy(app.siteRefresh);
 
   // 13-15.
   app.updatedFrom = updatedFrom;
   server.serveInBackground();
   app.log.line("serving on " + app.appURL());
+  if (refresh) std::thread([] { refreshSite(app.siteRefresh, 30s); }).detach();
 
   // 16. Window watcher.
   if (!quiet) {

@@ -1,16 +1,12 @@
 // /api/ls: one folder under a root, entries sorted by name in byte order.
 #include <algorithm>
-#include <filesystem>
 
-#include "fs/file_stamp.h"
-#include "fs/os_error.h"
+#include "fs/dir_beneath.h"
 #include "fs/path_clean.h"
 #include "fs/paths.h"
 #include "fs/real_path.h"
 #include "files/api.h"
 #include "files/resolve.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 struct ent {
@@ -33,32 +29,33 @@ void apiLs(FilesContext& ctx, const Req& req, Res& res) {
   if (!dir.ok()) return writeError(res, 404, dir.err);
   const std::string& path = dir.value.path;
 
+  // Listed through the folder opened beneath the root: a link swapped in
+  // since the path was resolved is refused, never followed out.
+  auto entries = listBeneath(dir.value.root, path);
+  if (!entries.ok()) return writeError(res, 404, entries.err);
   std::vector<ent> list;
-  std::error_code ec;
-  fs::directory_iterator it(toPath(path), ec);
-  if (ec) return writeError(res, 404, osError("open", path, ec));
-  for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+  for (DirEntry& d : entries.value) {
+    std::string full = joinPath(path, d.name);
     // A link that leads out of the root (or nowhere) is not shown: it couldn't
     // be listed or read anyway. Nor is one back to this folder or above it,
-    // which would make every walk of the tree endless.
-    std::error_code linkErr;
-    if (it->is_symlink(linkErr)) {
-      std::string real = realPath(fromPath(it->path()));
+    // which would make every walk of the tree endless. What it leads to is
+    // looked at beneath the root too.
+    if (d.link) {
+      std::string real = realPath(full);
       if (real.empty() || !within(dir.value.root, real, kNativeStyle) || within(real, path, kNativeStyle)) continue;
+      auto target = stampBeneath(dir.value.root, real);
+      if (!target.ok()) continue;
+      d.stamp = target.value;
     }
     ent e;
-    e.Name = fromPath(it->path().filename());
-    std::error_code kindErr;
-    e.Dir = it->is_directory(kindErr);
+    e.Name = std::move(d.name);
+    e.Dir = d.stamp.dir;
     if (!e.Dir) {
-      if (auto st = fileStamp(fromPath(it->path())); st.ok()) {
-        e.Size = int64_t(st.value.size);
-        e.Mtime = st.value.mtimeMs;
-      }
+      e.Size = int64_t(d.stamp.size);
+      e.Mtime = d.stamp.mtimeMs;
     }
     list.push_back(std::move(e));
   }
-  if (ec) return writeError(res, 404, osError("readdir", path, ec));
   std::sort(list.begin(), list.end(), [](const ent& a, const ent& b) { return a.Name < b.Name; });
 
   Json out = Json::array();

@@ -20,12 +20,6 @@ std::string newBoundary() {
   return b;
 }
 
-void sendBody(Res& res, const std::shared_ptr<FileBody>& body, const std::string& type) {
-  if (body->size() == 0) return res.set_content("", type);
-  res.set_content_provider(size_t(body->size()), type, [body](size_t offset, size_t length, httplib::DataSink& sink) {
-    return body->provide(offset, length, [&](const char* d, size_t n) { return sink.write(d, n); });
-  });
-}
 }  // namespace
 
 void apiRead(FilesContext& ctx, const Req& req, Res& res) {
@@ -55,14 +49,14 @@ void apiRead(FilesContext& ctx, const Req& req, Res& res) {
   if (plan.kind == RangePlan::Whole) {
     res.status = 200;
     body->addSlice(0, size);
-    return sendBody(res, body, kOctets);
+    return sendFileBody(res, body, kOctets);
   }
   res.status = 206;
   if (plan.ranges.size() == 1) {
     const ByteRange& r = plan.ranges.front();
     setHeader(res, "Content-Range", contentRange(r, size));
     body->addSlice(r.first, r.length());
-    return sendBody(res, body, kOctets);
+    return sendFileBody(res, body, kOctets);
   }
   std::string boundary = newBoundary();
   for (size_t i = 0; i < plan.ranges.size(); i++) {
@@ -72,5 +66,5 @@ void apiRead(FilesContext& ctx, const Req& req, Res& res) {
     body->addSlice(r.first, r.length());
   }
   body->addText("\r\n--" + boundary + "--\r\n");
-  sendBody(res, body, "multipart/byteranges; boundary=" + boundary);
+  sendFileBody(res, body, "multipart/byteranges; boundary=" + boundary);
 }

@@ -12,9 +12,11 @@ constexpr size_t kMaxPaths = 10000;
 // A file's stamp as /api/read would report it, or null for a file it would
 // refuse or can't open.
 Json stampOf(FileRoots& roots, const std::string& root, const std::string& rel) {
-  auto path = readablePath(roots, root, rel);
-  if (!path.ok()) return nullptr;
-  auto file = ReadOnlyFile::open(path.value);
+  auto located = locate(roots, root, rel);
+  if (!located.ok() || !readablePath(located.value.path).ok()) return nullptr;
+  // Opened beneath the root, as /api/read does: a link swapped in since the
+  // path was resolved can't lead out.
+  auto file = ReadOnlyFile::openBeneath(located.value.root, located.value.path);
   if (!file.ok()) return nullptr;
   const FileStamp& st = file.value->stamp();
   return {{"size", st.size}, {"mtime", st.mtimeMs}};

@@ -2,7 +2,6 @@
 
 #include <regex>
 
-#include "files/resolve.h"
 
 namespace {
 // The files the page parses: saves, fog files, the database and the text,
@@ -19,10 +18,4 @@ const std::regex& readable() {
 Result<std::string> readablePath(const std::string& path) {
   if (!std::regex_search(path, readable())) return Result<std::string>::fail("not allowed");
   return {path, ""};
-}
-
-Result<std::string> readablePath(FileRoots& roots, const std::string& root, const std::string& rel) {
-  auto path = resolve(roots, root, rel);
-  if (!path.ok()) return Result<std::string>::fail("not allowed");
-  return readablePath(path.value);
 }

@@ -6,5 +6,6 @@
 #include <string_view>
 
 // Returns the first error's text, or "" on success. After a failed rename the
-// ".tmp" file may remain.
-std::string writeAtomic(const std::string& path, std::string_view bytes);
+// ".tmp" file may remain. A `privateFile` is readable by its owner alone on
+// Linux (0600); on Windows the data folder's own permissions keep it so.
+std::string writeAtomic(const std::string& path, std::string_view bytes, bool privateFile = false);

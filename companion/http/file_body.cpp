@@ -36,3 +36,17 @@ bool FileBody::provide(uint64_t offset, uint64_t max, const std::function<bool(c
   if (got <= 0) return false;
   return write(buf.data(), size_t(got));
 }
+
+void sendFileBody(Res& res, const std::shared_ptr<FileBody>& body, const std::string& type) {
+  if (body->size() == 0) return res.set_content("", type);
+  res.set_content_provider(size_t(body->size()), type, [body](size_t offset, size_t length, httplib::DataSink& sink) {
+    return body->provide(offset, length, [&](const char* d, size_t n) { return sink.write(d, n); });
+  });
+}
+
+void sendWholeFile(Res& res, std::shared_ptr<ReadOnlyFile> file, const std::string& type) {
+  uint64_t size = file->stamp().size;
+  auto body = std::make_shared<FileBody>(std::move(file));
+  body->addSlice(0, size);
+  sendFileBody(res, body, type);
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "http/reply.h"
+
 class ReadOnlyFile;
 
 class FileBody {
@@ -31,3 +33,10 @@ class FileBody {
   std::vector<Piece> pieces_;
   uint64_t size_ = 0;
 };
+
+// Answers with `body`, read from its file only as the client takes it, so a
+// client that doesn't read holds one piece in memory, not the whole file.
+void sendFileBody(Res& res, const std::shared_ptr<FileBody>& body, const std::string& type);
+
+// The whole of an opened file, the same way.
+void sendWholeFile(Res& res, std::shared_ptr<ReadOnlyFile> file, const std::string& type);

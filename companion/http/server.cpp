@@ -2,14 +2,17 @@
 
 #include <future>
 
+#include "http/connection_gate.h"
 #include "http/guard.h"
 #include "http/worker_pool.h"
 #include "util/text.h"
 #include "platform/platform.h"
+#include "platform/socket_peer.h"
 
 namespace {
-// Workers start on demand and each holds one connection; threads that wait on
-// a socket cost little, so the cap is wide enough for a crowd of slow clients
+// Workers start on demand and each holds one connection whose request head
+// has arrived (http/connection_gate holds the others); threads that wait on a
+// socket cost little, so the cap is wide enough for a crowd of slow bodies
 // beside the page. Connections idle between requests let their worker go
 // while others wait (http/worker_pool), and past the queue a connection is
 // closed at once instead of piling up.
@@ -55,10 +58,13 @@ class Busy {
 };
 }  // namespace
 
-Server::Server(Router router, Activity& activity, int port)
-    : activity_(activity), port_(port), router_(std::move(router)) {
+Server::Server(Router router, Activity& activity, Log& log, int port)
+    : activity_(activity), log_(log), port_(port), router_(std::move(router)) {
   http_.set_socket_options(platform::exclusiveListenSocket);
-  http_.new_task_queue = [] { return new WorkerPool(kMaxWorkers, kMaxQueued, kWorkerIdleEnd); };
+  http_.new_task_queue = [this] {
+    return new ConnectionGate(std::make_unique<WorkerPool>(kMaxWorkers, kMaxQueued, kWorkerIdleEnd), GateLimits{}, log_,
+                              platform::foreignPeer);
+  };
   // Small replies leave at once instead of waiting for the client's delayed ACK.
   http_.set_tcp_nodelay(true);
   // Bounds each request's head and body as a whole, not only each wait.

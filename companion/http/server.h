@@ -10,11 +10,12 @@
 #include "http/activity.h"
 #include "http/port.h"
 #include "http/router.h"
+#include "util/log.h"
 
 class Server {
  public:
-  // Port 0 takes any free port (for tests).
-  Server(Router router, Activity& activity, int port = kPort);
+  // Port 0 takes any free port (for tests). Refused connections are told to `log`.
+  Server(Router router, Activity& activity, Log& log, int port = kPort);
   ~Server();
   // Takes the port; on failure `err` tells why.
   bool listen(std::string& err);
@@ -26,6 +27,7 @@ class Server {
 
  private:
   Activity& activity_;
+  Log& log_;
   int port_;
   Router router_;
   httplib::Server http_;

@@ -19,10 +19,15 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr size_t kMaxDownload = 32u << 20;
+using Clock = std::chrono::steady_clock;
 
-// The site folder is replaced by renames, so two refreshes must never share the staging folder.
-std::mutex refreshLock;
+constexpr size_t kMaxDownload = 32u << 20;
+// A manifest lists a few dozen files: a few kilobytes.
+constexpr size_t kMaxManifest = 64u << 10;
+
+// The site folder is replaced by renames, so two refreshes must never share
+// the staging folder. Waiting for another refresh counts against the budget.
+std::timed_mutex refreshLock;
 
 // Asset references in a page: a path under "assets/" with an image, style,
 // script, data or font extension.
@@ -31,14 +36,21 @@ const std::regex& assetPattern() {
   return pattern;
 }
 
-Result<std::string> download(const SiteContext& ctx, const std::string& path, std::chrono::nanoseconds limit) {
+std::string sizeText(size_t n) { return n >= (1u << 20) ? format("%zu MiB", n >> 20) : format("%zu KiB", n >> 10); }
+
+// One file, in the time left before `deadline` and within `maxBody` bytes:
+// a longer one is an error, never read on.
+Result<std::string> download(const SiteContext& ctx, const std::string& path, Clock::time_point deadline,
+                             size_t maxBody = kMaxDownload) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return Result<std::string>::fail(path + ": out of time");
   auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   std::string url = format("%s%s?app=%s&t=%lld", ctx.siteBase.c_str(), path.c_str(), kVersion,
                            static_cast<long long>(now.count()));
-  auto r = platform::httpGet(url, {{"User-Agent", std::string("Cairnkeeper/") + kVersion}},
-                             std::chrono::duration_cast<std::chrono::milliseconds>(limit), kMaxDownload);
+  auto r = platform::httpGet(url, {{"User-Agent", std::string("Cairnkeeper/") + kVersion}}, left, maxBody);
   if (!r.ok()) return Result<std::string>::fail(r.err);
   if (r.value.status != 200) return Result<std::string>::fail(format("%s: HTTP %d", path.c_str(), r.value.status));
+  if (r.value.cut) return Result<std::string>::fail(path + ": larger than " + sizeText(maxBody));
   return {std::move(r.value.body), ""};
 }
 
@@ -91,23 +103,25 @@ Result<std::string> copyVersion(const SiteContext& ctx) {
 }
 }  // namespace
 
-void refreshSite(const SiteContext& ctx, std::chrono::nanoseconds limit) {
-  std::lock_guard lock(refreshLock);
-  // A copy from an earlier run is served even when this refresh fails.
+void adoptSiteCopy(const SiteContext& ctx) {
+  if (!isFile(joinPath(ctx.copy.dir, "index.html"))) return;
+  auto inUse = copyVersion(ctx);
+  if (inUse.ok()) ctx.copy.downloaded = true;
+  else ctx.log.line("site copy not used: " + inUse.err);
+}
+
+void refreshSite(const SiteContext& ctx, std::chrono::nanoseconds budget) {
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(budget);
+  std::unique_lock lock(refreshLock, std::defer_lock);
+  if (!lock.try_lock_until(deadline))
+    return ctx.log.line("site update skipped: another refresh was still running");
+  // Never back to a page older than the copy on disk.
   std::string oldest = kVersion;
-  if (isFile(joinPath(ctx.copy.dir, "index.html"))) {
-    auto inUse = copyVersion(ctx);
-    if (inUse.ok()) {
-      ctx.copy.downloaded = true;
-      if (newer(inUse.value, oldest)) oldest = inUse.value;
-    } else {
-      ctx.log.line("site copy not used: " + inUse.err);
-    }
-  }
+  if (auto onDisk = copyVersion(ctx); onDisk.ok() && newer(onDisk.value, oldest)) oldest = onDisk.value;
 
   // Everything is checked against the signed manifest before anything is staged.
   auto skipped = [&](const std::string& err) { ctx.log.line("site update skipped: " + err); };
-  auto listing = download(ctx, kSiteManifest, limit);
+  auto listing = download(ctx, kSiteManifest, deadline, kMaxManifest);
   if (!listing.ok()) return skipped(listing.err);
   auto manifest = parseSiteManifest(listing.value);
   if (!manifest.ok()) return skipped(manifest.err);
@@ -118,7 +132,7 @@ void refreshSite(const SiteContext& ctx, std::chrono::nanoseconds limit) {
       !problem.empty())
     return skipped(problem);
 
-  auto page = download(ctx, "index.html", limit);
+  auto page = download(ctx, "index.html", deadline);
   if (page.ok() && !hasPageMarker(page.value)) page.err = "index.html: not a Cairnkeeper page";
   if (page.ok()) page.err = siteFileProblem(manifest.value, "index.html", page.value);
   if (!page.ok()) return skipped(page.err);
@@ -129,7 +143,7 @@ void refreshSite(const SiteContext& ctx, std::chrono::nanoseconds limit) {
   std::vector<std::pair<std::string, std::string>> files{{"index.html", page.value}, {kSiteManifest, listing.value}};
   auto assets = assetPaths(page.value);
   for (const auto& rel : assets) {
-    auto file = download(ctx, rel, limit);
+    auto file = download(ctx, rel, deadline);
     if (file.ok()) file.err = siteFileProblem(manifest.value, rel, file.value);
     if (!file.ok()) return incomplete(file.err);
     files.emplace_back(rel, std::move(file.value));

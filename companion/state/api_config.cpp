@@ -44,6 +44,7 @@ void apiConfig(ConfigContext& ctx, const Req& req, Res& res) {
     if (change.saveDir) {
       // A picked folder is the one followed; without one, back to the automatic choice.
       cfg.SaveDir = saveDir.value;
+      ctx.config.dropped = {};
       if (!cfg.SaveDir.empty() && !change.saveRoot) cfg.SaveRoot = ctx.chosenRoot;
       if (cfg.SaveDir.empty() && cfg.SaveRoot == ctx.chosenRoot) cfg.SaveRoot.clear();
     }

@@ -1,5 +1,9 @@
-// /api/grave-save?id=…: the last save kept with a grave. PUT keeps the body,
-// GET hands it back, DELETE removes it when the grave is laid to rest.
+// /api/grave-save?id=…: the last save kept with a grave. PUT keeps the body
+// for a grave the stored state holds, within the room all kept saves share;
+// GET hands it back from its file; DELETE removes it when the grave is laid
+// to rest.
+#include "fs/read_only_file.h"
+#include "http/file_body.h"
 #include "state/api.h"
 #include "state/grave_store.h"
 
@@ -17,10 +21,10 @@ void getGraveSave(StateContext& ctx, const Req& req, Res& res) {
   std::string id = graveId(req, res);
   if (id.empty()) return;
   std::lock_guard lock(ctx.graveLock);
-  auto kept = readGraveSave(ctx.dataDir, id);
+  auto kept = ReadOnlyFile::open(graveSavePath(ctx.dataDir, id));
   if (!kept.ok()) return writeError(res, 404, "not found");
   res.status = 200;
-  res.set_content(kept.value, "application/octet-stream");
+  sendWholeFile(res, kept.value, "application/octet-stream");
 }
 
 void putGraveSave(StateContext& ctx, const Req& req, Res& res) {
@@ -28,6 +32,9 @@ void putGraveSave(StateContext& ctx, const Req& req, Res& res) {
   if (id.empty()) return;
   std::lock_guard lock(ctx.graveLock);
   if (req.body.empty()) return writeError(res, 400, "bad data");
+  if (!graveListed(ctx.dataDir, id)) return writeError(res, 404, "no such grave");
+  if (std::string full = graveRoomFor(ctx.dataDir, id, req.body.size()); !full.empty())
+    return writeError(res, 507, full);
   if (std::string err = keepGraveSave(ctx.dataDir, id, req.body); !err.empty()) return writeError(res, 500, err);
   writeText(res, "ok");
 }

@@ -2,18 +2,21 @@
 // on only bodies that arrived whole and within the route's limit.
 #include "fs/paths.h"
 #include "fs/read_only_file.h"
+#include "http/file_body.h"
 #include "state/api.h"
 #include "state/state_store.h"
 
 void getState(StateContext& ctx, const Req&, Res& res) {
   std::lock_guard lock(ctx.stateLock);
-  auto stored = readWholeFile(joinPath(ctx.dataDir, "tracker.json"));
+  // Sent from the file as the client reads: a POST meanwhile replaces the
+  // file by renaming, so the copy opened here stays whole.
+  auto stored = ReadOnlyFile::open(joinPath(ctx.dataDir, "tracker.json"));
   if (!stored.ok()) {
     res.status = 204;
     return;
   }
   res.status = 200;
-  res.set_content(std::move(stored.value), "application/json");
+  sendWholeFile(res, stored.value, "application/json");
 }
 
 void postState(StateContext& ctx, const Req& req, Res& res) {

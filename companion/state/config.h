@@ -9,13 +9,25 @@ struct Config {
   std::string SaveDir;   // "saveDir": a save folder the user picked, its own root; empty = none
 };
 
+// A save folder stored before it was checked, let go at start because it
+// fails the check: the folder and why, until another is picked.
+struct DroppedFolder {
+  std::string path;
+  std::string reason;
+};
+
 // Config under configLock. Readers copy it; /api/config is the only writer.
 struct ConfigStore {
   std::mutex configLock;
   Config cfg;
+  DroppedFolder dropped;
   Config get() {
     std::lock_guard lock(configLock);
     return cfg;
+  }
+  DroppedFolder droppedSaveDir() {
+    std::lock_guard lock(configLock);
+    return dropped;
   }
 };
 

@@ -6,6 +6,8 @@
 #include "fs/os_error.h"
 #include "fs/paths.h"
 #include "fs/read_only_file.h"
+#include "http/reply.h"
+#include "util/text.h"
 
 namespace fs = std::filesystem;
 
@@ -28,8 +30,35 @@ std::string keepGraveSave(const std::string& dataDir, const std::string& id, std
   return writeAtomic(graveSavePath(dataDir, id), bytes);
 }
 
-Result<std::string> readGraveSave(const std::string& dataDir, const std::string& id) {
-  return readWholeFile(graveSavePath(dataDir, id));
+// Only the characters' ids and states are kept while the stored state is read.
+bool graveListed(const std::string& dataDir, const std::string& id) {
+  auto stored = readWholeFile(joinPath(dataDir, "tracker.json"));
+  if (!stored.ok()) return false;
+  auto keep = [](int depth, Json::parse_event_t event, Json& parsed) {
+    if (event != Json::parse_event_t::key) return true;
+    if (depth == 1) return parsed == "chars";
+    return depth != 3 || parsed == "id" || parsed == "status";
+  };
+  Json state = Json::parse(stored.value, keep, false);
+  if (!state.is_object() || !state.contains("chars") || !state["chars"].is_array()) return false;
+  for (const Json& c : state["chars"])
+    if (c.is_object() && c.value("id", Json()) == id && c.value("status", Json()) == "fallen") return true;
+  return false;
+}
+
+std::string graveRoomFor(const std::string& dataDir, const std::string& id, uint64_t size) {
+  std::string own = id + ".gdc";
+  uint64_t used = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(toPath(joinPath(dataDir, "graves")), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sizeErr;
+    if (fromPath(it->path().filename()) == own || !it->is_regular_file(sizeErr)) continue;
+    uint64_t n = it->file_size(sizeErr);
+    if (!sizeErr) used += n;
+  }
+  if (used + size <= kGraveSavesTotal) return "";
+  return format("The Hall's kept saves have used their %d MiB: lay some graves to rest to make room.",
+                int(kGraveSavesTotal >> 20));
 }
 
 std::string dropGraveSave(const std::string& dataDir, const std::string& id) {

@@ -20,7 +20,7 @@ struct UpdateContext {
   platform::ReleaseKey& releaseKey;
   const std::string& dataDir;
   std::string_view icon;
-  std::function<void(std::chrono::nanoseconds perRequestLimit)> refreshSite;
+  std::function<void(std::chrono::nanoseconds budget)> refreshSite;  // the whole refresh within the budget
   std::function<std::string()> siteFrom;
   std::function<void(const std::string& reason)> shutdown;
 };

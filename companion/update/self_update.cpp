@@ -104,7 +104,7 @@ bool selfUpdate(UpdateContext& ctx) {
 void apiUpdate(UpdateContext& ctx, const Req&, Res& res) {
   std::lock_guard lock(updateLock);
   if (!startedVersion.empty()) return writeJSON(res, Json{{"app", startedVersion}, {"site", ctx.siteFrom()}});
-  ctx.refreshSite(8s);
+  ctx.refreshSite(8s);  // the page waits for this answer
   Json answer{{"app", ""}, {"site", ctx.siteFrom()}};
   auto exe = platform::executablePath();
   if (canSelfUpdate() && exe.ok()) {

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import { after, before, describe, test } from 'node:test';
-import { HOST, PORT, rawExchange, request, rss, SANITIZED, startCompanion } from './harness.mjs';
+import { HOST, PORT, rawExchange, request, rss, SANITIZED, slowHeads, startCompanion } from './harness.mjs';
 
 const API = `Host: ${HOST}\r\nX-CK: 1\r\n`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -30,24 +30,6 @@ function crowd(n, head, every) {
     answers: () => answers,
     stop() { clearInterval(timer); socks.forEach((s) => s?.destroy()); },
   };
-}
-
-// `n` clients trickling a request head a byte at a time, starting again when cut off.
-function slowHeads(n, every) {
-  let stopped = false;
-  const one = async () => {
-    while (!stopped) {
-      await new Promise((resolve) => {
-        const s = net.connect(PORT, '127.0.0.1');
-        s.on('error', resolve);
-        s.on('close', resolve);
-        const t = setInterval(() => (stopped ? s.destroy() : s.write('G')), every);
-        s.on('close', () => clearInterval(t));
-      });
-    }
-  };
-  const all = Array.from({ length: n }, one);
-  return { stop: () => { stopped = true; return Promise.all(all); } };
 }
 
 // Fresh connections asking /api/ping once a second for `ms`: their waits.

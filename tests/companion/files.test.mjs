@@ -167,30 +167,50 @@ describe('file listing and reading', () => {
     }
   });
 
-  // Once 156 of 2,000 reads returned the outside file.
-  test('a folder exchanged for a link out while it is read never leads out', async (t) => {
+  // Once 156 of 2,000 reads returned the outside file, and 861 and 1,101 of
+  // 5,000 listings and stamps told of the outside folder.
+  test('a folder exchanged for a link out while it is read, listed or stamped never leads out', async (t) => {
     const dir = path.join(save, 'main/_Swap');
     const kept = path.join(save, 'main/_Kept');
     put(path.join(dir, 'x.gdc'), 'inside');
-    put(path.join(home, 'far/x.gdc'), 'outside');
+    put(path.join(home, 'far/x.gdc'), 'outside!');
+    put(path.join(home, 'far/far.gdc'), 'outside');
     let swapped = false;
     const swapper = setInterval(() => {
       if (swapped) { fs.rmSync(dir); fs.renameSync(kept, dir); } else { fs.renameSync(dir, kept); fs.symlinkSync(path.join(home, 'far'), dir); }
       swapped = !swapped;
     }, 1);
+    // Each answer in a word: what it tells of, inside or outside.
+    const asks = {
+      read: async () => { const r = await read('saves', 'main/_Swap/x.gdc'); return r.status === 200 ? r.body.toString() : 'refused'; },
+      ls: async () => {
+        const r = await ls('saves', 'main/_Swap');
+        if (r.status !== 200) return 'refused';
+        return JSON.parse(r.body).some((e) => e.name === 'far.gdc') ? 'outside' : 'inside';
+      },
+      stat: async () => {
+        const r = await request('/api/stat', { method: 'POST', body: JSON.stringify({ root: 'saves', p: ['main/_Swap/x.gdc'] }) });
+        const [st] = JSON.parse(r.body);
+        return st ? { 6: 'inside', 8: 'outside' }[st.size] : 'refused';
+      },
+    };
     const got = {};
     try {
-      for (let i = 0; i < 500; i++) {
-        const rs = await Promise.all(Array.from({ length: 4 }, () => read('saves', 'main/_Swap/x.gdc')));
-        for (const r of rs) got[`${r.status} ${r.body.toString().trim()}`] = (got[`${r.status} ${r.body.toString().trim()}`] || 0) + 1;
+      for (let i = 0; i < 300; i++) {
+        for (const [kind, ask] of Object.entries(asks)) {
+          const rs = await Promise.all(Array.from({ length: 4 }, ask));
+          for (const r of rs) got[`${kind} ${r}`] = (got[`${kind} ${r}`] || 0) + 1;
+        }
       }
     } finally {
       clearInterval(swapper);
       if (swapped) { fs.rmSync(dir); fs.renameSync(kept, dir); }
     }
     t.diagnostic(JSON.stringify(got));
-    assert.equal(got['200 outside'], undefined);
-    assert.ok(got['200 inside'] > 0);
+    for (const kind of Object.keys(asks)) {
+      assert.equal(got[`${kind} outside`] ?? got[`${kind} outside!`], undefined, kind);
+      assert.ok(got[`${kind} inside`] > 0, kind);
+    }
   });
 
   test('roots that are unknown or not found', async () => {

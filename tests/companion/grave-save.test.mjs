@@ -1,5 +1,6 @@
 // /api/grave-save: a grave's last save kept in the data folder, one file per
-// grave, under an id that never becomes more than a plain file name.
+// grave the stored state holds, under an id that never becomes more than a
+// plain file name, all of them within one bound.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -17,6 +18,9 @@ describe('kept grave saves', () => {
   before(async () => {
     c = await startCompanion();
     graves = path.join(c.dataDir, 'graves');
+    const chars = ['k3x9', 'x'.repeat(16), 'kept', 'big', 'small'].map((id) => ({ id, name: id, status: 'fallen' }));
+    chars.push({ id: 'alive1', name: 'Alive', status: 'alive' });
+    assert.equal((await request('/api/state', { method: 'POST', body: JSON.stringify({ chars, savedAt: 1 }) })).body, 'ok');
   });
   after(async () => { await c.stop(); });
 
@@ -43,6 +47,7 @@ describe('kept grave saves', () => {
 
   test('only a short plain id names a file', async () => {
     const outside = path.join(c.dataDir, 'tracker.json');
+    const state = fs.readFileSync(outside, 'utf8');
     for (const id of ['', 'K3X9', '..', '..%2Ftracker.json', '%2e%2e', 'a%2Fb', 'a.b', 'a%5Cb', 'a%00', 'a%20b', 'x'.repeat(17), '%C3%BC']) {
       for (const r of [await put(id, 'x'), await get(id), await del(id)]) {
         assert.deepEqual([r.status, r.buf.toString()], [400, 'bad id\n'], JSON.stringify(id));
@@ -50,7 +55,7 @@ describe('kept grave saves', () => {
     }
     assert.equal((await put('x'.repeat(16), 'x')).body, 'ok', 'sixteen characters pass');
     await del('x'.repeat(16));
-    assert.ok(!fs.existsSync(outside));
+    assert.equal(fs.readFileSync(outside, 'utf8'), state);
     assert.deepEqual(fs.readdirSync(graves), []);
   });
 
@@ -72,5 +77,25 @@ describe('kept grave saves', () => {
     assert.ok((await get('kept')).buf.equals(realSave), 'the kept save unchanged');
     assert.equal((await put('big', Buffer.alloc(LIMIT, 7))).body, 'ok', 'exactly the limit is taken');
     assert.equal((await get('big')).buf.length, LIMIT);
+  });
+
+  test('a save only for a grave the stored state holds, and all of them within 256 MiB', async () => {
+    for (const id of ['alive1', 'nobody']) {
+      const r = await put(id, 'x');
+      assert.deepEqual([r.status, r.body], [404, 'no such grave\n'], id);
+    }
+    // Kept saves filling the bound but for 100 bytes (a sparse file takes no disk).
+    fs.mkdirSync(graves, { recursive: true });
+    const filler = path.join(graves, 'filler.gdc');
+    fs.writeFileSync(filler, '');
+    fs.truncateSync(filler, 256 * 2 ** 20 - 100 - fs.readdirSync(graves).filter((n) => n !== 'filler.gdc')
+      .reduce((sum, n) => sum + fs.statSync(path.join(graves, n)).size, 0));
+    const full = await put('small', Buffer.alloc(101, 1));
+    assert.deepEqual([full.status, full.body],
+      [507, 'The Hall\'s kept saves have used their 256 MiB: lay some graves to rest to make room.\n']);
+    assert.ok(!fs.existsSync(path.join(graves, 'small.gdc')));
+    assert.equal((await put('small', Buffer.alloc(100, 1))).body, 'ok', 'what fits is kept');
+    assert.equal((await put('small', Buffer.alloc(90, 1))).body, 'ok', 'a grave\'s own earlier copy makes room for its next');
+    fs.rmSync(filler);
   });
 });

@@ -30,6 +30,9 @@ describe('hardening of the server', () => {
   test('memory stays bounded whatever arrives, and refused requests end their connection', async () => {
     const body = Buffer.alloc(MiB, 0x7b);
     const flood = (n) => Array(n).fill(body);
+    // The sanitizer build starts near the plain bound (its shadow memory and
+    // quarantine): there the bound is on what the requests add.
+    const bound = 48 * MiB + (SANITIZED ? rss(c.proc) : 0);
     const cases = [
       // Refused by the guard (another host): answered, and the body is never read.
       ['refused upload', [`POST / HTTP/1.1\r\nHost: evil.example\r\nContent-Length: ${256 * MiB}\r\n\r\n`, ...flood(96)]],
@@ -44,8 +47,7 @@ describe('hardening of the server', () => {
     for (const [name, chunks] of cases) {
       const r = await rawExchange(chunks, { wait: 8000 });
       assert.ok(r.closed, `${name}: the server closes the connection`);
-      // The sanitizer's allocator keeps freed memory in quarantine and starts near the bound: the plain build's figure.
-      if (!SANITIZED) assert.ok(rss(c.proc) < 48 * MiB, `${name}: resident memory ${rss(c.proc)} bytes`);
+      assert.ok(rss(c.proc) < bound, `${name}: resident memory ${rss(c.proc)} bytes`);
     }
     assert.equal(fs.readFileSync(tracker, 'utf8'), '{"kept":true}');
 

@@ -138,6 +138,24 @@ export function rawExchange(chunks, { halfClose = false, wait = 5000, until } = 
   });
 }
 
+// `n` clients trickling a request head a byte at a time, starting again when cut off.
+export function slowHeads(n, every) {
+  let stopped = false;
+  const one = async () => {
+    while (!stopped) {
+      await new Promise((resolve) => {
+        const s = net.connect(PORT, '127.0.0.1');
+        s.on('error', resolve);
+        s.on('close', resolve);
+        const t = setInterval(() => (stopped ? s.destroy() : s.write('G')), every);
+        s.on('close', () => clearInterval(t));
+      });
+    }
+  };
+  const all = Array.from({ length: n }, one);
+  return { stop: () => { stopped = true; return Promise.all(all); } };
+}
+
 // The companion's resident memory in bytes.
 // The sanitizer build's allocator holds freed memory in quarantine, so the
 // plain build's memory bounds say nothing about it.

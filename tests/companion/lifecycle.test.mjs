@@ -16,7 +16,7 @@ test('a second copy on a busy port logs and exits 0; quit stops the first', asyn
   const c = await startCompanion();
   const second = run(['--no-window'], { HOME: c.home, CK_NO_UPDATE: '1' });
   assert.equal(second.status, 0);
-  assert.match(c.log(), /port busy, assuming Cairnkeeper is already running: listen tcp 127\.0\.0\.1:47819: bind: /);
+  assert.match(c.log(), /port busy, Cairnkeeper is already running: listen tcp 127\.0\.0\.1:47819: bind: /);
 
   const bye = await request('/api/quit', { method: 'POST' });
   assert.equal(bye.status, 200);

@@ -13,7 +13,7 @@ test('a second launch on a busy port leaves the running copy\'s log in place', a
   const second = spawnSync(binary, ['--no-window'], { env: { PATH: process.env.PATH, HOME: c.home, CK_NO_UPDATE: '1' }, timeout: 30000 });
   assert.equal(second.status, 0);
   assert.ok(!fs.existsSync(`${log}.1`), 'not rotated by the second launch');
-  assert.match(c.log(), /port busy, assuming Cairnkeeper is already running/);
+  assert.match(c.log(), /port busy, Cairnkeeper is already running/);
   await c.stop();
   // The running copy's last lines went to the same file.
   assert.match(fs.readFileSync(log, 'utf8'), /x\n(.*\n)*.* shutting down: asked to quit\n$/);

@@ -1,13 +1,13 @@
 // Serving the page (built-in or downloaded, file by file) and refreshing the
-// downloaded copy from the project's web site at start, only as its signed
-// manifest site.json allows.
+// downloaded copy from the project's web site beside the server at start,
+// only as its signed manifest site.json allows and within one time budget.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { fakeSite } from './fake-site.mjs';
-import { request, root, startCompanion, tempHome } from './harness.mjs';
+import { request, root, startCompanion, tempHome, waitFor } from './harness.mjs';
 import { siteManifest, testKey } from './release-fixture.mjs';
 
 const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
@@ -19,11 +19,17 @@ const { key, publicHex } = testKey();
 // The files of a page with their signed manifest beside them.
 const signed = (files, version = '1.4.3', k = key) => ({ ...files, 'site.json': JSON.stringify(siteManifest(k, files, version)) });
 
-// Starts a companion that refreshes its page from `site` and stops it again;
-// `before` may prepare the data folder first.
-async function startWith(site, { home = tempHome(), before } = {}) {
+// The refresh's one line at its end.
+const REFRESHED = /site update/;
+
+// Starts a companion that refreshes its page from `site`; `before` may
+// prepare the data folder first. Unless `refreshing`, returns once the
+// refresh has ended.
+async function startWith(site, { home = tempHome(), before, refreshing = false } = {}) {
   before?.(path.join(home, '.local/share/Cairnkeeper'));
-  return startCompanion({ home, env: { CK_SITE: site.base, CK_NO_UPDATE: '', CK_TEST_RELEASE_KEY: publicHex } });
+  const c = await startCompanion({ home, env: { CK_SITE: site.base, CK_NO_UPDATE: '', CK_TEST_RELEASE_KEY: publicHex } });
+  if (!refreshing) await waitFor(() => REFRESHED.test(c.log()));
+  return c;
 }
 
 function siteFolder(c) {
@@ -135,6 +141,8 @@ describe('page serving', () => {
       ['a captive portal', edit(signed(page), 'index.html', '<title>Hotel Wi-Fi login</title>'), skipped('index\\.html: not a Cairnkeeper page')],
       ['no manifest: an unsigned page', { ...page, 'site.json': 404 }, skipped('site\\.json: HTTP 404')],
       ['a manifest that is not JSON', { ...page, 'site.json': 'Cairnkeeper' }, skipped('site\\.json: not a JSON object')],
+      ['a manifest past 64 KiB, refused unread', editManifest(signed(page), (m) => ({ ...m, pad: 'x'.repeat(64 * 1024) })),
+        skipped('site\\.json: larger than 64 KiB')],
       ['a file name stepping out', editManifest(signed(page), (m) => ({ ...m, files: [...m.files, { name: '../x', sha256: 'ab'.repeat(32) }] })),
         skipped('site\\.json: a file with a bad name or digest')],
       ['signed by another key', signed(page, '1.4.3', testKey().key), skipped('site\\.json: not signed by the release key')],
@@ -198,6 +206,42 @@ describe('page serving', () => {
       assert.equal(JSON.parse((await request('/api/info')).body).siteFrom, 'built-in');
     } finally {
       await c.stop();
+    }
+  });
+
+  // A valid release sent slowly held the start 4 s per file, and the reload
+  // button's refresh 8 s per file.
+  test('a release sent slowly: the copy in use is served at once, and the refresh has one budget in all', async () => {
+    const page = { 'index.html': PAGE, 'assets/logo.webp': 'LOGO', 'assets/sub/a.png': 'PNG' };
+    const files = signed(page);
+    // Each file in ten pieces, 450 ms apart: 4 s a file, 13.5 s for the three.
+    let open = 0;
+    const slowly = (bytes) => (req, res) => {
+      open++;
+      res.writeHead(200, { 'Content-Length': Buffer.byteLength(bytes) });
+      const buf = Buffer.from(bytes);
+      let i = 0;
+      const t = setInterval(() => {
+        res.write(buf.subarray(Math.floor((i * buf.length) / 10), Math.floor(((i + 1) * buf.length) / 10)));
+        if (++i === 10) { clearInterval(t); res.end(); open--; }
+      }, 450);
+      res.on('close', () => { if (i < 10) { clearInterval(t); open--; } });
+    };
+    const site = await fakeSite({ ...files, ...Object.fromEntries(Object.entries(page).map(([k, v]) => [k, slowly(v)])) });
+    const c = await startWith(site, { before: seedCopy, refreshing: true });
+    try {
+      assert.equal((await request('/')).body, 'old Cairnkeeper page');
+      assert.ok(open > 0 || !REFRESHED.test(c.log()), 'the page was answered only after the refresh');
+      await waitFor(() => REFRESHED.test(c.log()), { timeout: 40000 });
+      // The reload button's refresh: 8 s for everything, so three slow files don't fit.
+      fs.rmSync(path.join(c.dataDir, 'site'), { recursive: true });
+      const logged = c.log().length;
+      assert.equal((await request('/api/update', { method: 'POST' })).status, 200);
+      assert.equal(siteFolder(c), null);
+      assert.match(c.log().slice(logged), /site update incomplete \(.*assets\/.*\), keeping the previous copy$/m);
+    } finally {
+      await c.stop();
+      await site.close();
     }
   });
 

@@ -42,7 +42,8 @@ Router testRoutes() {
 // on a kept-alive connection), so accepted sockets have Nagle's rule off.
 TEST(Server, AcceptedConnectionsSendWithoutDelay) {
   Activity activity;
-  Server server(testRoutes(), activity, 0);
+  Log log;
+  Server server(testRoutes(), activity, log, 0);
   std::string err;
   ASSERT_TRUE(server.listen(err)) << err;
   server.serveInBackground();
@@ -79,7 +80,8 @@ TEST(Server, AcceptedConnectionsSendWithoutDelay) {
 TEST(Server, ARequestInProgressIsNotIdle) {
   using namespace std::chrono_literals;
   Activity activity;
-  Server server(testRoutes(), activity, 0);
+  Log log;
+  Server server(testRoutes(), activity, log, 0);
   std::string err;
   ASSERT_TRUE(server.listen(err)) << err;
   server.serveInBackground();

@@ -53,6 +53,24 @@ test('folders are entered five levels deep and no deeper', async () => {
   assert.equal((await paths(dir('top', nest(6)))).length, 0);
 });
 
+test('a walk looks at 20,000 entries at most, however wide the tree', async () => {
+  let listed = 0;
+  // 40 folders of 1,000 folders each, none holding a character: a whole disk, say.
+  const wide = (n, inner) => ({
+    kind: 'directory',
+    name: 'd',
+    async *entries() {
+      for (let i = 0; i < n; i++) {
+        listed++;
+        yield [`e${i}`, inner ? inner() : { kind: 'file', name: `e${i}.txt` }];
+      }
+    },
+  });
+  assert.deepEqual(await scanFolder(wide(40, () => wide(1000))), []);
+  // Each folder still open hands out one entry more before its walk sees the bound.
+  assert.ok(listed <= 20002, `${listed} entries looked at`);
+});
+
 test('a folder that goes while it is listed is passed over; the picked one gone fails', async () => {
   const root = dir('save', { main: { _Gone: null, _Ann: { 'player.gdc': '' } } });
   assert.deepEqual(await paths(root), ['main/_Ann | main/_Ann/player.gdc']);

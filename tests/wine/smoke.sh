@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows build under wine in a fresh prefix: it must serve the info
-# record behind the guard, find no game to read, and stop on POST /api/quit.
+# record behind the guard, answer no program of another account (uid 65534),
+# find no game to read, and stop on POST /api/quit.
 set -u
 exe=${1:?usage: smoke.sh Cairnkeeper.exe}
 prefix=$(mktemp -d)
@@ -18,6 +19,7 @@ fail() { echo "wine smoke: $*"; exit 1; }
 case "$info" in *'"app":true'*'"version":"1.4.3"'*) ;; *) fail "no info record: $info" ;; esac
 case "$info" in *'AppData'*'Cairnkeeper'*) ;; *) fail "data folder not under APPDATA: $info" ;; esac
 [ "$(curl -s -o /dev/null -w '%{http_code}' http://127.0.0.1:47819/api/info)" = 403 ] || fail "guard let a request without X-CK through"
+[ "$(setpriv --reuid=65534 --regid=65534 --clear-groups curl -s -o /dev/null -w '%{http_code}' -H 'X-CK: 1' http://127.0.0.1:47819/api/info)" = 000 ] || fail "another account's program was answered"
 where=$(curl -s -H 'X-CK: 1' http://127.0.0.1:47819/api/where)
 [ "$where" = '{"ok":false,"pos":[0,0,0],"error":"Grim Dawn is not running"}' ] || fail "live location without a game: $where"
 [ "$(curl -s -X POST -H 'X-CK: 1' -H 'Content-Length: 0' http://127.0.0.1:47819/api/quit)" = bye ] || fail "quit did not answer bye"

@@ -1,6 +1,7 @@
 #include "fs/atomic_write.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,10 +9,15 @@
 
 #include "fs/os_error.h"
 
-std::string writeAtomic(const std::string& path, std::string_view bytes) {
+std::string writeAtomic(const std::string& path, std::string_view bytes, bool privateFile) {
   std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, privateFile ? 0600 : 0644);
   if (fd < 0) return lastOsError("open", tmp);
+  // A leftover .tmp keeps its mode when opened again.
+  if (privateFile && ::fchmod(fd, 0600) != 0) {
+    ::close(fd);
+    return lastOsError("chmod", tmp);
+  }
   std::string err;
   for (size_t done = 0; done < bytes.size() && err.empty();) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -7,7 +7,7 @@
 #include "fs/os_error.h"
 #include "fs/paths.h"
 
-std::string writeAtomic(const std::string& path, std::string_view bytes) {
+std::string writeAtomic(const std::string& path, std::string_view bytes, bool) {
   std::string tmp = path + ".tmp";
   HANDLE h = CreateFileW(toPath(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return lastOsError("open", tmp);

@@ -10,6 +10,7 @@
 #include "platform/windows/wide.h"
 #include "util/text.h"
 #include "platform/windows/filetime.h"
+#include "platform/windows/final_path.h"
 
 namespace {
 HANDLE openShared(const std::string& path) {
@@ -17,21 +18,6 @@ HANDLE openShared(const std::string& path) {
                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Where an opened file really is, in the usual drive or share form; "" when
-// the system can't say.
-std::string finalPath(HANDLE h) {
-  std::wstring buf(MAX_PATH, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(h, buf.data(), DWORD(buf.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (n >= buf.size()) {
-    buf.resize(n);
-    n = GetFinalPathNameByHandleW(h, buf.data(), DWORD(buf.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  }
-  if (n == 0 || n >= buf.size()) return "";
-  buf.resize(n);
-  if (buf.rfind(L"\\\\?\\UNC\\", 0) == 0) buf = L"\\\\" + buf.substr(8);
-  else if (buf.rfind(L"\\\\?\\", 0) == 0) buf = buf.substr(4);
-  return narrow(buf);
-}
 }  // namespace
 
 Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::adopt(intptr_t os, const std::string& path) {
@@ -62,8 +48,7 @@ Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::openBeneath(const std::strin
   HANDLE h = openShared(path);
   if (h == INVALID_HANDLE_VALUE) return R::fail(lastOsError("open", path));
   auto f = adopt(reinterpret_cast<intptr_t>(h), path);
-  std::string base = lowerAscii(cleanFsPath(root)), real = lowerAscii(cleanFsPath(finalPath(h)));
-  if (f.ok() && (real.empty() || real == base || !within(base, real))) return R::fail(outside(path));
+  if (f.ok() && !handleWithin(h, root, false)) return R::fail(outside(path));
   return f;
 }
 

@@ -4,7 +4,7 @@
 import { $, esc, toast } from '../shell/shared.js';
 import { APP, appFetch, replyError } from '../shell/link.js';
 import { takeApp, watch } from '../state/session.js';
-import { PATHS, pathHTML } from '../shell/os-paths.js';
+import { PATHS, pathHTML, shortPath } from '../shell/os-paths.js';
 import { mirrorStatus } from '../sync/status-line.js';
 
 const APP_PANEL = `
@@ -88,8 +88,24 @@ function drawAppPanel() {
   openable('saves', active, 'No save folder found to open');
   openable('game', game, 'No game folder found to open');
   $('#appSaveForget').hidden = !APP.saveDir;
+  droppedNote();
   $('#appAuto').checked = !!APP.autostart;
   $('#appAutoText').textContent = autostartTexts().box;
+}
+
+// A folder picked under an older version and let go at start: said where a
+// refused pick would be, until another is picked.
+function droppedNote() {
+  const d = APP.saveDirDropped;
+  const err = $('#appSaveInErr');
+  if (!d) {
+    if (err.dataset.dropped) Object.assign(err, { textContent: '', hidden: true });
+    delete err.dataset.dropped;
+    return;
+  }
+  err.textContent = `Cairnkeeper no longer follows ${shortPath(d.path)}, the save folder picked before: ${d.reason}`;
+  err.dataset.dropped = '1';
+  err.hidden = false;
 }
 
 let handlers = null;  // set by init

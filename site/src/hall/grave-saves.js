@@ -4,6 +4,7 @@
 // A grave that has one carries `keptSave` (size, the file's time, when kept).
 import { APP, appFetch } from '../shell/link.js';
 import { kv } from '../shell/browser-kv.js';
+import { appFlush } from '../state/store.js';
 
 // The ids the companion takes as file names; the page's own ids always pass.
 const KEEPABLE = /^[0-9a-z]{1,16}$/;
@@ -19,6 +20,11 @@ export async function keepGraveSave(c, buf, mod) {
   if (!KEEPABLE.test(c.id)) throw new Error('this grave has no id a file can carry');
   const bytes = new Uint8Array(buf).slice();
   if (APP) {
+    // The companion keeps a save only for a grave its stored state holds: the
+    // change that laid it in the Hall, which ends before this waits a turn,
+    // is sent first.
+    await null;
+    await appFlush(false);
     const r = await appFetch(route(c.id), { method: 'PUT', body: bytes, headers: { 'Content-Type': 'application/octet-stream' } });
     if (!r.ok) throw await companionError(r);
   } else {

@@ -18,7 +18,10 @@ export function linkKey(link) {
   return cut < 0 ? folderKey(link) : folderKey(link.slice(0, cut)) + link.slice(cut);
 }
 
+// The companion's own bounds of a save folder walk: a wrong folder costs a
+// moment, never thousands of listings on every scan.
 const SCAN_DEPTH = 5;
+const SCAN_ENTRIES = 20000;
 // The game's per-level map folders and its formula and settings folders hold no characters.
 const SCAN_SKIP = /\.map$|^levels_|^formulas|^settings/i;
 
@@ -74,12 +77,14 @@ export function playedDiffsIn(paths, folder) {
 // directory names below `dir`, or `dir`'s own name for a file directly inside
 // it. A sub-folder that goes while it is listed (the game deleting a
 // character) is passed over; `dir` itself gone fails with the browser's
-// NotFoundError.
+// NotFoundError. Past SCAN_ENTRIES entries looked at, the walk stops.
 export async function scanFolder(dir) {
   const found = [];
   const played = new Map();  // folder → difficulties played
+  let looked = 0;
   async function walk(h, path, depth) {
     for await (const [name, child] of h.entries()) {
+      if (++looked > SCAN_ENTRIES) return;
       const folder = path || dir.name;
       if (child.kind === 'file') {
         const shared = sharedFileOf(name);
