@@ -58,8 +58,9 @@ void checkStoredSaveFolder(App& app) {
 
 int runCompanion(const Args& args) {
   using namespace std::chrono_literals;
-  // Lives for the whole process: detached tasks may still use it while it exits.
-  static App app;
+  // Lives for the whole process and is never destroyed: detached tasks (the
+  // idle watch, the window watcher) may still use it while the process exits.
+  static App& app = *new App;
   app.args = args;
 
   // Before anything that could change the machine: a question about the
