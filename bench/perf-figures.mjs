@@ -225,7 +225,7 @@ const synced = () => document.body.classList.contains('synced') && !!document.qu
 async function pageStart(runs) {
   const browser = await launch();
   try {
-    return await withCompanion(1, async (c) => {
+    return await withCompanion(1, async () => {
       const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
       const first = await context.newPage();
       await first.goto(APP_URL);
@@ -233,7 +233,7 @@ async function pageStart(runs) {
       const name = await first.textContent('#charCard h2');
       await first.waitForTimeout(1000);  // the state reaches the companion
       await first.close();
-      if (!fs.existsSync(path.join(c.dataDir, 'tracker.json'))) throw new Error('the state never reached the companion');
+      if ((await request('/api/state')).status !== 200) throw new Error('the state never reached the companion');
       const app = [];
       for (let i = 0; i < runs; i++) app.push(await startOnce(context, APP_URL, synced, name));
       await context.close();

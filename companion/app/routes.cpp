@@ -18,6 +18,8 @@ Handler with(Context& ctx, void (*h)(Context&, const Req&, Res&)) {
 Router routes(App& app) {
   // The paths of every save the page watches: a few kilobytes for hundreds.
   constexpr size_t kStatBody = 1u << 20;
+  // A change is never larger than the state it changes.
+  constexpr size_t kStateBody = 64u << 20;
   // Rows for any method are endpoints that have always answered every method alike.
   return Router({
       {kAnyMethod, "/api/info", {}, with(app, apiInfo)},
@@ -27,7 +29,8 @@ Router routes(App& app) {
       {"POST", "/api/stat", {kStatBody, "bad request"}, with(app.files, apiStat)},
       {"POST", "/api/open", {}, with(app.files, apiOpen)},
       {"GET", "/api/state", {}, with(app.state, getState)},
-      {"POST", "/api/state", {64u << 20, "bad data"}, with(app.state, postState)},
+      {"POST", "/api/state", {kStateBody, "bad data"}, with(app.state, postState)},
+      {"POST", "/api/state/change", {kStateBody, "bad data"}, with(app.state, postStateChange)},
       {"GET", "/api/grave-save", {}, with(app.state, getGraveSave)},
       {"PUT", "/api/grave-save", {kGraveSaveLimit, "bad data"}, with(app.state, putGraveSave)},
       {"DELETE", "/api/grave-save", {}, with(app.state, deleteGraveSave)},

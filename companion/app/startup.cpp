@@ -17,6 +17,7 @@
 #include "fs/temp_leftovers.h"
 #include "http/server.h"
 #include "page/site_refresh.h"
+#include "state/state_store.h"
 #include "platform/platform.h"
 #include "update/installer.h"
 #include "update/release_key.h"
@@ -57,8 +58,9 @@ void checkStoredSaveFolder(App& app) {
 
 int runCompanion(const Args& args) {
   using namespace std::chrono_literals;
-  // Lives for the whole process: detached tasks may still use it while it exits.
-  static App app;
+  // Lives for the whole process and is never destroyed: detached tasks (the
+  // idle watch, the window watcher) may still use it while the process exits.
+  static App& app = *new App;
   app.args = args;
 
   // Before anything that could change the machine: a question about the
@@ -156,6 +158,12 @@ int runCompanion(const Args& args) {
   // is just stopping: files it wrote in the last minute are left alone.
   for (const char* sub : {"", "backups", "graves", "grimtools"})
     removeTempLeftovers(*sub ? joinPath(app.dataDir, sub) : app.dataDir, 60s);
+  // The stored state; a "tracker.json" of an earlier version moves in now.
+  {
+    std::lock_guard lock(app.state.stateLock);
+    if (std::string e = app.state.db.open(app.dataDir, localDay(std::chrono::system_clock::now())); !e.empty())
+      app.log.line("stored state: " + e);
+  }
 
   // 12. The downloaded page is served at once; its refresh runs beside the
   // server, and a new copy is taken at the page's next load.

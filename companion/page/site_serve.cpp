@@ -5,6 +5,7 @@
 #include "fs/path_clean.h"
 #include "fs/read_only_file.h"
 #include "page/accept_encoding.h"
+#include "page/entity_tag.h"
 #include "page/site.h"
 #include "page/site_blob.h"
 
@@ -39,7 +40,23 @@ void send(Res& res, std::string bytes, const std::string& type) {
   res.set_content(std::move(bytes), type.empty() ? "application/octet-stream" : type.c_str());
 }
 
-std::string bytesOf(const SiteFile& f) { return std::string(reinterpret_cast<const char*>(f.data), f.size); }
+std::string_view viewOf(const SiteFile& f) { return {reinterpret_cast<const char*>(f.data), f.size}; }
+
+// Assets are kept by the browser and asked for again with their tag, so an
+// unchanged one costs a 304 and no bytes; the page itself stays no-store (the
+// guard's), so a new page is always whole at once. True when the browser's
+// copy is still good: the 304 is then the reply.
+bool stillKept(const Req& req, Res& res, const std::string& name, std::string_view bytes, bool gzip) {
+  if (name == "index.html") return false;
+  // The compressed copy is another representation, with a tag of its own.
+  std::string tag = entityTag(bytes);
+  if (gzip) tag.insert(tag.size() - 1, "-gz");
+  setHeader(res, "Cache-Control", "no-cache");
+  setHeader(res, "ETag", tag);
+  if (!tagMatches(req.get_header_value("If-None-Match"), tag)) return false;
+  res.status = 304;
+  return true;
+}
 }  // namespace
 
 void serveSite(SiteCopy& copy, const Req& req, Res& res) {
@@ -55,7 +72,10 @@ void serveSite(SiteCopy& copy, const Req& req, Res& res) {
 
   if (copy.downloaded) {
     auto file = readWholeFile(joinFs(copy.dir, name));
-    if (file.ok()) return send(res, std::move(file.value), type);
+    if (file.ok()) {
+      if (stillKept(req, res, name, file.value, false)) return;
+      return send(res, std::move(file.value), type);
+    }
   }
   const SiteFile* f = builtIn(name);
   if (!f) return writeError(res, 404, "404 page not found");
@@ -64,8 +84,10 @@ void serveSite(SiteCopy& copy, const Req& req, Res& res) {
     setHeader(res, "Vary", "Accept-Encoding");
     if (acceptsGzip(req.get_header_value("Accept-Encoding"))) {
       setHeader(res, "Content-Encoding", "gzip");
-      return send(res, bytesOf(*gz), type);
+      if (stillKept(req, res, name, viewOf(*gz), true)) return;
+      return send(res, std::string(viewOf(*gz)), type);
     }
   }
-  send(res, bytesOf(*f), type);
+  if (stillKept(req, res, name, viewOf(*f), false)) return;
+  send(res, std::string(viewOf(*f)), type);
 }

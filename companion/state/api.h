@@ -1,19 +1,21 @@
 #pragma once
 // The endpoints of the stored state and settings: /api/state,
-// /api/grave-save and /api/config, one unit each.
+// /api/state/change, /api/grave-save and /api/config, one unit each.
 #include <functional>
 #include <mutex>
 #include <string>
 
 #include "http/reply.h"
 #include "state/config.h"
+#include "state/state_db.h"
 #include "util/result.h"
 
 // The stores in the data folder, each request to one of them alone.
 struct StateContext {
   explicit StateContext(const std::string& dir) : dataDir(dir) {}
   const std::string& dataDir;
-  std::mutex stateLock;  // serialises /api/state
+  std::mutex stateLock;  // serialises /api/state and /api/state/change, the users of `db`
+  StateDb db;
   std::mutex graveLock;  // serialises /api/grave-save
 };
 
@@ -31,6 +33,7 @@ struct ConfigContext {
 
 void getState(StateContext& ctx, const Req& req, Res& res);
 void postState(StateContext& ctx, const Req& req, Res& res);
+void postStateChange(StateContext& ctx, const Req& req, Res& res);
 void getGraveSave(StateContext& ctx, const Req& req, Res& res);
 void putGraveSave(StateContext& ctx, const Req& req, Res& res);
 void deleteGraveSave(StateContext& ctx, const Req& req, Res& res);

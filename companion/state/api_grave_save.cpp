@@ -6,6 +6,7 @@
 #include "http/file_body.h"
 #include "state/api.h"
 #include "state/grave_store.h"
+#include "state/state_store.h"
 
 namespace {
 // The grave's id, or "" after answering 400 "bad id".
@@ -30,9 +31,14 @@ void getGraveSave(StateContext& ctx, const Req& req, Res& res) {
 void putGraveSave(StateContext& ctx, const Req& req, Res& res) {
   std::string id = graveId(req, res);
   if (id.empty()) return;
-  std::lock_guard lock(ctx.graveLock);
   if (req.body.empty()) return writeError(res, 400, "bad data");
-  if (!graveListed(ctx.dataDir, id)) return writeError(res, 404, "no such grave");
+  bool listed = false;
+  {
+    std::lock_guard state(ctx.stateLock);
+    listed = ctx.db.ensureOpen(ctx.dataDir, localDay(std::chrono::system_clock::now())).empty() && ctx.db.holdsGrave(id);
+  }
+  if (!listed) return writeError(res, 404, "no such grave");
+  std::lock_guard lock(ctx.graveLock);
   if (std::string full = graveRoomFor(ctx.dataDir, id, req.body.size()); !full.empty())
     return writeError(res, 507, full);
   if (std::string err = keepGraveSave(ctx.dataDir, id, req.body); !err.empty()) return writeError(res, 500, err);

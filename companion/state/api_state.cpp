@@ -1,28 +1,51 @@
-// /api/state: the page's whole tracker state, stored as sent. The server hands
-// on only bodies that arrived whole and within the route's limit.
+// /api/state: the page's whole tracker state, the document as the page last
+// sent it or as its changes left it (`StateDb`, read by `StateReader`).
+// Every reply carries the stored stamp in X-Stamp, the base for the next
+// change. The server hands on only bodies that arrived whole and within the
+// route's limit.
 #include "fs/paths.h"
-#include "fs/read_only_file.h"
-#include "http/file_body.h"
 #include "state/api.h"
+#include "state/state_reader.h"
 #include "state/state_store.h"
 
 void getState(StateContext& ctx, const Req&, Res& res) {
-  std::lock_guard lock(ctx.stateLock);
-  // Sent from the file as the client reads: a POST meanwhile replaces the
-  // file by renaming, so the copy opened here stays whole.
-  auto stored = ReadOnlyFile::open(joinPath(ctx.dataDir, "tracker.json"));
-  if (!stored.ok()) {
-    res.status = 204;
-    return;
+  std::string today = localDay(std::chrono::system_clock::now());
+  {
+    std::lock_guard lock(ctx.stateLock);
+    if (std::string err = ctx.db.ensureOpen(ctx.dataDir, today); !err.empty()) return writeError(res, 500, err);
+    auto reader = StateReader::open(joinPath(ctx.dataDir, "tracker.db"));
+    if (!reader.ok()) return writeError(res, 500, reader.err);
+    setHeader(res, "X-Stamp", std::to_string(reader.value->stamp()));
+    if (reader.value->any()) {
+      // Sent as the client reads, from a read of its own: writes go on meanwhile.
+      std::shared_ptr<StateReader> from = std::move(reader.value);
+      res.status = 200;
+      return res.set_chunked_content_provider("application/json", [from](size_t, httplib::DataSink& sink) {
+        std::string piece, err;
+        if (from->next(piece, err)) return sink.write(piece.data(), piece.size());
+        if (!err.empty()) return false;  // the reply is cut, never taken for a whole state
+        sink.done();
+        return true;
+      });
+    }
+    // Nothing stored, or an older version's file that is no state, as it is.
+    auto stored = ctx.db.read();
+    if (!stored.ok()) return writeError(res, 500, stored.err);
+    if (stored.value.any) {
+      res.status = 200;
+      return res.set_content(std::move(stored.value.doc), "application/json");
+    }
   }
-  res.status = 200;
-  sendWholeFile(res, stored.value, "application/json");
+  res.status = 204;
 }
 
 void postState(StateContext& ctx, const Req& req, Res& res) {
-  std::lock_guard lock(ctx.stateLock);
   if (!acceptableState(req.body)) return writeError(res, 400, "bad data");
-  if (std::string err = storeState(ctx.dataDir, req.body, localDay(std::chrono::system_clock::now())); !err.empty())
-    return writeError(res, 500, err);
+  std::string today = localDay(std::chrono::system_clock::now());
+  std::lock_guard lock(ctx.stateLock);
+  if (std::string err = ctx.db.ensureOpen(ctx.dataDir, today); !err.empty()) return writeError(res, 500, err);
+  auto stamp = ctx.db.storeWhole(req.body, today);
+  if (!stamp.ok()) return writeError(res, 500, stamp.err);
+  setHeader(res, "X-Stamp", std::to_string(stamp.value));
   writeText(res, "ok");
 }

@@ -5,8 +5,6 @@
 #include "fs/atomic_write.h"
 #include "fs/os_error.h"
 #include "fs/paths.h"
-#include "fs/read_only_file.h"
-#include "http/reply.h"
 #include "util/text.h"
 
 namespace fs = std::filesystem;
@@ -28,22 +26,6 @@ std::string keepGraveSave(const std::string& dataDir, const std::string& id, std
   fs::create_directories(toPath(dir), ec);
   if (ec) return osError("mkdir", dir, ec);
   return writeAtomic(graveSavePath(dataDir, id), bytes);
-}
-
-// Only the characters' ids and states are kept while the stored state is read.
-bool graveListed(const std::string& dataDir, const std::string& id) {
-  auto stored = readWholeFile(joinPath(dataDir, "tracker.json"));
-  if (!stored.ok()) return false;
-  auto keep = [](int depth, Json::parse_event_t event, Json& parsed) {
-    if (event != Json::parse_event_t::key) return true;
-    if (depth == 1) return parsed == "chars";
-    return depth != 3 || parsed == "id" || parsed == "status";
-  };
-  Json state = Json::parse(stored.value, keep, false);
-  if (!state.is_object() || !state.contains("chars") || !state["chars"].is_array()) return false;
-  for (const Json& c : state["chars"])
-    if (c.is_object() && c.value("id", Json()) == id && c.value("status", Json()) == "fallen") return true;
-  return false;
 }
 
 std::string graveRoomFor(const std::string& dataDir, const std::string& id, uint64_t size) {

@@ -21,9 +21,6 @@ bool graveIdOk(std::string_view id);
 // The kept save's path for an id that passed graveIdOk.
 std::string graveSavePath(const std::string& dataDir, const std::string& id);
 
-// Whether the stored state ("tracker.json") holds a fallen character of this id.
-bool graveListed(const std::string& dataDir, const std::string& id);
-
 // Why a save of `size` bytes can't be kept for `id`: "" when it fits within
 // kGraveSavesTotal beside the other graves' saves (its own earlier copy aside).
 std::string graveRoomFor(const std::string& dataDir, const std::string& id, uint64_t size);

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <vector>
 
-#include "fs/atomic_write.h"
 #include "fs/paths.h"
-#include "http/reply.h"
 #include "util/text.h"
 #include "platform/local_time.h"
 
@@ -21,17 +20,7 @@ std::string localDay(std::chrono::system_clock::time_point t) {
 // The JSON reader takes a NUL for the end of its input, so "{}" and a NUL with
 // anything after it would pass; JSON text never holds one.
 bool acceptableState(std::string_view body) {
-  return trimSpace(body).size() >= 2 && body.find('\0') == std::string_view::npos && Json::accept(body);
-}
-
-std::string storeState(const std::string& dataDir, std::string_view body, const std::string& day) {
-  if (std::string err = writeAtomic(joinPath(dataDir, "tracker.json"), body); !err.empty()) return err;
-  std::string backups = joinPath(dataDir, "backups");
-  std::error_code ec;
-  fs::create_directories(toPath(backups), ec);
-  writeAtomic(joinPath(backups, "tracker-" + day + ".json"), body);
-  pruneBackups(backups, kBackupsKept);
-  return "";
+  return trimSpace(body).size() >= 2 && body.find('\0') == std::string_view::npos && nlohmann::json::accept(body);
 }
 
 void pruneBackups(const std::string& dir, int keep) {

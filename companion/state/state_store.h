@@ -1,6 +1,6 @@
 #pragma once
-// The page's tracker state in the data folder: "tracker.json", replaced
-// atomically, and one copy per day in "backups", thirty days deep.
+// What the stored tracker state's parts share: the day names of its backups,
+// the test of a whole state, and the pruning of the backups folder.
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -13,10 +13,6 @@ std::string localDay(std::chrono::system_clock::time_point t);
 // Whether a request body may become the state: valid JSON of at least two
 // bytes once white space is trimmed.
 bool acceptableState(std::string_view body);
-
-// Writes "tracker.json" (its error is returned), then the backup of `day` and
-// the pruning of old ones (whose failures are ignored).
-std::string storeState(const std::string& dataDir, std::string_view body, const std::string& day);
 
 // Deletes the names beginning with "tracker-" that sort first (the oldest
 // dates) until `keep` remain; errors are ignored.

@@ -33,7 +33,7 @@ import * as charFall from './tracker/char-fall.js';
 import * as shrineList from './tracker/shrine-list.js';
 import * as shrineMap from './tracker/shrine-map.js';
 import { heldNotes } from './tracker/shop.js';
-import { heldCounts } from './tracker/held.js';
+import { accountHeld, heldCounts } from './tracker/held.js';
 import * as statsDialog from './tracker/stats-dialog.js';
 import * as statusLine from './sync/status-line.js';
 import * as syncCard from './sync/card.js';
@@ -46,6 +46,8 @@ import * as nemesisBoard from './hall/nemesis-board.js';
 import * as graveShare from './hall/grave-share.js';
 import * as journey from './journey/journey-view.js';
 import * as left from './left/left.js';
+import * as all from './all/all.js';
+import { chooseChar } from './state/selection.js';
 import * as gearWizard from './gear/wizard.js';
 import * as gearDialog from './gear/dialog.js';
 import * as buildDialog from './gear/build-dialog.js';
@@ -94,15 +96,31 @@ nemesisBoard.init();
 graveShare.init();
 journey.init();
 // The shrines-left view draws what the tracker has and ticks as its list does.
+// Softcore saves aren't the tracker's characters, but their maps show what they have left.
+const everyone = () => [...store.get().chars, ...session.now().softcore];
+const options = () => ({ exp: store.get().exp, spoilers: !!store.get().spoilers });
 left.initLeft({
-  chars: () => store.get().chars,
-  options: () => ({ exp: store.get().exp, spoilers: !!store.get().spoilers }),
+  chars: everyone,
+  options,
   held: heldCounts,
   heldNotes,
   appMode: () => !!APP,
   loadMap: loadMapData,
   tick: shrineList.tickByHand,
   mapUrl: shrineMap.outsideMapUrl,
+});
+// Every character at once, opening one on the tracker as the selector does.
+all.initAll({
+  chars: everyone,
+  mine: (c) => store.get().chars.includes(c),
+  options,
+  held: heldCounts,
+  account: accountHeld,
+  heldNotes,
+  openTracker: (c) => {
+    store.update((s) => chooseChar(s, c));
+    location.hash = '';
+  },
 });
 gearWizard.init({
   connect: () => Game.connect(),

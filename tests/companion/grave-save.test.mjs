@@ -46,8 +46,7 @@ describe('kept grave saves', () => {
   });
 
   test('only a short plain id names a file', async () => {
-    const outside = path.join(c.dataDir, 'tracker.json');
-    const state = fs.readFileSync(outside, 'utf8');
+    const state = (await request('/api/state')).body;
     for (const id of ['', 'K3X9', '..', '..%2Ftracker.json', '%2e%2e', 'a%2Fb', 'a.b', 'a%5Cb', 'a%00', 'a%20b', 'x'.repeat(17), '%C3%BC']) {
       for (const r of [await put(id, 'x'), await get(id), await del(id)]) {
         assert.deepEqual([r.status, r.buf.toString()], [400, 'bad id\n'], JSON.stringify(id));
@@ -55,7 +54,7 @@ describe('kept grave saves', () => {
     }
     assert.equal((await put('x'.repeat(16), 'x')).body, 'ok', 'sixteen characters pass');
     await del('x'.repeat(16));
-    assert.equal(fs.readFileSync(outside, 'utf8'), state);
+    assert.equal((await request('/api/state')).body, state);
     assert.deepEqual(fs.readdirSync(graves), []);
   });
 

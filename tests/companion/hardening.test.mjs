@@ -3,7 +3,6 @@
 // read, and refused requests end their connection.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { HOST, rawExchange, request, rss, SANITIZED, startCompanion } from './harness.mjs';
 
@@ -19,10 +18,10 @@ function whole(t) {
 }
 
 describe('hardening of the server', () => {
-  let c, tracker;
+  let c;
+  const stored = async () => (await request('/api/state')).body;
   before(async () => {
     c = await startCompanion();
-    tracker = path.join(c.dataDir, 'tracker.json');
     assert.equal((await request('/api/state', { method: 'POST', body: '{"kept":true}' })).body, 'ok');
   });
   after(async () => { await c.stop(); });
@@ -49,7 +48,7 @@ describe('hardening of the server', () => {
       assert.ok(r.closed, `${name}: the server closes the connection`);
       assert.ok(rss(c.proc) < bound, `${name}: resident memory ${rss(c.proc)} bytes`);
     }
-    assert.equal(fs.readFileSync(tracker, 'utf8'), '{"kept":true}');
+    assert.equal(await stored(), '{"kept":true}');
 
     // The body of a refused request is not taken for the next request.
     const smuggled = `GET /api/quit HTTP/1.1\r\n${API}\r\n`;
@@ -101,7 +100,7 @@ describe('hardening of the server', () => {
       `${(afterPosts / MiB).toFixed(1)} after six ${(state.length / MiB).toFixed(1)} MiB writes`);
     if (!SANITIZED) assert.ok(afterGets - start < 16 * MiB, `GETs grew the peak by ${afterGets - start}`);
     if (!SANITIZED) assert.ok(afterPosts - start < 2.5 * state.length, `writes grew the peak by ${afterPosts - start}`);
-    assert.equal(fs.statSync(tracker).size, state.length);
+    assert.equal((await stored()).length, state.length);
     assert.equal((await request('/api/state', { method: 'POST', body: '{"kept":true}' })).body, 'ok');
   });
 
@@ -119,8 +118,7 @@ describe('hardening of the server', () => {
       assert.equal(r.status, 400, name);
       if (body) assert.equal(r.body, body, name);
     }
-    assert.equal(fs.readFileSync(tracker, 'utf8'), '{"kept":true}');
-    assert.equal((await request('/api/state')).body, '{"kept":true}');
+    assert.equal(await stored(), '{"kept":true}');
   });
 
   test('JSON bodies are one value and nothing after it', async () => {

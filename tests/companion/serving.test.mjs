@@ -1,5 +1,6 @@
 // How the page leaves the server: compressed once at build time for clients
-// that take gzip, never compressed for the API, and never framed by others.
+// that take gzip, never compressed for the API, assets revalidated by their
+// tags, and never framed by others.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -41,6 +42,23 @@ describe('serving the page', () => {
       assert.equal(r.status, 200, p);
       assert.equal(r.headers['content-encoding'], undefined, p);
     }
+  });
+
+  test('assets are kept by the browser and revalidated by their tag; the page never is', async () => {
+    const page = await request('/', { headers: gzip });
+    assert.deepEqual([page.headers['cache-control'], page.headers.etag], ['no-store', undefined]);
+
+    const logo = await request('/assets/logo.webp', { raw: true });
+    const tag = logo.headers.etag;
+    assert.equal(logo.headers['cache-control'], 'no-cache');
+    assert.match(tag, /^"[0-9a-f]+-[0-9a-f]{16}"$/);
+    const again = await request('/assets/logo.webp', { headers: { 'If-None-Match': tag }, raw: true });
+    assert.deepEqual([again.status, again.buf.length, again.headers.etag], [304, 0, tag]);
+    const other = await request('/assets/logo.webp', { headers: { 'If-None-Match': '"0-0000000000000000"' }, raw: true });
+    assert.deepEqual([other.status, other.buf.equals(logo.buf)], [200, true]);
+    // Another file, another tag; a page whose tag was taken for it still comes whole.
+    assert.notEqual((await request('/assets/skull.webp')).headers.etag, tag);
+    assert.equal((await request('/', { headers: { 'If-None-Match': '*' } })).status, 200);
   });
 
   test('the page may be framed by itself only', async () => {

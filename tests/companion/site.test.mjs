@@ -88,6 +88,7 @@ describe('page serving', () => {
       const logo = await request('/assets/logo.webp');
       assert.equal(logo.headers['content-type'], 'image/webp');
       assert.equal(logo.body, 'LOGO');
+      assert.equal((await request('/assets/logo.webp', { headers: { 'If-None-Match': logo.headers.etag } })).status, 304);
       assert.equal((await request('/assets/sub/a.png')).headers['content-type'], 'image/png');
 
       // A file the download lacks comes from the built-in copy.

@@ -2,77 +2,101 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { HOST, put, rawExchange, request, startCompanion, tempHome } from './harness.mjs';
+import { HOST, dataDir, put, rawExchange, request, startCompanion, tempHome, waitFor } from './harness.mjs';
 
 const post = (p, body, headers) => request(p, { method: 'POST', body, headers });
 
 // The companion runs in a time zone where it is about noon now, so that no
-// test here meets midnight; today() is its local date.
+// test here meets midnight.
 const offsetHours = 12 - new Date().getUTCHours();
 const NOON_TZ = `CKT${offsetHours > 0 ? '-' : '+'}${Math.abs(offsetHours)}`;
-const today = () => new Date(Date.now() + offsetHours * 3600e3).toISOString().slice(0, 10);
+
+const state = () => request('/api/state');
+const change = (body) => post('/api/state/change', typeof body === 'string' ? body : JSON.stringify(body));
+const stampOf = (r) => Number(r.headers['x-stamp']);
 
 describe('tracker state', () => {
-  let c, tracker, backups;
+  let c;
   before(async () => {
     c = await startCompanion({ env: { TZ: NOON_TZ } });
-    tracker = path.join(c.dataDir, 'tracker.json');
-    backups = path.join(c.dataDir, 'backups');
   });
   after(async () => { await c.stop(); });
 
   test('first run, then bodies stored exactly as sent', async () => {
-    const first = await request('/api/state');
-    assert.deepEqual([first.status, first.body], [204, '']);
+    const first = await state();
+    assert.deepEqual([first.status, first.body, stampOf(first)], [204, '', 0]);
 
     assert.deepEqual([(await post('/api/state', '{}')).body], ['ok']);
-    assert.equal(fs.readFileSync(tracker, 'utf8'), '{}');
+    assert.equal((await state()).body, '{}');
     const spaced = '  {"chars":[1,2,3]} \n';
     const r = await post('/api/state', spaced);
-    assert.deepEqual([r.status, r.headers['content-type'], r.body], [200, 'text/plain; charset=utf-8', 'ok']);
-    const got = await request('/api/state');
-    assert.deepEqual([got.status, got.headers['content-type'], got.body], [200, 'application/json', spaced]);
+    assert.deepEqual([r.status, r.headers['content-type'], r.body, stampOf(r)], [200, 'text/plain; charset=utf-8', 'ok', 2]);
+    const got = await state();
+    assert.deepEqual([got.status, got.headers['content-type'], got.body, stampOf(got)], [200, 'application/json', spaced, 2]);
+    assert.ok(!fs.existsSync(path.join(c.dataDir, 'tracker.json')));
   });
 
   test('bad bodies change nothing', async () => {
-    const before = fs.readFileSync(tracker, 'utf8');
+    const before = (await state()).body;
     for (const body of ['1', '', ' ', '{', 'not json', '{} {}']) {
       const r = await post('/api/state', body);
       assert.deepEqual([r.status, r.body], [400, 'bad data\n'], JSON.stringify(body));
     }
     // Longer than 64 MiB, even with a valid first 64 MiB: refused from its
     // length alone, before any of it is read, so the answer always arrives.
-    const huge = `POST /api/state HTTP/1.1\r\nHost: ${HOST}\r\nX-CK: 1\r\nContent-Length: ${64 * 1024 * 1024 + 1}\r\n\r\n{}`;
-    const reply = await rawExchange([huge], { wait: 5000 });
-    assert.deepEqual([reply.status, reply.body], [413, 'request body too large\n']);
-    assert.equal(fs.readFileSync(tracker, 'utf8'), before);
+    for (const route of ['/api/state', '/api/state/change']) {
+      const huge = `POST ${route} HTTP/1.1\r\nHost: ${HOST}\r\nX-CK: 1\r\nContent-Length: ${64 * 1024 * 1024 + 1}\r\n\r\n{}`;
+      const reply = await rawExchange([huge], { wait: 5000 });
+      assert.deepEqual([reply.status, reply.body], [413, 'request body too large\n'], route);
+    }
+    assert.equal((await state()).body, before);
     assert.deepEqual([(await request('/api/state', { method: 'PUT' })).body], ['GET or POST\n']);
+    assert.deepEqual([(await request('/api/state/change')).status], [405]);
   });
 
   test('concurrent saves are applied one at a time; readers see whole bodies', async () => {
-    const bodies = Array.from({ length: 8 }, (_, i) => JSON.stringify({ n: i, pad: String(i).repeat(200000) }));
+    const bodies = Array.from({ length: 8 }, (_, i) => JSON.stringify({ chars: [{ id: `c${i}`, pad: String(i).repeat(200000) }], n: i }));
     const results = await Promise.all([
       ...bodies.map((b) => post('/api/state', b)),
-      ...bodies.map(() => request('/api/state')),
+      ...bodies.map(() => state()),
     ]);
     for (const r of results.slice(0, bodies.length)) assert.equal(r.body, 'ok');
     for (const r of results.slice(bodies.length)) assert.ok(r.body === '  {"chars":[1,2,3]} \n' || bodies.includes(r.body));
-    assert.ok(bodies.includes(fs.readFileSync(tracker, 'utf8')));
-    assert.ok(!fs.existsSync(`${tracker}.tmp`));
+    assert.ok(bodies.includes((await state()).body));
   });
 
-  test('one backup per day holding its last save; thirty kept, strays counted', async () => {
-    fs.rmSync(backups, { recursive: true, force: true });
-    // Twenty-nine older days and a stray that sorts after every date: thirty.
-    const old = Array.from({ length: 29 }, (_, i) => `tracker-2000-01-${String(i + 1).padStart(2, '0')}.json`);
-    for (const n of [...old, 'tracker-zzz']) put(path.join(backups, n), 'old');
-    put(path.join(backups, 'other.txt'), 'not a backup');
+  test('changes: records put and removed on the stored stamp, in the page\'s own form', async () => {
+    // The page's state, and what JSON.stringify makes of it after each change.
+    const S = {
+      chars: [{ id: 'a1', name: 'Ærin "the" [Bold]', level: 3 }, { id: 'b2', name: 'Kael', status: 'fallen' }],
+      active: 'a1', diff: 'normal', exp: { AoM: true, FG: true, FoA: false }, savedAt: 1,
+    };
+    let r = await post('/api/state', JSON.stringify(S));
+    let stamp = stampOf(r);
+    const rest = () => Object.fromEntries(Object.entries(S).filter(([k]) => k !== 'chars'));
 
-    await post('/api/state', '{"save":1}');
-    await post('/api/state', '{"save":2}');
-    const mine = `tracker-${today()}.json`;
-    assert.equal(fs.readFileSync(path.join(backups, mine), 'utf8'), '{"save":2}');
-    assert.deepEqual(fs.readdirSync(backups).sort(), [...old.slice(1), mine, 'other.txt', 'tracker-zzz'].sort());
+    S.chars[0].level = 4;
+    S.chars.push({ id: 'c3', name: 'Nyx', snap: { gear: [null, { n: '}],' }] } });
+    S.chars.splice(1, 1);
+    S.diff = 'elite';
+    r = await change({ base: stamp, put: [S.chars[0], S.chars[1]], remove: ['b2'], rest: rest() });
+    assert.deepEqual([r.status, JSON.parse(r.body)], [200, { stamp: stamp + 1 }]);
+    stamp += 1;
+    const got = await state();
+    assert.deepEqual([got.body, stampOf(got)], [JSON.stringify(S), stamp]);
+
+    // A change made on an older stamp (another window's) writes nothing: 409
+    // with the stored stamp, so the page reads again and merges.
+    r = await change({ base: stamp - 1, remove: ['a1'] });
+    assert.deepEqual([r.status, r.body, stampOf(r)], [409, 'changed since\n', stamp]);
+    assert.equal((await state()).body, JSON.stringify(S));
+
+    for (const body of ['{}', '[]', '{"base":"1"}', `{"base":${stamp},"put":[{"name":"no id"}]}`,
+      `{"base":${stamp},"put":[{"id":"${'x'.repeat(65)}"}]}`, `{"base":${stamp},"rest":{"chars":[]}}`, 'not json']) {
+      r = await change(body);
+      assert.deepEqual([r.status, r.body], [400, 'bad data\n'], body);
+    }
+    assert.equal(stampOf(await state()), stamp);
   });
 });
 
@@ -161,7 +185,7 @@ test('at start, temp files of writes cut off by a crash are removed; recent ones
   const stale = ['tracker.json.tmp', 'config.json.tmp', 'backups/tracker-2024-03-09.json.tmp', 'graves/a1.gdc.tmp', 'grimtools/data.js.tmp']
     .map((f) => put(path.join(data, f), 'x'.repeat(4096), hourAgo));
   const kept = [
-    put(path.join(data, 'tracker.json'), '{}', hourAgo),
+    put(path.join(data, 'config.json'), '{}', hourAgo),
     put(path.join(data, 'backups/tracker-2024-03-09.json'), '{}', hourAgo),
     // Written just now: perhaps by a copy that is stopping.
     put(path.join(data, 'graves/b2.gdc.tmp'), 'x'),
@@ -175,4 +199,75 @@ test('at start, temp files of writes cut off by a crash are removed; recent ones
   } finally {
     await c.stop();
   }
+});
+
+test('one backup per day holding its last state, a database of its own; thirty kept with the older files', async () => {
+  const home = tempHome();
+  const data = dataDir(home);
+  const backups = path.join(data, 'backups');
+  // Twenty-eight older days, a stray that sorts after every date, and a
+  // tracker.json of the version before, moved in and kept as its day's backup.
+  const old = Array.from({ length: 28 }, (_, i) => `tracker-2000-01-${String(i + 1).padStart(2, '0')}.json`);
+  for (const n of [...old, 'tracker-zzz']) put(path.join(backups, n), 'old');
+  put(path.join(backups, 'other.txt'), 'not a backup');
+  const before = JSON.stringify({ chars: [{ id: 'a', name: 'Ærin' }], diff: 'elite', savedAt: 5 });
+  put(path.join(data, 'tracker.json'), before, Date.UTC(2000, 1, 1, 12));
+
+  // Two zones 26 hours apart always have different dates: a day's last
+  // state, then the first write of a later day.
+  const west = 'CKW+12', east = 'CKE-14';
+  const localDay = (hours) => new Date(Date.now() + hours * 3600e3).toISOString().slice(0, 10);
+  let ck = await startCompanion({ home, env: { TZ: west } });
+  assert.equal((await state()).body, before, 'moved in byte for byte');
+  await post('/api/state', '{"save":1}');
+  await post('/api/state', '{"save":2}');
+  await ck.stop();
+  ck = await startCompanion({ home, env: { TZ: east } });
+  await post('/api/state', '{"save":3}');
+  await ck.stop();
+
+  const westDay = `tracker-${localDay(-12)}.db`;
+  assert.deepEqual(fs.readdirSync(backups).sort(),
+    [...old.slice(1), 'tracker-2000-02-01.json', westDay, 'other.txt', 'tracker-zzz'].sort());
+  assert.equal(fs.readFileSync(path.join(backups, 'tracker-2000-02-01.json'), 'utf8'), before);
+  assert.ok(!fs.existsSync(path.join(data, 'tracker.json')));
+
+  // Restored by hand as the README says: the copy in place of tracker.db,
+  // its journal files gone.
+  fs.copyFileSync(path.join(backups, westDay), path.join(data, 'tracker.db'));
+  for (const f of ['tracker.db-wal', 'tracker.db-shm']) fs.rmSync(path.join(data, f), { force: true });
+  ck = await startCompanion({ home });
+  assert.equal((await state()).body, '{"save":2}');
+  await ck.stop();
+});
+
+test('a companion killed while writing leaves the last whole change', async () => {
+  const home = tempHome();
+  const pad = 'p'.repeat(100000);
+  const docOf = (n) => JSON.stringify({ chars: Array.from({ length: 20 }, (_, i) => ({ id: `r${i}`, n, pad })), n });
+  let ck = await startCompanion({ home });
+  let acked = 0;
+  let stamp = 0;
+  // Writes one after the other, whole states and changes in turn, until
+  // the companion is killed in the middle of one.
+  const writes = (async () => {
+    for (let n = 1; ; n++) {
+      const r = n % 2
+        ? await post('/api/state', docOf(n)).catch(() => null)
+        : await change({ base: stamp, put: JSON.parse(docOf(n)).chars, rest: { n } }).catch(() => null);
+      if (!r || r.status !== 200) return;
+      stamp = stampOf(r);
+      acked = n;
+    }
+  })();
+  await waitFor(() => acked >= 5);
+  ck.proc.kill('SIGKILL');
+  await ck.exited;
+  await writes;
+  ck = await startCompanion({ home });
+  const got = await state();
+  const n = JSON.parse(got.body).n;
+  assert.ok(n === acked || n === acked + 1, `state ${n} after ${acked} acknowledged`);
+  assert.equal(got.body, docOf(n));
+  await ck.stop();
 });

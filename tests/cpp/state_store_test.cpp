@@ -1,8 +1,7 @@
-// The stored tracker state, its daily backups and the settings file.
+// The stored tracker state's helpers and the settings file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "state/config.h"
@@ -12,53 +11,13 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::set<std::string> names(const fs::path& dir) {
   std::set<std::string> out;
   for (auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
   return out;
 }
 
-std::string day(int i) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "2024-%02d-%02d", 1 + i / 28, 1 + i % 28);
-  return buf;
-}
 }  // namespace
-
-TEST(StoreState, ThirtyOneDaysKeepTheThirtyNewestAndTheStray) {
-  TempDir data;
-  data.write("backups/tracker-zzz", "stray");
-  for (int i = 0; i < 31; i++) ASSERT_EQ(storeState(data.str(), "{\"day\":" + std::to_string(i) + "}", day(i)), "");
-  // A second save on the last day replaces that day's file.
-  ASSERT_EQ(storeState(data.str(), " {\"last\":true} ", day(30)), "");
-
-  auto kept = names(data.path() / "backups");
-  EXPECT_EQ(kept.size(), 30u);
-  EXPECT_TRUE(kept.count("tracker-zzz"));
-  EXPECT_FALSE(kept.count("tracker-" + day(0) + ".json"));
-  EXPECT_FALSE(kept.count("tracker-" + day(1) + ".json"));
-  EXPECT_TRUE(kept.count("tracker-" + day(2) + ".json"));
-  EXPECT_EQ(slurp(data.path() / "backups" / ("tracker-" + day(30) + ".json")), " {\"last\":true} ");
-  EXPECT_EQ(slurp(data.path() / "tracker.json"), " {\"last\":true} ");
-  EXPECT_FALSE(fs::exists(data.path() / "tracker.json.tmp"));
-}
-
-TEST(StoreState, AFailedWriteKeepsThePreviousState) {
-  TempDir data;
-  ASSERT_EQ(storeState(data.str(), "{\"v\":1}", day(0)), "");
-  // A folder where the temporary file would go makes the write fail.
-  fs::create_directory(data.path() / "tracker.json.tmp");
-  std::string err = storeState(data.str(), "{\"v\":2}", day(1));
-  EXPECT_NE(err, "");
-  EXPECT_NE(err.find("tracker.json.tmp"), std::string::npos) << err;
-  EXPECT_EQ(slurp(data.path() / "tracker.json"), "{\"v\":1}");
-  EXPECT_FALSE(fs::exists(data.path() / "backups" / ("tracker-" + day(1) + ".json")));
-}
 
 TEST(PruneBackups, OnlyNamesBeginningWithTrackerCount) {
   TempDir dir;

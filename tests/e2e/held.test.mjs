@@ -7,34 +7,14 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { put, root, startCompanion, tempHome } from '../companion/harness.mjs';
+import { root, startCompanion } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage } from './browser.mjs';
-import { steamCloudSaves, writeSave } from './saves.mjs';
-import { writeInstall } from './install.mjs';
-import { encodeStash, encodeStorage } from '../encoders/stash-encoder.mjs';
+import { writeSave } from './saves.mjs';
+import { CRYSTAL, PLATING, SHARD, SWORD, V, offeringsHome, stack } from './offerings.mjs';
 
 const CHECK_MS = 4000;
-const home = tempHome();
-const cloud = steamCloudSaves(home);
+const { home, cloud, writeStash, writeStorage } = offeringsHome();
 const shots = path.join(root, 'screenshots');
-const CRYSTAL = 'records/items/materia/compa_aethercrystal.dbr';
-const PLATING = 'records/items/crafting/materials/craft_scavengedplating.dbr';
-const SHARD = 'records/items/crafting/materials/craft_aethershard.dbr';
-writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), {
-  records: {
-    [CRYSTAL]: { Class: 'ItemRelic', description: 'tagCompA05' },
-    [PLATING]: { Class: 'OneShot_Scroll', itemNameTag: 'tagPlating' },
-    [SHARD]: { Class: 'ItemRelic', description: 'tagShard' },
-    'records/items/sword.dbr': { Class: 'WeaponMelee_Sword', itemNameTag: 'tagSword' },
-  },
-  texts: { tagCompA05: 'Aether Crystal', tagPlating: 'Scavenged Plating', tagShard: 'Aether Shard', tagSword: 'Rusted Blade' },
-});
-
-let clock = Date.UTC(2026, 1, 1);
-const V = 11;
-const writeStash = (name, pages) => put(path.join(cloud, name), encodeStash({ version: V, pages }), (clock += 60000));
-const writeStorage = (name, materials) => put(path.join(cloud, name), encodeStorage({ materials }), (clock += 60000));
-const stack = (base, n, x = 0) => ({ base, stack: n, x, seedRerolls: 1, affixRerolls: 6 });
 
 let companion;
 let browser;
@@ -54,7 +34,7 @@ const shopSays = (name, text, timeout = 10000) => page.waitForFunction(([n, t]) 
 before(async () => {
   // Bags: 30 crystals and a sword; personal stash: 5 more on the second, named tab.
   writeSave(cloud, '_Hera', { name: 'Hera', level: 40, expansionByte: 7, shrines: { normal: [1515] }, patch: {
-    3: { version: V, sacks: [{ items: [stack(CRYSTAL, 30), stack('records/items/sword.dbr', 1, 4)] }, {}] },
+    3: { version: V, sacks: [{ items: [stack(CRYSTAL, 30), stack(SWORD, 1, 4)] }, {}] },
     4: { version: V, pages: [{ name: 'Mats' }, { name: 'Crystals', items: [stack(CRYSTAL, 5)] }] },
   } });
   // A softcore save full of crystals: never a character, and its stash and storage never count for one.

@@ -37,11 +37,13 @@ test('the companion is detected on 127.0.0.1:47819 only', async () => {
 });
 
 test('routes show one view each, with its title', async () => {
-  const views = ['trackerView', 'fallenView', 'liveView', 'charbar', 'hallLink', 'backLink'];
+  // No character here: the way to every character at once stays hidden.
+  const views = ['trackerView', 'fallenView', 'liveView', 'allView', 'charbar', 'hallLink', 'allLink', 'backLink'];
   const cases = [
     ['', ['trackerView', 'charbar', 'hallLink'], 'Cairnkeeper · Grim Dawn character and shrine tracker'],
     ['#fallen', ['fallenView', 'backLink'], 'Hall of the Fallen · Cairnkeeper'],
     ['#live', ['liveView'], 'Live Play · Cairnkeeper'],
+    ['#all', ['allView', 'backLink'], 'All characters · Cairnkeeper'],
     ['#nowhere', ['trackerView', 'charbar', 'hallLink'], 'Cairnkeeper · Grim Dawn character and shrine tracker'],
   ];
   for (const [hash, visible, title] of cases) {

@@ -1,27 +1,27 @@
 // The tracker state in companion mode: saved to local storage at once and to
-// the companion's "tracker.json" 400 ms after the last change; loaded back
+// the companion 400 ms after the last change; loaded back
 // from the newer of the two copies, the companion's on a tie; the Backup dialog.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { startCompanion, waitFor } from '../companion/harness.mjs';
+import { request, startCompanion, waitFor } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage, pausedClock, toastSays } from './browser.mjs';
 
 let browser;
 let companion;
-let trackerFile;
 before(async () => {
   browser = await launch();
   companion = await startCompanion();
-  trackerFile = path.join(companion.dataDir, 'tracker.json');
 });
 after(async () => {
   await browser?.close();
   await companion?.stop();
 });
 
-const stored = () => JSON.parse(fs.readFileSync(trackerFile, 'utf8'));
+const stored = async () => {
+  const r = await request('/api/state');
+  return r.status === 200 ? JSON.parse(r.body) : {};
+};
 const postsTo = (page) => {
   const posts = [];
   page.on('request', (r) => r.method() === 'POST' && r.url().endsWith('/api/state') && posts.push(r.postData()));
@@ -36,12 +36,12 @@ async function createChar(page, name, cls = '') {
   await page.click('#charForm button[type=submit]');
 }
 
-test('a new character reaches tracker.json 400 ms after the change and comes back after a reload', async () => {
+test('a new character reaches the companion 400 ms after the change and comes back after a reload', async () => {
   const page = await newPage(browser);
   const posts = postsTo(page);
   await pausedClock(page, APP_URL);
   assert.equal(await page.textContent('#charSel'), 'No characters yet');
-  assert.equal(fs.existsSync(trackerFile), false, 'a first start writes nothing');
+  assert.equal((await request('/api/state')).status, 204, 'a first start writes nothing');
 
   await createChar(page, 'Oda', 'Warlord');
   const local = await page.evaluate(() => JSON.parse(localStorage.getItem('qarn-tracker-v1')));
@@ -49,9 +49,9 @@ test('a new character reaches tracker.json 400 ms after the change and comes bac
   await page.clock.runFor(399);
   assert.equal(posts.length, 0);
   await page.clock.runFor(1);
-  await waitFor(() => fs.existsSync(trackerFile) && stored().chars?.length === 1);
+  await waitFor(async () => (await stored()).chars?.length === 1);
   assert.equal(posts.length, 1);
-  assert.deepEqual(stored(), local);
+  assert.deepEqual(await stored(), local);
 
   // The companion's copy wins at start, even over an emptied local storage.
   await page.evaluate(() => localStorage.clear());
@@ -112,7 +112,7 @@ test('a post that never reaches the companion goes out with the next flush', asy
   await page.waitForFunction(() => ck.outbox.body !== null);
   await page.unroute('**/api/state');
   await page.evaluate(() => ck.flush(false));
-  await waitFor(() => stored().chars?.some((c) => c.name === 'Retry'));
+  await waitFor(async () => (await stored()).chars?.some((c) => c.name === 'Retry'));
   assert.equal(posts.length, 2);
   assert.equal(posts[0], posts[1]);
 });
@@ -121,7 +121,7 @@ test('a change whose post was lost as the page went away wins over the companion
   const page = await newPage(browser);
   await page.goto(APP_URL);
   await page.evaluate(() => ck.newChar('Late', '', 5));
-  const late = () => stored().chars?.find((c) => c.name === 'Late');
+  const late = async () => (await stored()).chars?.find((c) => c.name === 'Late');
   await waitFor(() => late());
   await page.evaluate(() => {
     ck.update(() => {
@@ -131,7 +131,7 @@ test('a change whose post was lost as the page went away wins over the companion
   });
   await page.reload();
   assert.equal(await page.evaluate(() => ck.cur().level), 6);
-  await waitFor(() => late().level === 6);
+  await waitFor(async () => (await late()).level === 6);
 });
 
 test('backup: the text, copying, a refused restore and a restore of fallen characters', async () => {

@@ -60,6 +60,7 @@ test('companion mode: a broken tracker.json is kept aside before the first save 
     // A new companion, so that no save of the closed page lands after the
     // broken file is put back.
     await companion.stop();
+    for (const f of ['tracker.db', 'tracker.db-wal', 'tracker.db-shm']) fs.rmSync(path.join(dataDir(home), f), { force: true });
     put(path.join(dataDir(home), 'tracker.json'), bad);
     companion = await startCompanion({ home });
     const second = await newPage(web.browser);

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { loadModules } from './page-modules.mjs';
 
 const page = await loadModules(['tracker/held.js', 'gear/item-names.js']);
-const { ItemNames, MaterialStorage, SharedStash, heldCounts, heldBases } = page;
+const { ItemNames, MaterialStorage, SharedStash, accountHeld, heldCounts, heldBases } = page;
 
 const CRYSTAL = 'records/items/materia/compa_aethercrystal.dbr';
 const SHARD = 'records/items/crafting/materials/craft_aethershard.dbr';
@@ -43,6 +43,10 @@ test('the material storage of the mode counts too, and every count says where it
   assert.deepEqual(counts(hc), { 'aether crystal': 157, 'aether shard': 4 });
   assert.deepEqual(where(hc), { 'aether crystal': { bags: 30, stash: 5, shared: 2, storage: 120 }, 'aether shard': { storage: 4 } });
   assert.deepEqual(where(older), { 'aether crystal': { bags: 7 }, 'aether shard': { storage: 1000 } });
+  // The mode's account alone: what every character of the mode shares, without anyone's own.
+  const account = (m) => Object.fromEntries([...accountHeld(m).where].map(([k, v]) => [k, { ...v }]));
+  assert.deepEqual(account('hc'), { 'aether crystal': { shared: 2, storage: 120 }, 'aether shard': { storage: 4 } });
+  assert.deepEqual(account('sc'), { 'aether shard': { storage: 1000 } });
   MaterialStorage.hc = { error: 'written by a newer Grim Dawn than this tracker knows: update Cairnkeeper' };
   assert.deepEqual(counts(hc), { 'aether crystal': 37 });
   assert.equal(heldCounts(hc).storage.error, MaterialStorage.hc.error);

@@ -58,10 +58,10 @@ const LAYERS = {
     'live/outlines.js', 'live/world.js', 'live/locate.js', 'live/shrine-place.js', 'left/geometry.js', 'left/place.js'],
   state: ['state/', 'tracker/held.js', 'gear/item-names.js', 'live/live-state.js'],
   services: ['sync/sync.js', 'sync/folder.js', 'sync/ingest.js', 'sync/copies.js', 'sync/replay.js', 'sync/read-report.js',
-    'sync/shared-stash.js', 'sync/duplicates.js', 'gear/game.js', 'gear/game-files.js', 'hall/grave-saves.js',
+    'sync/shared-stash.js', 'sync/softcore.js', 'sync/duplicates.js', 'gear/game.js', 'gear/game-files.js', 'hall/grave-saves.js',
     'hall/last-save.js', 'app/handles.js', 'app/mode.js', 'app/save-root.js', 'app/away.js', 'live/'],
   views: ['shell/dialogs.js', 'shell/unreadable-note.js', 'shell/backup.js', 'shell/router.js', 'tracker/', 'sync/',
-    'hall/', 'journey/', 'gear/', 'app/', 'left/', 'live/area-view.js', 'live/panels.js', 'live/quest-list.js',
+    'hall/', 'journey/', 'gear/', 'app/', 'left/', 'all/', 'live/area-view.js', 'live/panels.js', 'live/quest-list.js',
     'live/status.js'],
   boot: ['main.js', 'shell/start.js'],
 };

@@ -10,6 +10,7 @@ async function page() {
   const ingested = [];
   const stashes = [];
   const app = await loadModules(['sync/folder.js', 'sync/sync.js'], {
+    keepSoftcore() {},
     esc: String,
     setSync() {},
     set() {},

@@ -10,8 +10,8 @@ import { decode } from '../../site/src/journey/journal.js';
 const MOD = 1767225600000;
 
 async function page() {
-  const calls = { toasts: [], copies: [], errors: [], gear: [], kept: [] };
-  const app = await loadModules(['tracker/catalogue.js', 'state/store.js', 'state/characters.js', 'state/selection.js', 'sync/folder.js', 'journey/journal.js', 'sync/ingest.js'], {
+  const calls = { toasts: [], copies: [], errors: [], gear: [], kept: [], named: [] };
+  const app = await loadModules(['tracker/catalogue.js', 'state/store.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'sync/ingest.js'], {
     APP: null,
     addEventListener() {},
     localStorage: { setItem() {} },
@@ -19,7 +19,7 @@ async function page() {
     keepCopy: (key) => calls.copies.push(key),
     reportRead() {},
     reportReadError: (key, err) => calls.errors.push([key, err]),
-    Game: { resolveChar: (c) => calls.gear.push(c.name) },
+    Game: { resolveChar: (c) => calls.gear.push(c.name), nameHeld: (bases) => calls.named.push(...bases) },
     keepLastSave: (c, buf, mod) => calls.kept.push([c.name, buf, mod]),
   });
   return { app, calls, S: app.get(), ingest: (folder, save, mod = MOD, played) => app.ingest(folder, encodeSave(save), mod, { played }) };
@@ -50,11 +50,21 @@ test('a save reached through "main" and through "save" is one character', async 
   assert.deepEqual(S.chars.map((c) => [c.link, c.level]), [['main/_Ann', 13]]);
 });
 
-test('a softcore save is read and kept but makes no character', async () => {
-  const { S, calls, ingest } = await page();
-  assert.equal(ingest('main/_Soft', { name: 'Soft', hardcore: false }), true);
+test('a softcore save is read and kept but makes no character: it is kept in memory, the same record at every read', async () => {
+  const { S, app, calls, ingest } = await page();
+  const soft = { name: 'Soft', hardcore: false, level: 9, shrines: { normal: [1515] }, patch: { 3: { sacks: [{ items: [{ base: 'records/items/a.dbr', stack: 3, x: 0 }] }] } } };
+  assert.equal(ingest('main/_Soft', soft), true);
   assert.equal(S.chars.length, 0);
   assert.deepEqual(calls.copies, ['main/_Soft']);
+  const [c] = app.now().softcore;
+  assert.deepEqual({ name: c.name, level: c.level, hc: c.hc, link: c.link, status: c.status, lastSync: c.lastSync, done: plain(c.done.normal) },
+    { name: 'Soft', level: 9, hc: false, link: 'main/_Soft', status: 'alive', lastSync: MOD, done: { 1515: MOD } });
+  assert.match(c.id, /^sc[0-9a-z]+$/, 'an id the routes take');
+  assert.deepEqual(calls.named, ['records/items/a.dbr'], 'its items are named for the held counts');
+  ingest('main/_Soft', { ...soft, level: 10 }, MOD + 1);
+  assert.deepEqual(app.now().softcore.map((x) => [x.id, x.level]), [[c.id, 10]]);
+  app.keepSoftcore((key) => key !== 'main/_Soft');
+  assert.deepEqual(app.now().softcore, [], 'gone with its save');
 });
 
 test('a living hardcore save fills its character from the save', async () => {

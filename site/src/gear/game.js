@@ -262,7 +262,7 @@ export const Game = {
 
   // Living characters are looked up at every opening, the fallen once.
   async resolveAll() {
-    await this.nameHeld(heldBases(get().chars));
+    await this.nameHeld(heldBases([...get().chars, ...now().softcore]));
     for (const c of get().chars.slice()) {
       if (c && c.snap && c.snap.gear && !c.sample && (c.status !== 'fallen' || !hasGearNames(c))) await this.resolveChar(c);
     }

@@ -1,11 +1,12 @@
 // Hash routes: "#fallen" the Hall of the Fallen, "#live" the live view,
 // "#journey/<id>" a character's journey, "#left/<id>" the shrines it has
-// left on the map, anything else the tracker view. The route goes to the
-// session; the views watch it and draw.
+// left on the map, "#all" every character at once, anything else the
+// tracker view. The route goes to the session; the views watch it and draw.
 import { $ } from './shared.js';
 import { set } from '../state/session.js';
 import { journeyId } from '../journey/journey-view.js';
 import { leftId } from '../left/left.js';
+import { ALL_ROUTE } from '../all/all.js';
 
 const TITLES = {
   tracker: 'Cairnkeeper · Grim Dawn character and shrine tracker',
@@ -13,6 +14,7 @@ const TITLES = {
   live: 'Live Play · Cairnkeeper',
   journey: 'Journey · Cairnkeeper',
   left: 'Shrines left · Cairnkeeper',
+  all: 'All characters · Cairnkeeper',
 };
 
 let handlers = null;  // { startLive }, set by init
@@ -22,9 +24,11 @@ export function route() {
   const live = location.hash === '#live';
   const journey = !!journeyId(location.hash);
   const left = !!leftId(location.hash);
+  const all = location.hash === ALL_ROUTE;
   $('#liveView').hidden = !live;
   $('#journeyView').hidden = !journey;
   $('#leftView').hidden = !left;
+  $('#allView').hidden = !all;
   if (live) {
     for (const id of ['#trackerView', '#fallenView', '#charbar', '#hallLink', '#backLink']) $(id).hidden = true;
     document.title = TITLES.live;
@@ -32,15 +36,15 @@ export function route() {
     setTimeout(() => handlers.startLive());
     return;
   }
-  const away = fallen || journey || left;
+  const away = fallen || journey || left || all;
   $('#trackerView').hidden = away;
   $('#fallenView').hidden = !fallen;
   $('#charbar').hidden = away;
   $('#hallLink').hidden = away;
   $('#backLink').hidden = !away;
-  document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : left ? TITLES.left : TITLES.tracker;
+  document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : left ? TITLES.left : all ? TITLES.all : TITLES.tracker;
   scrollTo(0, 0);
-  set({ route: fallen ? 'fallen' : journey ? 'journey' : left ? 'left' : 'tracker' });
+  set({ route: fallen ? 'fallen' : journey ? 'journey' : left ? 'left' : all ? 'all' : 'tracker' });
 }
 
 export function init(bound) {

@@ -15,7 +15,8 @@ const session = {
   gameButtons: null, // which game folder buttons show: "off", "on" or "reconnect"
   away: false,       // the companion stopped: the page stays as synced as it was
   synced: false,     // the page shows as synced (the hand-tracking buttons hide)
-  route: 'tracker',  // "tracker", "fallen", "live", "journey" or "left"
+  route: 'tracker',  // "tracker", "fallen", "live", "journey", "left" or "all"
+  softcore: [],      // the softcore saves read, as character records (`sync/softcore.js`)
   app: null,         // the companion's record, once companion mode starts
   reports: new Map(),  // folder key → what the last read of that save gave (`sync/read-report.js`)
   held: 0,           // counts the changes of the held items' names and the shared stashes

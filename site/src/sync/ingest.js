@@ -1,5 +1,6 @@
 // Ingesting one save: decode it, keep a copy, and write it into the character
-// linked to its folder. Only hardcore saves become characters. Nothing here
+// linked to its folder. Only hardcore saves become characters (a softcore
+// one is kept in memory for the view of every character). Nothing here
 // ever removes a character: a death freezes it as a grave, and only the
 // user's "Lay to rest" takes a grave away.
 import { DIFFS, UID_TO_SHRINE } from '../tracker/catalogue.js';
@@ -14,6 +15,7 @@ import { toast } from '../shell/shared.js';
 import { followNewest, showChar } from '../state/selection.js';
 import { noteRead, pointOf } from '../journey/journal.js';
 import { keepLastSave } from '../hall/last-save.js';
+import { softcoreChar, softcoreRead } from './softcore.js';
 
 const SNAP_VER = 3;
 
@@ -56,7 +58,7 @@ function copySave(c, gd, res, mod, played) {
   c.name = gd.name;
   c.level = (gd.bio && gd.bio.level) || gd.level;
   c.tag = gd.tag;
-  c.hc = true;
+  c.hc = !!gd.hardcore;
   c.lastSync = mod;
   takeSnapshot(c, gd);
   c.killedBy = killerOf(gd);
@@ -110,7 +112,14 @@ export function ingest(folder, buf, mod, { played, replay = false } = {}) {
   }
   if (!replay) keepCopy(key, buf, mod);
   reportRead(key, gd, res);
-  if (gd.hardcore) update((s) => takeSave(s, key, gd, res, buf, mod, played));
+  if (!gd.hardcore) {
+    const sc = softcoreChar(key);
+    copySave(sc, gd, res, mod, played);
+    softcoreRead();
+    if (sc.snap.inventory) Game.nameHeld(Object.keys(sc.snap.inventory.held));
+    return true;
+  }
+  update((s) => takeSave(s, key, gd, res, buf, mod, played));
   return true;
 }
 

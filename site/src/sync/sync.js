@@ -10,6 +10,7 @@ import { clearReports, reportReadError } from './read-report.js';
 import { replay } from './replay.js';
 import { now, set, setSync } from '../state/session.js';
 import { isShared, keepSharedFiles, readSharedFile } from './shared-stash.js';
+import { keepSoftcore } from './softcore.js';
 
 const POLL_MS = 4000;
 const RESCAN_MS = 30000;
@@ -77,6 +78,8 @@ export const Sync = {
         return [f.path, entry];
       }));
       keepSharedFiles(found);
+      const saves = new Set(found.filter((f) => !isShared(f)).map((f) => folderKey(f.folder)));
+      keepSoftcore((key) => saves.has(key));
     }
     const n = [...this.files.values()].filter((f) => !isShared(f)).length;
     if (!n) {
@@ -136,6 +139,7 @@ export const Sync = {
     this.dir = handle;
     this.files = new Map();
     clearReports();
+    keepSoftcore();
     this.scanned = 0;
     clearInterval(this.timer);
     this.buttons('live');

@@ -39,23 +39,15 @@ function byPlace(c, own) {
   return { bags, stash, shared: (shared && shared.held) || {}, storage: (storage && storage.held) || {} };
 }
 
-// null when the character has no save read (nothing to count); otherwise
-// { shared, storage, newer } and: `needsGear` without the game data, else
-// `counts` (the totals by lower-case name) and `where` (by lower-case name,
-// how many sit in each of PLACES), or `pending` while names are still being
-// looked up. `newer`: the save's bags or stash were written by a newer game.
-export function heldCounts(c) {
-  const own = c && c.snap && c.snap.inventory;
-  if (!own) return null;
-  const mode = stashMode(c);
-  const base = { shared: SharedStash[mode], storage: MaterialStorage[mode], newer: !!own.newer };
-  if (!ItemNames.open) return { ...base, needsGear: true };
+// Counts by lower-case name of what `places` (PLACES' records by item
+// record) hold: { counts, where } with `where` by name how many sit in each
+// place, or { pending } while names are still being looked up.
+function countByName(places) {
   const counts = new Map();
   const where = new Map();
   let pending = false;
-  const places = byPlace(c, own);
   for (const place of PLACES) {
-    const held = places[place];
+    const held = places[place] || {};
     for (const record in held) {
       const name = ItemNames.get(record);
       if (name === undefined) pending = true;
@@ -67,5 +59,28 @@ export function heldCounts(c) {
       where.set(key, at);
     }
   }
-  return pending ? { ...base, pending } : { ...base, counts, where };
+  return pending ? { pending } : { counts, where };
+}
+
+// null when the character has no save read (nothing to count); otherwise
+// { shared, storage, newer } and: `needsGear` without the game data, else
+// `counts` (the totals by lower-case name) and `where` (by lower-case name,
+// how many sit in each of PLACES), or `pending` while names are still being
+// looked up. `newer`: the save's bags or stash were written by a newer game.
+export function heldCounts(c) {
+  const own = c && c.snap && c.snap.inventory;
+  if (!own) return null;
+  const mode = stashMode(c);
+  const base = { shared: SharedStash[mode], storage: MaterialStorage[mode], newer: !!own.newer };
+  if (!ItemNames.open) return { ...base, needsGear: true };
+  return { ...base, ...countByName(byPlace(c, own)) };
+}
+
+// What the mode's shared stash and material storage hold, counted once for
+// every character of the mode: as `heldCounts`, without a character's own.
+export function accountHeld(mode) {
+  const base = { shared: SharedStash[mode], storage: MaterialStorage[mode], newer: false };
+  if (!ItemNames.open) return { ...base, needsGear: true };
+  const held = (file) => (file && file.held) || {};
+  return { ...base, ...countByName({ shared: held(base.shared), storage: held(base.storage) }) };
 }
