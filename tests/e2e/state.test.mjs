@@ -1,5 +1,5 @@
 // The tracker state in companion mode: saved to local storage at once and to
-// the companion 400 ms after the last change; loaded back
+// the companion 400 ms after the last change (what changed, or the whole); loaded back
 // from the newer of the two copies, the companion's on a tie; the Backup dialog.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -24,7 +24,7 @@ const stored = async () => {
 };
 const postsTo = (page) => {
   const posts = [];
-  page.on('request', (r) => r.method() === 'POST' && r.url().endsWith('/api/state') && posts.push(r.postData()));
+  page.on('request', (r) => r.method() === 'POST' && /\/api\/state(\/change)?$/.test(r.url()) && posts.push(r.postData()));
   return posts;
 };
 
@@ -71,7 +71,7 @@ test('a burst of changes writes local storage each time and posts once', async (
     Storage.prototype.setItem = function (...a) { n++; return set.apply(this, a); };
     for (let i = 0; i < 10; i++) {
       ck.update((s) => {
-        s.hideDone = !s.hideDone;
+        s.hideDone = i % 2 === 1;
       });
     }
     return n;
@@ -92,11 +92,13 @@ test('a page going away sends its change with keep-alive under 60000 characters'
     window.fetch = (url, opts) => { seen.push([opts.body.length < 60000, opts.keepalive]); return real(url, opts); };
     ck.newChar('Small', '', 1);
     dispatchEvent(new Event('pagehide'));
-    ck.update((s) => {
-      s.chars[0].cls = 'x'.repeat(70000);
+    return ck.flush(false).then(() => {
+      ck.update((s) => {
+        s.chars[0].cls = 'x'.repeat(70000);
+      });
+      dispatchEvent(new Event('pagehide'));
+      return seen;
     });
-    dispatchEvent(new Event('pagehide'));
-    return seen;
   });
   assert.deepEqual(keepalive, [[true, true], [false, false]]);
 });
@@ -105,12 +107,12 @@ test('a post that never reaches the companion goes out with the next flush', asy
   const page = await newPage(browser);
   const posts = postsTo(page);
   await pausedClock(page, APP_URL);
-  await page.route('**/api/state', (r) => (r.request().method() === 'POST' ? r.abort() : r.fallback()));
+  await page.route('**/api/state/change', (r) => r.abort());
   await page.evaluate(() => ck.newChar('Retry', '', 3));
   await page.clock.runFor(400);
   await waitFor(() => posts.length === 1);
-  await page.waitForFunction(() => ck.outbox.body !== null);
-  await page.unroute('**/api/state');
+  await page.waitForFunction(() => ck.outbox.dirty && !ck.outbox.inflight);
+  await page.unroute('**/api/state/change');
   await page.evaluate(() => ck.flush(false));
   await waitFor(async () => (await stored()).chars?.some((c) => c.name === 'Retry'));
   assert.equal(posts.length, 2);
@@ -127,7 +129,7 @@ test('a change whose post was lost as the page went away wins over the companion
     ck.update(() => {
       ck.cur().level = 6;
     });
-    ck.outbox.body = null;  // the post never arrives
+    ck.outbox.dirty = false;  // the post never arrives
   });
   await page.reload();
   assert.equal(await page.evaluate(() => ck.cur().level), 6);
