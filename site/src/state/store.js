@@ -5,6 +5,7 @@
 // subscribers once the task that changed it has run (however many changes it
 // made).
 import { APP, ON_APP_PORT, appFetch, appInfo } from '../shell/link.js';
+import { esc } from '../shell/shared.js';
 import { changeBody, cut, diff, empty, merge } from './change.js';
 import { keepUnreadable } from './rescue.js';
 import { now, setSync } from './session.js';
@@ -245,7 +246,7 @@ function settle(failure) {
     const delay = Math.min(RETRY_FIRST_MS * 2 ** outbox.failures, RETRY_MAX_MS);
     outbox.failures++;
     // Away, the companion's note says why; the change is kept all the same.
-    if (!now().away) setSync(now().sync.phase, `Not saved yet: ${failure}. Trying again in ${delay / 1000} s.`, 'warn');
+    if (!now().away) setSync(now().sync.phase, `Not saved yet: ${esc(failure)}. Trying again in ${delay / 1000} s.`, 'warn');
     clearTimeout(retryTimer);
     retryTimer = setTimeout(() => appFlush(false), delay);
     return;
