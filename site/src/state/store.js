@@ -116,8 +116,13 @@ export async function load() {
 // none) and its stamp; null when it answered no state.
 async function companionCopy(r) {
   if (r.status !== 200 && r.status !== 204) return null;
-  const stamp = Number(r.headers.get('X-Stamp'));
-  return { text: r.status === 200 ? await r.text() : '', stamp: Number.isSafeInteger(stamp) ? stamp : null };
+  return { text: r.status === 200 ? await r.text() : '', stamp: stampOf(r) };
+}
+
+// The stored stamp a reply carries; null from a companion that keeps none.
+function stampOf(r) {
+  const stamp = Number(r.headers.get('X-Stamp') ?? NaN);
+  return Number.isSafeInteger(stamp) && stamp >= 0 ? stamp : null;
 }
 
 // What the companion last stored from this page: its stamp (the base of the
@@ -201,8 +206,7 @@ async function send(outlive) {
 
 // The companion stored `copy`: its stamp is the next base.
 function took(r, copy) {
-  const stamp = Number(r.headers.get('X-Stamp'));
-  sent.stamp = Number.isSafeInteger(stamp) ? stamp : null;
+  sent.stamp = stampOf(r);
   sent.copy = copy;
   return '';
 }
