@@ -291,3 +291,18 @@ test('a write the companion refuses is kept, said in the status line, tried agai
   assert.equal(named(await stored(), 'Stubborn').level, 40);
   await page.context().close();
 });
+
+test('a companion without the route for changes gets the whole state', async () => {
+  const page = await newPage(browser);
+  await pausedClock(page, APP_URL);
+  const writes = postsTo(page);
+  await page.route('**/api/state/change', (r) => r.fulfill({ status: 404, contentType: 'text/plain', body: 'not found\n' }));
+  await page.evaluate(() => ck.newChar('Elder', 'Arcanist', 9));
+  await save(page);
+  await page.evaluate(() => ck.update((s) => { s.chars.find((c) => c.name === 'Elder').level = 10; }));
+  await save(page);
+  assert.equal(writes.length, 3, 'the change refused, then the whole state each time');
+  assert.deepEqual(JSON.parse(writes.at(-1)), await page.evaluate(() => ck.get()));
+  assert.equal(named(await stored(), 'Elder').level, 10);
+  await page.context().close();
+});

@@ -66,9 +66,10 @@ export function changeBody(base, change) {
 // stays removed; every other record is the companion's, in its order, and
 // this page's new records follow. The rest is this page's when it changed
 // since `sent`, else the companion's. Gives a new state object; records are
-// the parsed objects of either side.
+// the parsed objects of either side. With a list that can't be cut, `mine`.
 export function merge(theirs, mine, sent) {
   const own = cut(mine);
+  if (!own) return mine;  // records without fitting ids: the whole state goes as it is
   const changed = (id) => own.records.get(id) !== sent.records.get(id);
   const mineById = new Map(mine.chars.map((c) => [c.id, c]));
   const removed = new Set([...sent.records.keys()].filter((id) => !own.records.has(id)));
