@@ -99,26 +99,13 @@ export function gridCell(g, x, y) {
   return cell || [];
 }
 
-// The vertices of an outline of finite vertices, x and y in turn.
-function flatten(poly) {
-  const flat = new Float64Array(poly.reduce((n, r) => n + 2 * r.length, 0));
-  let k = 0;
-  for (const ring of poly) {
-    for (const v of ring) {
-      flat[k++] = v[0];
-      flat[k++] = v[1];
-    }
-  }
-  return flat;
-}
-
 // Indexes the areas of one map (their `poly` set); kept on the map as `outlines`.
 export function indexOutlines(map) {
   const shaped = [];
   for (const a of map.areas) {
     if (!a.poly.length) continue;
     const e = extremes(a.poly);
-    shaped.push({ area: a, exact: e, box: e && [e[0] - PAD, e[1] - PAD, e[2] + PAD, e[3] + PAD], flat: e && flatten(a.poly) });
+    shaped.push({ area: a, exact: e, box: e && [e[0] - PAD, e[1] - PAD, e[2] + PAD, e[3] + PAD] });
   }
   map.outlines = { shaped, ...boxGrid(shaped.map((s) => s.box)) };
 }
@@ -142,23 +129,17 @@ export function nearestOutlineArea(maps, gx, gy) {
   let best = null;
   let bestD = Infinity;
   for (const map of maps) {
-    for (const { area, exact, flat } of map.outlines.shaped) {
+    for (const { area, exact } of map.outlines.shaped) {
       if (exact) {
         const dx = Math.max(map.x + exact[0] - gx, gx - (map.x + exact[2]), 0);
         const dy = Math.max(map.y + exact[1] - gy, gy - (map.y + exact[3]), 0);
         if ((dx ** 2 + dy ** 2) * (1 - 1e-9) > bestD) continue;
-        // The same sums over the vertices as numbers, read in turn.
-        for (let k = 0; k < flat.length; k += 2) {
-          const d = (map.x + flat[k] - gx) ** 2 + (map.y + flat[k + 1] - gy) ** 2;
-          if (d < bestD) {
-            bestD = d;
-            best = area;
-          }
-        }
-        continue;
       }
-      for (const ring of area.poly) {
-        for (const v of ring) {
+      // Indexed loops: this runs for every fog cell of a cave level, often before it is compiled.
+      for (let r = 0; r < area.poly.length; r++) {
+        const ring = area.poly[r];
+        for (let i = 0; i < ring.length; i++) {
+          const v = ring[i];
           const d = (map.x + v[0] - gx) ** 2 + (map.y + v[1] - gy) ** 2;
           if (d < bestD) {
             bestD = d;
