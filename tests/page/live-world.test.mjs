@@ -27,6 +27,9 @@ test('the scripts are read as data, never run: only assigned JSON values count',
   assert.deepEqual(plain(L.scriptValues(text, ['maps', 'mapAreas', 'mapObjects', 'mapTransitions', 'missing'])),
     { maps: { a: { names: ['x'] } }, mapAreas: [1, ']', { b: '}' }], mapTransitions: { t: 1 } });
   assert.deepEqual(plain(L.scriptValues('m_l10n_texts.en = {"k": "v"}', ['m_l10n_texts.en'])), { 'm_l10n_texts.en': { k: 'v' } });
+  // Text inside a value is no assignment; a value followed by other code ends at its bracket.
+  assert.deepEqual(plain(L.scriptValues('window.mapAreas = [2]; window.maps = {"s": "mapAreas = [1]"}; run();\n', ['maps', 'mapAreas'])),
+    { mapAreas: [2], maps: { s: 'mapAreas = [1]' } });
 });
 
 test('map data: names, objects with their areas, caves, secret passages and cave entrances', () => {

@@ -27,9 +27,9 @@ export function scriptValues(text, names) {
 }
 
 // The bracketed JSON value starting at `at`, and where it ends; null when
-// there is none. Most often it is all that comes before `next` (the next
-// assignment found) but a closing ";": JSON.parse then finds its end, without
-// a pass of its own over the text.
+// there is none. Most often it is everything up to `next` (the next
+// assignment found) less a closing ";" and white space, which JSON.parse
+// takes whole: the text is then read once, by JSON.parse alone.
 function readValue(text, at, next) {
   if (text[at] !== '{' && text[at] !== '[') return null;
   const parsed = (end) => {
