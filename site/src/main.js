@@ -20,7 +20,7 @@ import * as lastSave from './hall/last-save.js';
 import { AppMode } from './app/mode.js';
 import * as away from './app/away.js';
 import * as reload from './app/reload.js';
-import { LivePlay } from './live/play.js';
+import { LivePlay, liveHandlers } from './live/play.js';
 import { loadMapData } from './live/files.js';
 // Views
 import * as dialogs from './shell/dialogs.js';
@@ -52,6 +52,10 @@ import * as gearWizard from './gear/wizard.js';
 import * as gearDialog from './gear/dialog.js';
 import * as buildDialog from './gear/build-dialog.js';
 import * as appPanel from './app/panel.js';
+import * as liveArea from './live/area-view.js';
+import * as livePanels from './live/panels.js';
+import * as liveQuests from './live/quest-list.js';
+import * as liveStatus from './live/status.js';
 import { start } from './shell/start.js';
 
 const liveWindow = location.hash === '#live';
@@ -127,6 +131,10 @@ gearWizard.init({
 gearDialog.init({ resolveChar: (c) => Game.resolveChar(c) });
 buildDialog.init();
 appPanel.init({ startSaves: () => AppMode.startSaves(), startGear: () => AppMode.startGear() });
+liveArea.init(liveHandlers);
+livePanels.init();
+liveQuests.init();
+liveStatus.init({ retry: liveHandlers.retry });
 
 const started = start(() => {
   if (liveWindow) {

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import { after, before, describe, test } from 'node:test';
-import { HOST, PORT, rawExchange, request, rss, SANITIZED, slowHeads, startCompanion } from './harness.mjs';
+import { HOST, PORT, rawExchange, request, rss, SANITIZED, slowHeads, startCompanion, waitFor } from './harness.mjs';
 
 const API = `Host: ${HOST}\r\nX-CK: 1\r\n`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -32,7 +32,8 @@ function crowd(n, head, every) {
   };
 }
 
-// Fresh connections asking /api/ping once a second for `ms`: their waits.
+// Fresh connections asking /api/ping once a second for `ms`, through the
+// crowd's rounds: their waits.
 async function freshWaits(ms) {
   const waits = [];
   for (const end = Date.now() + ms; Date.now() < end; await sleep(1000)) {
@@ -60,7 +61,8 @@ describe('a crowd of connections', () => {
     ];
     for (const [name, head, status, closes] of cases) {
       // The same request twice on one connection: a closed one answers once.
-      const r = await rawExchange([head, 200, head], { wait: 1500 });
+      // A connection kept open shows by its second answer.
+      const r = await rawExchange([head, 200, head], { wait: 1500, until: (t) => t.match(/HTTP\/1\.1 \d{3} /g)?.length === 2 });
       if (status) assert.equal(r.status, status, name);
       assert.equal(r.closed, closes, name);
       assert.equal(r.text.match(/HTTP\/1\.1 \d{3} /g).length, closes ? 1 : 2, name);
@@ -71,7 +73,7 @@ describe('a crowd of connections', () => {
   // with image requests, once held every worker for good.
   test('twelve connections asking for /favicon.ico every 4 s leave new connections served', async (t) => {
     const attack = crowd(12, `GET /favicon.ico HTTP/1.1\r\nHost: ${HOST}\r\n\r\n`, 4000);
-    await sleep(500);
+    await waitFor(() => attack.answers() >= 12);  // every one of them served once
     const waits = await freshWaits(9000);
     attack.stop();
     t.diagnostic(`waits ${waits.join(' ')} ms, ${attack.answers()} attack answers, rss ${(rss(c.proc) / 2 ** 20).toFixed(1)} MiB`);
@@ -82,7 +84,7 @@ describe('a crowd of connections', () => {
   // kept-alive connections than workers, each asking every 4 s.
   test('kept-alive connections idle between requests give way to new ones', async (t) => {
     const attack = crowd(200, `GET /api/ping HTTP/1.1\r\n${API}\r\n`, 4000);
-    await sleep(1500);
+    await waitFor(() => attack.answers() >= 200);  // every one of them served once, and now idle
     const waits = await freshWaits(9000);
     const memory = rss(c.proc);
     attack.stop();
@@ -93,7 +95,7 @@ describe('a crowd of connections', () => {
 
   test('64 slow request heads leave new connections served', async (t) => {
     const slow = slowHeads(64, 500);
-    await sleep(1500);
+    await waitFor(() => slow.open() === 64);
     const waits = await freshWaits(12000);
     const memory = rss(c.proc);
     await slow.stop();

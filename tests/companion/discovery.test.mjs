@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { put, request, startCompanion, tempHome } from './harness.mjs';
+import { put, request, startCompanion, tempHome, waitFor } from './harness.mjs';
 import { steamHome, T0, T1, T2 } from './steam_home.mjs';
 
 // The first eight bytes of a save: seed 0 (0x55555555 scrambled), then "GDCX".
@@ -112,9 +112,11 @@ test('nothing installed: no roots, no active root, no game; roots that appear la
     // makes them looked for again (once a second has passed since).
     const heroicPrefix = path.join(home, 'Games/Heroic/Prefixes/default/Grim Dawn');
     put(path.join(docs(heroicPrefix), 'main/_New/player.gdc'), 'new', T2);
-    await new Promise((r) => setTimeout(r, 1100));
-    const r = await request('/api/read?root=saves&p=main%2F_New%2Fplayer.gdc');
-    assert.deepEqual([r.status, r.body], [200, 'new']);
+    const r = await waitFor(async () => {
+      const got = await request('/api/read?root=saves&p=main%2F_New%2Fplayer.gdc');
+      return got.status === 200 && got;
+    }, { timeout: 5000 });
+    assert.equal(r.body, 'new');
   } finally {
     await c.stop();
   }

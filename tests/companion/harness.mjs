@@ -141,19 +141,23 @@ export function rawExchange(chunks, { halfClose = false, wait = 5000, until } = 
 // `n` clients trickling a request head a byte at a time, starting again when cut off.
 export function slowHeads(n, every) {
   let stopped = false;
+  let open = 0;
   const one = async () => {
     while (!stopped) {
       await new Promise((resolve) => {
         const s = net.connect(PORT, '127.0.0.1');
+        let up = false;
+        s.on('connect', () => { up = true; open++; });
         s.on('error', resolve);
-        s.on('close', resolve);
+        s.on('close', () => { if (up) open--; resolve(); });
         const t = setInterval(() => (stopped ? s.destroy() : s.write('G')), every);
         s.on('close', () => clearInterval(t));
       });
     }
   };
   const all = Array.from({ length: n }, one);
-  return { stop: () => { stopped = true; return Promise.all(all); } };
+  // open(): how many of them are connected now.
+  return { open: () => open, stop: () => { stopped = true; return Promise.all(all); } };
 }
 
 // The companion's resident memory in bytes.

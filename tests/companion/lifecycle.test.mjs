@@ -26,16 +26,19 @@ test('a second copy on a busy port logs and exits 0; quit stops the first', asyn
   assert.match(c.log(), /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d Cairnkeeper 1\.4\.3 starting, data in .*Cairnkeeper$/m);
 });
 
-test('--reuse-window waits for a port that frees after 2 s', async () => {
+test('--reuse-window waits for a port that frees later', async () => {
   const blocker = net.createServer().listen(PORT, '127.0.0.1');
   await new Promise((r) => blocker.once('listening', r));
   const home = tempHome();
   const proc = spawn(binary, ['--reuse-window', '--no-install'], { env: { PATH: process.env.PATH, HOME: home, CK_NO_UPDATE: '1' }, stdio: 'ignore' });
-  await new Promise((r) => setTimeout(r, 2000));
+  // Started, and found the port taken: it sleeps between its tries of the port.
+  const log = path.join(dataDir(home), 'cairnkeeper.log');
+  await waitFor(() => / starting, data in /.test(fs.readFileSync(log, 'utf8')));
+  await waitFor(() => fs.readFileSync(`/proc/${proc.pid}/wchan`, 'utf8').includes('nanosleep'));
   assert.equal(proc.exitCode, null, 'still waiting for the port');
   await new Promise((r) => blocker.close(r));
   await waitFor(async () => (await request('/api/ping')).status === 200, { timeout: 15000 });
-  assert.match(fs.readFileSync(path.join(dataDir(home), 'cairnkeeper.log'), 'utf8'), /serving on http:\/\/127\.0\.0\.1:47819\//);
+  assert.match(fs.readFileSync(log, 'utf8'), /serving on http:\/\/127\.0\.0\.1:47819\//);
   await request('/api/quit', { method: 'POST' });
   await new Promise((r) => proc.on('exit', r));
 });

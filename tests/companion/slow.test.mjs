@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
 import { after, before, describe, test } from 'node:test';
-import { HOST, PORT, rawExchange, startCompanion } from './harness.mjs';
+import { HOST, PORT, rawExchange, startCompanion, waitFor } from './harness.mjs';
 
 // One byte of a request head every `every` ms, `n` times.
 const trickle = (n, every) => ['G', ...Array.from({ length: n }, () => [every, 'E']).flat()];
@@ -27,10 +27,14 @@ describe('slow connections', () => {
     const ask = () => socks.forEach((s) => s.write(`GET /api/ping HTTP/1.1\r\nHost: ${HOST}\r\nX-CK: 1\r\n\r\n`));
     ask();
     const timer = setInterval(ask, 200);
-    await new Promise((r) => setTimeout(r, 3000));
-    clearInterval(timer);
-    socks.forEach((s) => s.destroy());
-    assert.ok(answers.every((n) => n >= 5), `answers per connection: ${answers.join(' ')}`);
+    try {
+      await waitFor(() => answers.every((n) => n >= 5), { timeout: 10000 });
+    } catch {
+      assert.fail(`answers per connection: ${answers.join(' ')}`);
+    } finally {
+      clearInterval(timer);
+      socks.forEach((s) => s.destroy());
+    }
   });
 
   test('a request head trickling in is cut off at its deadline', async () => {

@@ -25,6 +25,10 @@ function fakeBin(names, { blocking = true } = {}) {
 const argsOf = (bin, name) => waitFor(() => fs.existsSync(path.join(bin, name + '.args')) &&
   fs.readFileSync(path.join(bin, name + '.args'), 'utf8').trim().split('\n'));
 
+// Until the fake program has run for over 4 s, by the time its arguments were
+// written: the companion started it before, so by its clock too.
+const ranFor4s = (file) => waitFor(() => Date.now() - fs.statSync(file).mtimeMs > 4050, { timeout: 10000 });
+
 // What every application window is started with, after the program.
 const windowArgs = (profile) => [
   '--app=' + URL,
@@ -45,7 +49,7 @@ test('the window runs in its own profile and closing it after 4 s stops the comp
   const profile = path.join(c.dataDir, 'window');
   assert.deepEqual(await argsOf(bin, 'chromium'), windowArgs(profile));
   assert.equal(fs.readFileSync(path.join(profile, 'Local State'), 'utf8'), LOCAL_STATE);
-  await new Promise((r) => setTimeout(r, 4200));
+  await ranFor4s(path.join(bin, 'chromium.args'));
   fs.writeFileSync(path.join(bin, 'chromium.close'), '');
   assert.equal(await c.exited, 0);
   assert.match(c.log(), /shutting down: window closed$/m);
@@ -88,7 +92,7 @@ while [ ! -e "${out}.close" ]; do /bin/sleep 0.05; done
     ['org.chromium.Chromium', 'com.google.Chrome', 'com.microsoft.Edge', 'com.brave.Browser']);
   assert.equal(fs.readFileSync(path.join(profile, 'Local State'), 'utf8'), LOCAL_STATE);
   assert.ok(!fs.existsSync(path.join(c.dataDir, 'window')));
-  await new Promise((r) => setTimeout(r, 4200));
+  await ranFor4s(`${out}.args`);
   fs.writeFileSync(`${out}.close`, '');
   assert.equal(await c.exited, 0);
   assert.match(c.log(), /shutting down: window closed$/m);

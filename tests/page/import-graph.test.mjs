@@ -61,7 +61,8 @@ const LAYERS = {
     'sync/shared-stash.js', 'sync/softcore.js', 'sync/duplicates.js', 'gear/game.js', 'gear/game-files.js', 'hall/grave-saves.js',
     'hall/last-save.js', 'app/handles.js', 'app/mode.js', 'app/save-root.js', 'app/away.js', 'live/'],
   views: ['shell/dialogs.js', 'shell/unreadable-note.js', 'shell/backup.js', 'shell/router.js', 'tracker/', 'sync/',
-    'hall/', 'journey/', 'gear/', 'app/', 'left/', 'all/'],
+    'hall/', 'journey/', 'gear/', 'app/', 'left/', 'all/', 'live/area-view.js', 'live/panels.js', 'live/quest-list.js',
+    'live/status.js'],
   boot: ['main.js', 'shell/start.js'],
 };
 // What each layer may import: views and services never each other; boot wires both.

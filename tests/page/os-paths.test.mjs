@@ -4,12 +4,11 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { loadModules } from './page-modules.mjs';
 
-// The system's paths follow the companion's answer (`appInfo`), a turn after the start.
+// The system's paths follow the companion's answer (`appInfo`).
 const root = { classList: { toggle() {}, remove() {} } };
 async function load(APP) {
   const m = await loadModules(['shell/os-paths.js', 'shell/shared.js'], { APP, appInfo: Promise.resolve(APP), navigator: {}, document: { documentElement: root } });
-  m.init();
-  await new Promise((resolve) => setTimeout(resolve));
+  await m.init();
   return m;
 }
 

@@ -1,5 +1,7 @@
-// The live view's state, shared by its files. The view settings are stored
-// under "ck-live" on every change; everything else lives as long as the window.
+// What Live Play knows, owned here: the reading (`play.js`, `quests.js`)
+// writes `LP` and says what it changed (`changed(...keys)`); the views watch
+// those keys (`watchLive`) and draw. The view settings are stored under
+// "ck-live" on every change; everything else lives as long as the window.
 export function readStore(key) {
   try {
     return JSON.parse(localStorage.getItem(key));
@@ -17,6 +19,10 @@ export function writeStore(key, value) {
 
 export const LP = {
   started: false,
+  off: false,        // nothing to show: no companion, or no map data
+  title: '',         // the heading in place of the area's name while there is none to follow
+  line: { text: '' },  // the status line: { text }, { follow: true } or { failed: true }
+  retryAt: 0,        // when a failed start tries again
   md: null,          // the map data
   levels: null,      // level file -> [x, z]
   set: (() => {
@@ -42,18 +48,39 @@ export const LP = {
   fogAreaTime: 0,    // the modification time of the read that gave fogArea
   placedAt: 0,       // when what placed the view last was read: the live time, or the fog file's time
   pinNote: '',       // why the pin was taken off
-  objPage: null,     // the object page the player opened: area, obj, url
+  objPage: null,     // the object whose map page the player opened: area, obj
   startErr: '',
   quests: null,      // quest definitions by uid
   progress: null,
   progressKey: '',
   questErr: '',      // the progress file's
   defsErr: '',       // the quest definitions'
-  openQuests: {},    // journal entries the user opened
-  sections: {},      // open state of collapsible sections the user changed
-  frameUrl: '',
 };
 
 export function liveSettingsSave() {
   writeStore('ck-live', LP.set);
+}
+
+// What the views watch: "frame" (off, the map data's areas), "area" (the area
+// shown and its page: every panel), "title", "status", "pin", "shrines", "quests".
+const watchers = [];
+let changedKeys = null;
+
+// Tells the watchers of `keys` once, after this task's changes.
+export function changed(...keys) {
+  if (changedKeys) {
+    for (const k of keys) changedKeys.add(k);
+    return;
+  }
+  changedKeys = new Set(keys);
+  queueMicrotask(() => {
+    const ks = changedKeys;
+    changedKeys = null;
+    for (const w of watchers) if (w.keys.some((k) => ks.has(k))) w.fn(LP);
+  });
+}
+
+// Calls `fn(LP)` after every task that changed any of `keys`.
+export function watchLive(keys, fn) {
+  watchers.push({ keys, fn });
 }

@@ -1,8 +1,9 @@
 // The side panels of the live view: the area's notable objects and the
-// current act's shrines (the quests are live-quests.js).
+// current act's shrines (the quests are quest-list.js), and the sections
+// all of them fold into.
 import { DIFFS, GROUP_NAMES, SHRINES, doneOf } from '../tracker/catalogue.js';
 import { $, esc } from '../shell/shared.js';
-import { LP } from './live-state.js';
+import { LP, watchLive } from './live-state.js';
 import { OVERWORLD, inMapRect } from './mapdata.js';
 import { shrinePlace } from './shrine-place.js';
 
@@ -20,9 +21,12 @@ const CHESTS = new Set(['oneshot', 'locked', 'chest', 'trove', 'roguelike']);
 const NEAR = 75;            // map pixels, about 50 game units
 const SPOT_FRESH_MS = 15000;
 
+// The open state of the sections the user opened or closed, while the view is open.
+const sections = {};
+
 // A collapsible section; the user's opening or closing lasts while the view is open.
 export function liveSection(key, head, open, body) {
-  const isOpen = key in LP.sections ? LP.sections[key] : open;
+  const isOpen = key in sections ? sections[key] : open;
   return `<details class="lp-sec" data-sec="${esc(key)}"${isOpen ? ' open' : ''}><summary>${head}</summary>${body}</details>`;
 }
 
@@ -121,7 +125,7 @@ function spotOn(mapId) {
   return s.ug && inMapRect(LP.md.maps[mapId], s.gx, s.gy);
 }
 
-export function drawShrines() {
+function drawShrines() {
   const el = $('#lpShrines');
   const act = currentAct();
   if (!act) {
@@ -152,4 +156,35 @@ export function drawShrines() {
   const more = ch ? `<p class="lp-more"><button class="linkish" type="button" data-left-open="${esc(ch.id)}">Every shrine ${esc(ch.name)} has left, on one map</button></p>` : '';
   el.innerHTML = liveSection('shrines', `${esc(GROUP_NAMES[act])} shrines <span class="count">${restored} / ${list.length} restored</span>`,
     OBJ_OPEN.has('shrine'), `<ul class="lp-rows">${rows}</ul>${more}`);
+}
+
+// The shrines left show in the tracker's window: the one that opened this
+// live window, or this one when Live Play took its route; else a new one.
+function openLeft(id) {
+  const hash = '#left/' + id;
+  if (!document.documentElement.classList.contains('livewin')) {
+    location.hash = hash;
+    return;
+  }
+  try {
+    if (opener && !opener.closed && opener.location.origin === location.origin) {
+      opener.location.hash = hash;
+      opener.focus();
+      return;
+    }
+  } catch {}  // an opener of another origin: a window of our own
+  open(location.pathname + location.search + hash, '_blank');
+}
+
+export function init() {
+  watchLive(['area', 'shrines'], drawShrines);
+  $('#lpShrines').addEventListener('click', (e) => {
+    const b = e.target.closest('[data-left-open]');
+    if (b) openLeft(b.dataset.leftOpen);
+  });
+  // toggle doesn't bubble: caught on the way down.
+  $('#liveView').addEventListener('toggle', (e) => {
+    const sec = e.target.dataset && e.target.dataset.sec;
+    if (sec) sections[sec] = e.target.open;
+  }, true);
 }

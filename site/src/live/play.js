@@ -1,15 +1,13 @@
 // Live Play: follows the character on the world map, live from the game's
 // memory while it runs, else from the character's fog-of-war file, and
-// shows the area with its map page, objects, shrines and quests.
-import { $, esc } from '../shell/shared.js';
-import { ADDR } from '../shell/settings.js';
+// knows the area to show with its map page, objects, shrines and quests.
+// It writes what it learns into `LP` and says what changed; the views
+// (`area-view`, `panels`, `quest-list`, `status`) draw it.
 import { APP, appFetch, appXhr } from '../shell/link.js';
-import { LP, liveSettingsSave } from './live-state.js';
-import { OVERWORLD, areaAt, largestArea } from './mapdata.js';
+import { LP, changed, liveSettingsSave } from './live-state.js';
+import { areaAt, largestArea } from './mapdata.js';
 import { areaForRegion, locate } from './locate.js';
-import { drawQuests, ensureQuestDefs, questTick } from './quests.js';
-import { drawShrines, rowsFor } from './panels.js';
-import { fillLiveStatus, noteLines } from './status.js';
+import { ensureQuestDefs, questTick } from './quests.js';
 import { isUnderground, levelToGlobal, normRegion, parseFow } from './world.js';
 import { liveList, liveRead, loadLevels, loadMapData } from './files.js';
 
@@ -22,76 +20,45 @@ const DIFF_FOLDERS = ['Normal', 'Elite', 'Ultimate'];
 const HUBS = /^devil'?s crossing$/i;
 
 const isHub = (area) => HUBS.test(area.name.trim());
-const idNumber = (id) => String(id).replace(/^\D+/, '');
 
-function setLiveStatus(text) {
-  $('#lpStatus').innerHTML = `<div class="lp-line">${esc(text)}</div>` + noteLines();
+// The status line: a message, or who is followed and from where.
+function say(text) {
+  LP.line = { text };
+  changed('status');
+}
+function showFollow() {
+  LP.line = { follow: true };
+  changed('status');
+}
+
+// The area shown, or its page, changed: every panel draws again.
+function showArea() {
+  LP.title = '';
+  changed('area');
+}
+function setTitle(text) {
+  LP.title = text;
+  changed('title');
 }
 
 // Shows an area found automatically, unless it is a hub town or the user picked one.
-// The object page the player opened stays until the shown area changes.
 function autoArea(area) {
   if (!area || isHub(area)) return;
   const show = LP.set.auto && LP.set.area !== area.id;
   if (LP.set.lastAuto === area.id && !show) return;
   LP.set.lastAuto = area.id;
-  if (show) LP.set.area = area.id;
-  liveSettingsSave();
-  if (show) draw();
-}
-
-const areaPage = (area) => ADDR.worldMap + 'areas/' + idNumber(area.id);
-
-function draw() {
-  const md = LP.md;
-  const area = md && md.areas[LP.set.area];
-  $('#lpArea').textContent = area ? area.name : 'Waiting for your character to move…';
-  $('#lpSub').textContent = area && area.map !== OVERWORLD ? md.maps[area.map].name : '';
-  $('#lpAuto').hidden = LP.set.auto;
-  $('#lpPick').value = area ? area.id : '';
-  if (!area) {
-    $('#lpList').innerHTML = '<p class="fine">Play a character and Live Play picks up the area you\'re in. You can also choose an area above.</p>';
-  } else {
+  if (show) {
+    LP.set.area = area.id;
+    // The object page the player opened stays until the shown area changes.
     if (LP.objPage && LP.objPage.area !== area.id) LP.objPage = null;
-    const url = LP.objPage ? LP.objPage.url : areaPage(area);
-    if (url !== LP.frameUrl) {
-      LP.frameUrl = url;
-      $('#lpMap').src = url;
-    }
-    $('#lpList').innerHTML = rowsFor(area);
-    markShownObject();
   }
-  drawShrines();
-  drawQuests();
-  drawPin();
-}
-
-// The object row whose map page the frame shows; clicking it again goes back to the area's page.
-function markShownObject() {
-  for (const row of document.querySelectorAll('#lpList [data-obj]')) {
-    const on = !!LP.objPage && row.dataset.obj === LP.objPage.obj;
-    row.classList.toggle('on', on);
-    if (on) row.title = "Back to the area's map";
-    else row.removeAttribute('title');
-  }
-}
-
-function fillPicker() {
-  const md = LP.md;
-  const byName = (a, b) => a.name.localeCompare(b.name);
-  const opt = (a, label) => `<option value="${esc(a.id)}">${esc(label)}</option>`;
-  const over = md.areaList.filter((a) => a.map === OVERWORLD).sort(byName);
-  const caves = md.areaList.filter((a) => a.map !== OVERWORLD).map((a) => ({ a, m: md.maps[a.map].name }))
-    .sort((x, y) => x.m.localeCompare(y.m) || byName(x.a, y.a));
-  $('#lpPick').innerHTML = '<option value="">Choose an area…</option>'
-    + `<optgroup label="Overworld">${over.map((a) => opt(a, a.name)).join('')}</optgroup>`
-    + `<optgroup label="Caves &amp; dungeons">${caves.map(({ a, m }) => opt(a, m === a.name ? m : m + ' – ' + a.name)).join('')}</optgroup>`;
+  liveSettingsSave();
+  if (show) showArea();
 }
 
 // The status line, when a character is followed or the game is read.
-function drawStatus() {
-  if (!LP.following && !LP.live) return;
-  fillLiveStatus();
+function refreshStatus() {
+  if (LP.following || LP.live) showFollow();
 }
 
 // The tracker state as the main window keeps it, read again every 30 s.
@@ -120,7 +87,7 @@ function unpinUntracked() {
   LP.pinNote = c && c.name ? `Unpinned ${c.name}, who is no longer tracked.` : 'Unpinned a character that is no longer tracked.';
   LP.set.pin = false;
   liveSettingsSave();
-  drawPin();
+  changed('pin');
 }
 
 // Every synced living character's map.fow per difficulty.
@@ -185,7 +152,7 @@ async function fromGame() {
     LP.source = 'live';
     LP.region = region;
     LP.dataTime = Date.now();
-    drawShrines();
+    changed('shrines');
   } catch (e) {
     LP.gameMsg = e.message;
   }
@@ -238,139 +205,82 @@ async function tick() {
   try {
     if (Date.now() >= LP.scanAt) {
       await rescan();
-      drawShrines();  // restorations made in the main window
+      changed('shrines');  // restorations made in the main window
     }
     await fromGame();
     const w = pickWatch();
     ensureQuestDefs();
     if (!w) {
       LP.following = null;
-      if (LP.live) fillLiveStatus();
-      else setLiveStatus('Waiting for a synced character with explored map data…');
+      if (LP.live) showFollow();
+      else say('Waiting for a synced character with explored map data…');
       return;
     }
     if (LP.following && (LP.following.id !== w.char || LP.following.diff !== w.diff)) LP.fogArea = '';
     await readFog(w);
     if (!LP.live && LP.source !== 'fog' && LP.fogTime) useFog();
-    const changed = !LP.following || LP.following.id !== w.char || LP.following.diff !== w.diff;
+    const switched = !LP.following || LP.following.id !== w.char || LP.following.diff !== w.diff;
     LP.following = { name: w.name, diff: w.diff, id: w.char };
-    if (changed) draw();
-    drawStatus();
+    if (switched) showArea();
+    refreshStatus();
     await questTick(w).catch((e) => {
       LP.questErr = e.message;
-      drawQuests();
+      changed('quests');
     });
   } catch (e) {
-    setLiveStatus('Live Play hit a snag: ' + e.message);
+    say('Live Play hit a snag: ' + e.message);
   } finally {
     ticking = false;
   }
 }
 
-function showAds(on) {
-  $('#lpAdBtn').textContent = on ? 'Hide ads' : 'Show ads';
-  for (const c of document.querySelectorAll('.lp-cover')) c.hidden = on;
-}
-
-// Pinning keeps the view on one character even when another one plays.
-function drawPin() {
-  const b = $('#lpPin');
-  const name = LP.set.pin ? (LP.chars.find((c) => c.id === LP.set.char) || {}).name : LP.following && LP.following.name;
-  b.hidden = !name;
-  b.textContent = (LP.set.pin ? 'Unpin ' : 'Pin ') + (name || '');
-  b.title = LP.set.pin ? 'Follow whichever character plays' : 'Follow only this character, even when another one plays';
-}
-
-// The shrines left show in the tracker's window: the one that opened this
-// live window, or this one when Live Play took its route; else a new one.
-function openLeft(id) {
-  const hash = '#left/' + id;
-  if (!document.documentElement.classList.contains('livewin')) {
-    location.hash = hash;
-    return;
-  }
-  try {
-    if (opener && !opener.closed && opener.location.origin === location.origin) {
-      opener.location.hash = hash;
-      opener.focus();
-      return;
-    }
-  } catch {}  // an opener of another origin: a window of our own
-  open(location.pathname + location.search + hash, '_blank');
-}
-
-function bindControls() {
-  const pick = (id) => {
+// What the player asks of Live Play through the view (`area-view.js`).
+export const liveHandlers = {
+  // An area chosen by hand stays until "Follow my character".
+  pick(id) {
     LP.objPage = null;
     LP.set.area = id;
     LP.set.auto = false;
     liveSettingsSave();
-    draw();
-    fillLiveStatus();
-  };
-  $('#lpPick').addEventListener('change', (e) => e.target.value && pick(e.target.value));
-  $('#lpAuto').addEventListener('click', () => {
+    showArea();
+    showFollow();
+  },
+  follow() {
     LP.objPage = null;
     LP.set.auto = true;
     if (LP.set.lastAuto) LP.set.area = LP.set.lastAuto;
     liveSettingsSave();
-    draw();
-    fillLiveStatus();
-  });
-  $('#lpPin').addEventListener('click', () => {
+    showArea();
+    showFollow();
+  },
+  // Pinning keeps the view on one character even when another one plays.
+  pin() {
     LP.set.pin = !LP.set.pin;
     LP.pinNote = '';
     if (LP.set.pin && LP.following) LP.set.char = LP.following.id;
     liveSettingsSave();
-    drawPin();
+    changed('pin');
     tick();
-  });
-  $('#lpList').addEventListener('click', (e) => {
-    const cave = e.target.closest('[data-cave]');
-    const obj = e.target.closest('[data-obj]');
-    if (cave) {
-      const a = largestArea(LP.md, cave.dataset.cave);
-      if (a) pick(a.id);
-    } else if (obj) {
-      const id = obj.dataset.obj;
-      LP.objPage = LP.objPage && LP.objPage.obj === id ? null
-        : { area: LP.set.area, obj: id, url: ADDR.worldMap + 'objects/' + idNumber(id) };
-      draw();
-    }
-  });
-  $('#lpShrines').addEventListener('click', (e) => {
-    const b = e.target.closest('[data-left-open]');
-    if (b) openLeft(b.dataset.leftOpen);
-  });
-  $('#lpQuests').addEventListener('click', (e) => {
-    const q = e.target.closest('[data-quest]');
-    if (!q) return;
-    LP.openQuests[q.dataset.quest] = !LP.openQuests[q.dataset.quest];
-    drawQuests();
-  });
-  // toggle doesn't bubble: caught on the way down.
-  $('#liveView').addEventListener('toggle', (e) => {
-    const sec = e.target.dataset && e.target.dataset.sec;
-    if (sec) LP.sections[sec] = e.target.open;
-  }, true);
-  $('#lpAdBtn').addEventListener('click', () => {
-    const on = localStorage.getItem('ck-showads') !== '1';
-    try {
-      localStorage.setItem('ck-showads', on ? '1' : '0');
-    } catch {}
-    showAds(on);
-  });
-  showAds(localStorage.getItem('ck-showads') === '1');
-}
+  },
+  cave(mapId) {
+    const a = largestArea(LP.md, mapId);
+    if (a) liveHandlers.pick(a.id);
+  },
+  // An object's map page, or the area's again when it shows already.
+  object(id) {
+    LP.objPage = LP.objPage && LP.objPage.obj === id ? null : { area: LP.set.area, obj: id };
+    showArea();
+  },
+  retry: () => load(),
+};
 
 // A failed start waits, showing when it tries again, unless "Try again" is pressed first.
-const retry = { delay: RETRY_FIRST_MS, at: 0, timer: 0, clock: 0, loading: false, done: false };
+const retry = { delay: RETRY_FIRST_MS, timer: 0, clock: 0, loading: false, done: false };
 
-function drawStartFailure() {
-  const s = Math.max(0, Math.ceil((retry.at - Date.now()) / 1000));
-  $('#lpStatus').innerHTML = `<div class="lp-line lp-error">${esc("Live Play couldn't start: " + LP.startErr)}</div>`
-    + `<div class="lp-line"><span>Trying again in ${s} s.</span>`
-    + '<button class="btn small" type="button" data-retry>Try again</button></div>';
+// The failed start, its countdown drawn again every second.
+function showStartFailure() {
+  LP.line = { failed: true };
+  changed('status');
 }
 
 // Map data and level table (what's loaded stays loaded), then the ticks.
@@ -379,41 +289,43 @@ async function load() {
   retry.loading = true;
   clearTimeout(retry.timer);
   clearInterval(retry.clock);
-  $('#lpArea').textContent = 'Loading…';
-  setLiveStatus('Loading map data…');
+  setTitle('Loading…');
+  say('Loading map data…');
   try {
     if (!LP.md) {
       LP.md = await loadMapData();
-      fillPicker();
-      $('#lpPick').hidden = false;
-      $('#liveView').classList.remove('lp-off');
-      draw();
+      LP.off = false;
+      changed('frame');
+      showArea();
     }
-    setLiveStatus("Reading the game's world map…");
+    say("Reading the game's world map…");
     LP.levels = await loadLevels();
-    setLiveStatus("Reading the game's quests…");
+    say("Reading the game's quests…");
     await ensureQuestDefs();
-    setLiveStatus('Looking for your character…');
+    say('Looking for your character…');
   } catch (e) {
     // Without map data there is nothing to choose or show.
-    if (!LP.md) $('#liveView').classList.add('lp-off');
-    $('#lpArea').textContent = 'Live Play isn\'t available';
+    if (!LP.md) {
+      LP.off = true;
+      changed('frame');
+    }
+    setTitle('Live Play isn\'t available');
     LP.startErr = e.message;
-    retry.at = Date.now() + retry.delay;
+    LP.retryAt = Date.now() + retry.delay;
     retry.timer = setTimeout(load, retry.delay);
     retry.delay = Math.min(retry.delay * 2, RETRY_MAX_MS);
-    retry.clock = setInterval(drawStartFailure, 1000);
-    drawStartFailure();
+    retry.clock = setInterval(showStartFailure, 1000);
+    showStartFailure();
     return;
   } finally {
     retry.loading = false;
   }
   LP.startErr = '';
   retry.done = true;
-  draw();
+  showArea();
   tick();
   setInterval(tick, TICK_MS);
-  setInterval(drawStatus, STATUS_MS);
+  setInterval(refreshStatus, STATUS_MS);
 }
 
 export const LivePlay = {
@@ -421,17 +333,14 @@ export const LivePlay = {
     if (LP.started) return;
     LP.started = true;
     if (!APP) {
-      $('#liveView').classList.add('lp-off');
-      $('#lpArea').textContent = 'Live Play needs the app';
-      setLiveStatus('Live Play reads the game and its files through the Cairnkeeper app. Open it from the app\'s window.');
+      LP.off = true;
+      changed('frame');
+      setTitle('Live Play needs the app');
+      say('Live Play reads the game and its files through the Cairnkeeper app. Open it from the app\'s window.');
       return;
     }
-    bindControls();
     readChars();
-    $('#lpPick').hidden = true;  // until there are areas to choose
-    $('#lpStatus').addEventListener('click', (e) => {
-      if (e.target.closest('[data-retry]')) load();
-    });
+    changed('frame');  // the picker hides until there are areas to choose
     load();
   },
 };

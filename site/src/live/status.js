@@ -1,7 +1,8 @@
 // The live view's status line: who is followed, from where, and what to do
-// when the game can't be read.
+// when the game can't be read; a message while Live Play starts, and a
+// failed start with its "Try again".
 import { $, esc } from '../shell/shared.js';
-import { LP } from './live-state.js';
+import { LP, watchLive } from './live-state.js';
 
 function age(ms) {
   const s = Math.max(0, Math.round((Date.now() - ms) / 1000));
@@ -22,11 +23,11 @@ function ptraceAdvice(msg) {
 }
 
 // Notes that stay below whatever the status line says.
-export function noteLines() {
+function noteLines() {
   return LP.pinNote ? `<div class="lp-line">${esc(LP.pinNote)}</div>` : '';
 }
 
-export function fillLiveStatus() {
+function followLine() {
   const parts = [];
   let source;
   if (LP.source === 'live' && LP.live) {
@@ -44,5 +45,26 @@ export function fillLiveStatus() {
   if (LP.fogErr) html += `<div class="lp-line lp-error">${esc(LP.fogErr)}</div>`;
   const advice = ptraceAdvice(LP.gameMsg);
   if (advice) html += `<div class="lp-line lp-advice">${advice}</div>`;
-  $('#lpStatus').innerHTML = html + noteLines();
+  return html + noteLines();
+}
+
+function startFailure() {
+  const s = Math.max(0, Math.ceil((LP.retryAt - Date.now()) / 1000));
+  return `<div class="lp-line lp-error">${esc("Live Play couldn't start: " + LP.startErr)}</div>`
+    + `<div class="lp-line"><span>Trying again in ${s} s.</span>`
+    + '<button class="btn small" type="button" data-retry>Try again</button></div>';
+}
+
+function drawStatus() {
+  const l = LP.line;
+  $('#lpStatus').innerHTML = l.failed ? startFailure()
+    : l.follow ? followLine() : `<div class="lp-line">${esc(l.text)}</div>` + noteLines();
+}
+
+// handlers: retry() starts again at once after a failed start.
+export function init({ retry }) {
+  watchLive(['status'], drawStatus);
+  $('#lpStatus').addEventListener('click', (e) => {
+    if (e.target.closest('[data-retry]')) retry();
+  });
 }

@@ -31,10 +31,11 @@ function pathsFor(linux) {
 export const PATHS = pathsFor(/linux/i.test(navigator.userAgentData?.platform || navigator.platform || '') && !/android/i.test(navigator.userAgent));
 
 // The web wizard's Windows texts give way to Linux ones (the root element
-// carries `linux`); the app's panel has the companion's own paths.
+// carries `linux`); the app's panel has the companion's own paths. Settles
+// once they follow the companion's answer.
 export function init() {
   document.documentElement.classList.toggle('linux', PATHS.linux);
-  appInfo.then(() => {
+  return appInfo.then(() => {
     if (!APP) return;
     Object.assign(PATHS, pathsFor(APP.os === 'linux'));
     document.documentElement.classList.remove('linux');
