@@ -1,19 +1,21 @@
-// Live Play's geometry on a made-up world: building the world model from the
-// map data (outlines indexed, every transition placed in its area) and
-// placing a fresh character from a fog read whose 324 cells all vote. At the
+// Live Play's geometry on a made-up world: the world model from the relayed
+// texts (read as data, outlines indexed, every transition placed in its
+// area), building it alone from the data, and placing a fresh character from
+// a fog read whose 324 cells all vote, on the overworld and in a cave (whose
+// cells lie outside every outline there: the nearest-vertex rule decides). At the
 // goal's size (600 areas × 150 outline vertices × 1,500 transitions) and at
 // ten times fewer and more areas (transitions scaled alike), so growth shows.
 //   node bench/live-geometry.mjs
 // `geometryFigures()` gives the rows to other benchmarks.
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { buildMapData } from '../site/src/live/mapdata.js';
+import { buildMapData, mapDataFromTexts } from '../site/src/live/mapdata.js';
 import { locate } from '../site/src/live/locate.js';
 import { syntheticWorld } from '../tests/page/live-synthetic-world.mjs';
 
 const SIZES = [60, 600, 6000];
 const GOAL_AREAS = 600;
-const GOALS = { model: 100, place: 10 };  // ms
+const GOALS = { text: 30, model: 100, place: 5 };  // ms
 
 // The first call's time (the page builds the model once per window, cold),
 // its processor time (what it would take on a quiet machine, as the other
@@ -38,13 +40,26 @@ function timed(runs, fn) {
 function measure(areas) {
   const size = { areas, vertices: 150, transitions: areas * 2.5 };
   const w = syntheticWorld(size);
+  const texts = {
+    data: Object.entries(w.data).map(([k, v]) => `window.${k} = ${JSON.stringify(v)};\n`).join(''),
+    en: `var m_l10n_texts = ${JSON.stringify({ en: w.en })};\n`,
+  };
+  const text = timed(5, () => mapDataFromTexts(texts));
   const model = timed(5, () => buildMapData(w.data, w.en));
-  const place = timed(21, () => locate(model.out, w.levels, w.fog, null, {}).area);
-  if (!place.out) throw new Error('the fog read placed the character nowhere');
+  const cave = [{ name: 'levels/undergrounds/cave001.lvl', cells: w.fog[0].cells }];
+  const reads = { overworld: w.fog, cave };
+  const place = Object.fromEntries(Object.entries(reads).map(([k, fog]) => {
+    const t = timed(21, () => locate(text.out, w.levels, fog, null, {}).area);
+    if (!t.out) throw new Error(`the fog read ${k} placed the character nowhere`);
+    return [k, t];
+  }));
   const goal = (ms) => (areas === GOAL_AREAS ? ms : null);
+  const row = (what, t, ms) => ({ what, ...size, ms: t.first, cpu: t.cpu, warm: t.warm, goal: goal(ms) });
   return [
-    { what: 'Live Play: building the world model', ...size, ms: model.first, cpu: model.cpu, warm: model.warm, goal: goal(GOALS.model) },
-    { what: 'Live Play: placing from a fog read (324 votes)', ...size, ms: place.first, cpu: place.cpu, warm: place.warm, goal: goal(GOALS.place) },
+    row('Live Play: the world model from the relayed texts', text, GOALS.text),
+    row('Live Play: building the world model', model, GOALS.model),
+    row('Live Play: placing from a fog read, overworld (324 votes)', place.overworld, GOALS.place),
+    row('Live Play: placing from a fog read, cave (324 votes)', place.cave, GOALS.place),
   ];
 }
 
@@ -67,7 +82,7 @@ if (process.argv[1] === self && sizeArg > 0) {
 } else if (process.argv[1] === self) {
   for (const r of geometryFigures()) {
     const goal = r.goal === null ? '(growth)' : `goal < ${r.goal} ms: ${r.ms < r.goal ? 'met' : 'MISSED'}`;
-    console.log(`${r.what.padEnd(48)} ${String(r.areas).padStart(5)} areas × ${r.vertices} vertices × ${String(r.transitions).padStart(6)} transitions`
+    console.log(`${r.what.padEnd(58)} ${String(r.areas).padStart(5)} areas × ${r.vertices} vertices × ${String(r.transitions).padStart(6)} transitions`
       + `  first ${r.ms.toFixed(2).padStart(7)} ms (processor ${r.cpu.toFixed(2).padStart(7)} ms), then ${r.warm.toFixed(2).padStart(7)} ms  ${goal}`);
   }
 }

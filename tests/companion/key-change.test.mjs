@@ -8,7 +8,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { keyChange } from '../../tools/sign-release.mjs';
 import { fakeSite } from './fake-site.mjs';
-import { request, startCompanion, tempHome, waitFor } from './harness.mjs';
+import { dataDir, request, startCompanion, tempHome, waitFor } from './harness.mjs';
 import { siteManifest, testKey } from './release-fixture.mjs';
 
 const oldKey = testKey(), newKey = testKey(), otherKey = testKey();
@@ -17,13 +17,17 @@ const signed = (files, version, k, keyChanges) =>
   ({ ...files, 'site.json': JSON.stringify({ ...siteManifest(k.key, files, version), ...(keyChanges && { keyChanges }) }) });
 
 // One start of a companion holding the old key in `home` against `files`;
-// gives its log and the page it serves once the refresh beside it has ended.
+// gives what this start logged and the page it serves once the refresh beside
+// it has ended (an earlier start in the same home logged its own refresh).
 async function startAgainst(home, files) {
+  const logFile = path.join(dataDir(home), 'cairnkeeper.log');
+  const earlier = fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8').length : 0;
   const site = await fakeSite(files);
   const c = await startCompanion({ home, env: { CK_SITE: site.base, CK_NO_UPDATE: '', CK_TEST_RELEASE_KEY: oldKey.publicHex } });
+  const log = () => c.log().slice(earlier);
   try {
-    await waitFor(() => /site update/.test(c.log()));
-    return { log: c.log(), served: (await request('/')).body, kept: path.join(c.dataDir, 'release-keys') };
+    await waitFor(() => /site update/.test(log()));
+    return { log: log(), served: (await request('/')).body, kept: path.join(c.dataDir, 'release-keys') };
   } finally {
     await c.stop();
     await site.close();

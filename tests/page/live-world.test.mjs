@@ -9,6 +9,7 @@ import * as locate from '../../site/src/live/locate.js';
 import { encodeFow, encodeWorldMap } from '../encoders/world.mjs';
 import { LEVELS, mapServiceFiles, toGlobal } from '../e2e/live-world.mjs';
 import { syntheticWorld } from './live-synthetic-world.mjs';
+import { loadModules } from './page-modules.mjs';
 
 const L = { ...mapdata, ...world, ...locate };
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -26,6 +27,9 @@ test('the scripts are read as data, never run: only assigned JSON values count',
   assert.deepEqual(plain(L.scriptValues(text, ['maps', 'mapAreas', 'mapObjects', 'mapTransitions', 'missing'])),
     { maps: { a: { names: ['x'] } }, mapAreas: [1, ']', { b: '}' }], mapTransitions: { t: 1 } });
   assert.deepEqual(plain(L.scriptValues('m_l10n_texts.en = {"k": "v"}', ['m_l10n_texts.en'])), { 'm_l10n_texts.en': { k: 'v' } });
+  // Text inside a value is no assignment; a value followed by other code ends at its bracket.
+  assert.deepEqual(plain(L.scriptValues('window.mapAreas = [2]; window.maps = {"s": "mapAreas = [1]"}; run();\n', ['maps', 'mapAreas'])),
+    { mapAreas: [2], maps: { s: 'mapAreas = [1]' } });
 });
 
 test('map data: names, objects with their areas, caves, secret passages and cave entrances', () => {
@@ -185,6 +189,8 @@ test('the outline index answers every point as the plain scan does', () => {
   const w = syntheticWorld({ areas: 150, vertices: 24, transitions: 400 });
   // An outline with a vertex that isn't a number pair is never ruled out by its box.
   w.data.mapAreaShapes.a1001.polygon[0][3] = ['12000', 9000];
+  // An underground map whose rectangle isn't finite lies in every cell of the maps' grid.
+  w.data.maps.m3.sizeY = '1e999';
   const md = L.buildMapData(w.data, w.en);
   let seed = 1;
   const rnd = () => ((seed = (seed * 48271) % 2147483647) / 2147483647);
@@ -199,7 +205,10 @@ test('the outline index answers every point as the plain scan does', () => {
         });
       }
     }
-    for (let i = 0; i < 400; i++) points.push([m.x - 50 + rnd() * (m.w + 100), m.y - 50 + rnd() * (m.h + 100)]);
+    const h = Math.min(m.h, 3000);
+    for (let i = 0; i < 400; i++) points.push([m.x - 50 + rnd() * (m.w + 100), m.y - 50 + rnd() * (h + 100)]);
+    // The map's corners and edges: the far ones are outside it.
+    for (const [fx, fy] of [[0, 0], [1, 0], [0, 1], [1, 1], [0.5, 0], [0, 0.5], [1, 0.5], [0.5, 1]]) points.push([m.x + fx * m.w, m.y + fy * h]);
   }
   for (const t of Object.values(w.data.mapTransitions)) points.push([md.maps[t.mapId].x + t.x, md.maps[t.mapId].y + t.y]);
   points.push([NaN, 5], [Infinity, 3]);
@@ -212,4 +221,40 @@ test('the outline index answers every point as the plain scan does', () => {
     }
   }
   assert.ok(found > points.length / 2, 'most points lie in some area');
+});
+
+test('the map data is read once per window: later loads take the model kept with its texts', async () => {
+  const f = mapServiceFiles();
+  const texts = { data: f.data, en: f.en };
+  let fetches = 0;
+  let parses = 0;
+  const m = await loadModules(['live/files.js'], {
+    appFetch: async (url) => {
+      fetches++;
+      const name = new URL(url, 'http://x').searchParams.get('f');
+      const body = texts[name];
+      return { ok: body !== undefined, text: async () => body ?? 'the map service is unreachable' };
+    },
+    mapDataFromTexts: (t) => {
+      parses++;
+      return L.mapDataFromTexts(t);
+    },
+  });
+  // Two views at once, then a later load: one fetch, one model.
+  const [a, b] = await Promise.all([m.loadMapData(), m.loadMapData()]);
+  assert.equal(a, b);
+  assert.equal(a.areas.a1001.name, 'Foggy Bank');
+  assert.equal(await m.loadMapData(), a);
+  assert.deepEqual([fetches, parses], [4, 1]);
+  // New texts are read again; a failed answer fails the load and keeps the model.
+  texts.data += '\nwindow.mapObjects = {};';
+  const c = await m.loadMapData();
+  assert.notEqual(c, a);
+  assert.deepEqual(plain(c.areas.a1001.objs), []);
+  assert.equal(parses, 2);
+  delete texts.en;
+  await assert.rejects(m.loadMapData(), { message: 'the map service is unreachable' });
+  texts.en = f.en;
+  assert.equal(await m.loadMapData(), c);
+  assert.equal(parses, 2);
 });

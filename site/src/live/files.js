@@ -4,7 +4,7 @@ import { appQuery, appRange } from '../app/handles.js';
 import { blockFile } from '../readers/file-blocks.js';
 import { appFetch } from '../shell/link.js';
 import { openArcFile } from '../shell/readers.js';
-import { buildMapData, scriptValues } from './mapdata.js';
+import { mapDataFromTexts } from './mapdata.js';
 import { readLevelTable } from './world.js';
 import { readStore, writeStore } from './live-state.js';
 
@@ -92,12 +92,21 @@ async function loadMapTexts() {
   return { data, en };
 }
 
+// The map data of this window with the texts it was built from: every view
+// that loads it (Live Play, "Shrines left") and every later load take the
+// model built from the same texts, so the texts are read once per fetch that
+// brings new ones; loads at the same time share one fetch.
+let kept = null;
+let loading = null;
+
 // The map data, built from the relayed texts; a failed answer's text is the error.
-export async function loadMapData() {
-  const t = await loadMapTexts();
-  const data = scriptValues(t.data, ['maps', 'mapAreas', 'mapAreaShapes', 'mapObjects', 'mapTransitions']);
-  const en = scriptValues(t.en, ['m_l10n_texts', 'm_l10n_texts.en']);
-  const md = buildMapData(data, (en.m_l10n_texts && en.m_l10n_texts.en) || en['m_l10n_texts.en'] || {});
-  if (!md.areaList.length) throw new Error('the map data holds no areas');
-  return md;
+export function loadMapData() {
+  loading ||= (async () => {
+    const t = await loadMapTexts();
+    if (!kept || kept.data !== t.data || kept.en !== t.en) kept = { ...t, md: mapDataFromTexts(t) };
+    return kept.md;
+  })().finally(() => {
+    loading = null;
+  });
+  return loading;
 }

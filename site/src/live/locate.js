@@ -1,7 +1,7 @@
 // Where the character is, from fog-of-war reads: the areas of the cells that
 // were newly uncovered get a vote each.
 import { FOG_CELLS, cellCentre, isUnderground, levelToGlobal } from './world.js';
-import { OVERWORLD, areaAt, inMapRect, largestArea } from './mapdata.js';
+import { areaAt, largestArea, undergroundMapsAt } from './mapdata.js';
 
 export function explored(cells) {
   const out = [];
@@ -75,7 +75,7 @@ export function areaForRegion(md, levels, region, regionCells, cache) {
     found = b.winner();
     if (!found && isUnderground(region)) {
       const [gx, gy] = levelToGlobal(lv[0], lv[1]);
-      const maps = md.mapList.filter((m) => m.id !== OVERWORLD && inMapRect(m, gx, gy));
+      const maps = undergroundMapsAt(md, gx, gy);
       maps.sort((a, b2) => a.w * a.h - b2.w * b2.h);
       const a = maps.length ? largestArea(md, maps[0].id) : null;
       found = a ? a.id : '';

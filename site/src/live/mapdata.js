@@ -2,40 +2,58 @@
 // cave entries and the points where underground maps open onto the
 // overworld. Pure functions over the two relayed script texts; nothing of
 // those scripts is ever run.
-import { firstAreaAt, indexOutlines, nearestOutlineArea } from './outlines.js';
+import { boxGrid, firstAreaAt, gridCell, indexOutlines, nearestOutlineArea } from './outlines.js';
 
 export const OVERWORLD = 'a79';
 
 // The values a script assigns to the given names (`window.maps = {...}` or
 // `var m_l10n_texts = {...}`), read as JSON; of several assignments the last
-// that reads counts. A name that is missing or whose value isn't JSON is left out.
+// that reads counts. A name that is missing or whose value isn't JSON is left
+// out. Text inside a value read is never taken for an assignment.
 export function scriptValues(text, names) {
   const out = {};
-  for (const name of names) {
-    const re = new RegExp('(?:^|[^\\w$.])(?:window\\.)?' + name.replace(/\./g, '\\.') + '\\s*=\\s*', 'g');
-    for (let m; (m = re.exec(text));) {
-      const at = m.index + m[0].length;
-      const end = valueEnd(text, at);
-      if (end < 0) continue;
-      try {
-        out[name] = JSON.parse(text.slice(at, end));
-      } catch {}
-    }
-  }
+  if (!names.length) return out;
+  const alts = [...names].sort((a, b) => b.length - a.length).map((n) => n.replace(/[.$]/g, '\\$&'));
+  const found = [...text.matchAll(new RegExp('(?:^|[^\\w$.])(?:window\\.)?(' + alts.join('|') + ')\\s*=\\s*', 'g'))];
+  let after = 0;
+  found.forEach((m, k) => {
+    if (m.index < after) return;
+    const value = readValue(text, m.index + m[0].length, k + 1 < found.length ? found[k + 1].index : text.length);
+    if (!value) return;
+    out[m[1]] = value.json;
+    after = value.end;
+  });
   return out;
+}
+
+// The bracketed JSON value starting at `at`, and where it ends; null when
+// there is none. Most often it is everything up to `next` (the next
+// assignment found) less a closing ";" and white space, which JSON.parse
+// takes whole: the text is then read once, by JSON.parse alone.
+function readValue(text, at, next) {
+  if (text[at] !== '{' && text[at] !== '[') return null;
+  const parsed = (end) => {
+    try {
+      return end < 0 ? null : { json: JSON.parse(text.slice(at, end)), end };
+    } catch {
+      return null;
+    }
+  };
+  let end = next;
+  while (end > at && /[\s;]/.test(text[end - 1])) end--;
+  return parsed(end) || parsed(valueEnd(text, at));
 }
 
 // Where the bracketed value starting at `at` ends (after its closing bracket); -1 when it doesn't.
 function valueEnd(text, at) {
-  if (text[at] !== '{' && text[at] !== '[') return -1;
   let depth = 0;
   for (let i = at; i < text.length; i++) {
-    const ch = text[i];
-    if (ch === '"' || ch === "'") {
-      for (i++; i < text.length && text[i] !== ch; i++) if (text[i] === '\\') i++;
-    } else if (ch === '{' || ch === '[') {
+    const ch = text.charCodeAt(i);
+    if (ch === 34 || ch === 39) {  // " '
+      for (i++; i < text.length && text.charCodeAt(i) !== ch; i++) if (text.charCodeAt(i) === 92) i++;  // \
+    } else if (ch === 123 || ch === 91) {  // { [
       depth++;
-    } else if ((ch === '}' || ch === ']') && --depth === 0) {
+    } else if ((ch === 125 || ch === 93) && --depth === 0) {  // } ]
       return i + 1;
     }
   }
@@ -81,6 +99,7 @@ export function buildMapData(data, en) {
     map.areas.push(area);
   }
   for (const map of md.mapList) indexOutlines(map);
+  indexUnderground(md);
   for (const [cat, kind] of CATEGORIES) {
     for (const [id, o] of Object.entries((data.mapObjects || {})[cat] || {})) {
       const area = md.areas[o.mapAreaId];
@@ -134,6 +153,16 @@ export function buildMapData(data, en) {
   return md;
 }
 
+// The map data from the two relayed texts, `{ data, en }`; map data without
+// areas fails with a reason.
+export function mapDataFromTexts(texts) {
+  const data = scriptValues(texts.data, ['maps', 'mapAreas', 'mapAreaShapes', 'mapObjects', 'mapTransitions']);
+  const en = scriptValues(texts.en, ['m_l10n_texts', 'm_l10n_texts.en']);
+  const md = buildMapData(data, (en.m_l10n_texts && en.m_l10n_texts.en) || en['m_l10n_texts.en'] || {});
+  if (!md.areaList.length) throw new Error('the map data holds no areas');
+  return md;
+}
+
 // The first area of a map (data order) whose outline holds the point (within the map).
 export function areaOfMapAt(md, mapId, x, y) {
   const map = md.maps[mapId];
@@ -145,13 +174,29 @@ export function inMapRect(map, gx, gy) {
   return gx >= map.x && gy >= map.y && gx < map.x + map.w && gy < map.y + map.h;
 }
 
+// The underground maps' rectangles on a grid, as the areas of a map have
+// theirs (a rectangle that isn't finite is in every cell): kept as `under`.
+function indexUnderground(md) {
+  const maps = md.mapList.filter((m) => m.id !== OVERWORLD);
+  const box = (m) => {
+    const b = [m.x, m.y, m.x + m.w, m.y + m.h];
+    return b.every(Number.isFinite) ? b : null;
+  };
+  md.under = { maps, ...boxGrid(maps.map(box)) };
+}
+
+// The underground maps (data order) whose rectangle holds the global point.
+export function undergroundMapsAt(md, gx, gy) {
+  return gridCell(md.under, gx, gy).map((k) => md.under.maps[k]).filter((m) => inMapRect(m, gx, gy));
+}
+
 // The area at a global pixel point; `ug` when the point came from an underground level.
 export function areaAt(md, gx, gy, ug) {
   if (!ug) {
     const ow = md.maps[OVERWORLD];
     return ow ? areaOfMapAt(md, OVERWORLD, gx - ow.x, gy - ow.y) : null;
   }
-  const maps = md.mapList.filter((m) => m.id !== OVERWORLD && inMapRect(m, gx, gy));
+  const maps = undergroundMapsAt(md, gx, gy);
   for (const m of maps) {
     const a = areaOfMapAt(md, m.id, gx - m.x, gy - m.y);
     if (a) return a;

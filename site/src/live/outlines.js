@@ -52,56 +52,68 @@ const PAD = 1e-6;
 
 const cellOf = (v, v0, size, n) => Math.min(n - 1, Math.max(0, Math.floor((v - v0) / size)));
 
-// Indexes the areas of one map (their `poly` set); kept on the map as `outlines`.
-export function indexOutlines(map) {
-  const shaped = [];
+// A grid over boxes [x0, y0, x1, y1] (null: a box that can't rule a point
+// out): about one square cell per box over the boxes' union, each cell
+// listing in order the boxes that overlap it; `loose`, the null ones.
+export function boxGrid(boxes) {
   const loose = [];
   let x0 = Infinity;
   let y0 = Infinity;
   let x1 = -Infinity;
   let y1 = -Infinity;
-  for (const a of map.areas) {
-    if (!a.poly.length) continue;
-    const e = extremes(a.poly);
-    const box = e && [e[0] - PAD, e[1] - PAD, e[2] + PAD, e[3] + PAD];
-    shaped.push({ area: a, exact: e, box });
+  boxes.forEach((box, k) => {
     if (!box) {
-      loose.push(shaped.length - 1);
-      continue;
+      loose.push(k);
+      return;
     }
     x0 = Math.min(x0, box[0]);
     y0 = Math.min(y0, box[1]);
     x1 = Math.max(x1, box[2]);
     y1 = Math.max(y1, box[3]);
-  }
-  // About one cell per area, square cells over the boxes' union.
-  const side = Math.max(1, Math.ceil(Math.sqrt(shaped.length)));
+  });
+  const side = Math.max(1, Math.ceil(Math.sqrt(boxes.length)));
   const size = x1 > x0 || y1 > y0 ? Math.max(x1 - x0, y1 - y0) / side : 1;
   const cols = Number.isFinite(x0) ? Math.max(1, Math.min(side, Math.floor((x1 - x0) / size) + 1)) : 1;
   const rows = Number.isFinite(y0) ? Math.max(1, Math.min(side, Math.floor((y1 - y0) / size) + 1)) : 1;
   const cells = Array.from({ length: cols * rows }, () => []);
-  // Data order within every cell: areas are added in turn.
-  shaped.forEach((s, k) => {
-    if (!s.box) {
+  // Order within every cell: boxes are added in turn.
+  boxes.forEach((box, k) => {
+    if (!box) {
       for (const c of cells) c.push(k);
       return;
     }
-    const cx0 = cellOf(s.box[0], x0, size, cols);
-    const cx1 = cellOf(s.box[2], x0, size, cols);
-    const cy0 = cellOf(s.box[1], y0, size, rows);
-    const cy1 = cellOf(s.box[3], y0, size, rows);
+    const cx0 = cellOf(box[0], x0, size, cols);
+    const cx1 = cellOf(box[2], x0, size, cols);
+    const cy0 = cellOf(box[1], y0, size, rows);
+    const cy1 = cellOf(box[3], y0, size, rows);
     for (let cy = cy0; cy <= cy1; cy++) for (let cx = cx0; cx <= cx1; cx++) cells[cy * cols + cx].push(k);
   });
-  map.outlines = { shaped, loose, x0, y0, size, cols, rows, cells };
+  return { loose, x0, y0, size, cols, rows, cells };
+}
+
+// The boxes of the grid's cell at the point, in order (a superset of those holding it).
+export function gridCell(g, x, y) {
+  const cell = Number.isFinite(g.x0)
+    ? g.cells[cellOf(y, g.y0, g.size, g.rows) * g.cols + cellOf(x, g.x0, g.size, g.cols)]
+    : g.loose;
+  return cell || [];
+}
+
+// Indexes the areas of one map (their `poly` set); kept on the map as `outlines`.
+export function indexOutlines(map) {
+  const shaped = [];
+  for (const a of map.areas) {
+    if (!a.poly.length) continue;
+    const e = extremes(a.poly);
+    shaped.push({ area: a, exact: e, box: e && [e[0] - PAD, e[1] - PAD, e[2] + PAD, e[3] + PAD] });
+  }
+  map.outlines = { shaped, ...boxGrid(shaped.map((s) => s.box)) };
 }
 
 // The first area of the map (data order) whose outline holds the point (within the map).
 export function firstAreaAt(map, x, y) {
   const ix = map.outlines;
-  const cell = Number.isFinite(ix.x0)
-    ? ix.cells[cellOf(y, ix.y0, ix.size, ix.rows) * ix.cols + cellOf(x, ix.x0, ix.size, ix.cols)]
-    : ix.loose;
-  for (const k of cell || []) {
+  for (const k of gridCell(ix, x, y)) {
     const { area, box } = ix.shaped[k];
     if (box && !(x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3])) continue;
     if (inOutline(area.poly, x, y)) return area;
@@ -123,8 +135,11 @@ export function nearestOutlineArea(maps, gx, gy) {
         const dy = Math.max(map.y + exact[1] - gy, gy - (map.y + exact[3]), 0);
         if ((dx ** 2 + dy ** 2) * (1 - 1e-9) > bestD) continue;
       }
-      for (const ring of area.poly) {
-        for (const v of ring) {
+      // Indexed loops: this runs for every fog cell of a cave level, often before it is compiled.
+      for (let r = 0; r < area.poly.length; r++) {
+        const ring = area.poly[r];
+        for (let i = 0; i < ring.length; i++) {
+          const v = ring[i];
           const d = (map.x + v[0] - gx) ** 2 + (map.y + v[1] - gy) ** 2;
           if (d < bestD) {
             bestD = d;
