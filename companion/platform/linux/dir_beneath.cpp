@@ -13,14 +13,6 @@
 #include "platform/linux/stat_time.h"
 
 namespace {
-FileStamp stampOf(const struct stat& st) {
-  FileStamp s;
-  s.dir = S_ISDIR(st.st_mode);
-  s.size = s.dir ? 0 : uint64_t(st.st_size);
-  s.mtimeMs = mtimeMillis(st);
-  return s;
-}
-
 std::string outside(const std::string& path) { return "open " + path + ": leads out of its folder"; }
 
 // Opens `path` beneath `root` with `flags`: the descriptor, or the error's text.
@@ -53,7 +45,7 @@ Result<std::vector<DirEntry>> listBeneath(const std::string& root, const std::st
     struct stat st;
     if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       entry.link = S_ISLNK(st.st_mode);
-      entry.stamp = stampOf(st);
+      entry.stamp = statStamp(st);
     }
     out.push_back(std::move(entry));
     errno = 0;
@@ -72,5 +64,5 @@ Result<FileStamp> stampBeneath(const std::string& root, const std::string& path)
   std::string err = rc ? lastOsError("stat", path) : "";
   ::close(fd.value);
   if (rc) return Result<FileStamp>::fail(err);
-  return {stampOf(st), ""};
+  return {statStamp(st), ""};
 }

@@ -8,9 +8,5 @@
 Result<FileStamp> fileStamp(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Result<FileStamp>::fail(lastOsError("stat", path));
-  FileStamp s;
-  s.dir = S_ISDIR(st.st_mode);
-  s.size = s.dir ? 0 : uint64_t(st.st_size);
-  s.mtimeMs = mtimeMillis(st);
-  return {s, ""};
+  return {statStamp(st), ""};
 }
