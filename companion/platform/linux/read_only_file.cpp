@@ -23,8 +23,7 @@ Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::adopt(intptr_t os, const std
   struct stat st;
   if (::fstat(f->fd_, &st) != 0) return R::fail(lastOsError("stat", path));
   if (!S_ISREG(st.st_mode)) return R::fail(notRegular(path));
-  f->stamp_.size = uint64_t(st.st_size);
-  f->stamp_.mtimeMs = mtimeMillis(st);
+  f->stamp_ = statStamp(st);
   return {f, ""};
 }
 
