@@ -70,9 +70,5 @@ Result<FileStamp> stampBeneath(const std::string& root, const std::string& path)
   std::string err = got ? "" : lastOsError("stat", path);
   CloseHandle(h.value);
   if (!got) return Result<FileStamp>::fail(err);
-  FileStamp s;
-  s.dir = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-  s.size = s.dir ? 0 : (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  s.mtimeMs = filetimeMillis((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
-  return {s, ""};
+  return {infoStamp(info), ""};
 }

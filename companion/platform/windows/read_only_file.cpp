@@ -29,9 +29,7 @@ Result<std::shared_ptr<ReadOnlyFile>> ReadOnlyFile::adopt(intptr_t os, const std
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return R::fail(lastOsError("stat", path));
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return R::fail(notRegular(path));
-  f->stamp_.size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  f->stamp_.mtimeMs =
-      filetimeMillis((uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+  f->stamp_ = infoStamp(info);
   return {f, ""};
 }
 
