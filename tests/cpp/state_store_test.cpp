@@ -10,15 +10,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-std::set<std::string> names(const fs::path& dir) {
-  std::set<std::string> out;
-  for (auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-  return out;
-}
-
-}  // namespace
-
 TEST(PruneBackups, OnlyNamesBeginningWithTrackerCount) {
   TempDir dir;
   for (auto n : {"tracker-2024-01-01.json", "tracker-2024-01-02.json", "tracker-2024-01-03.json", "notes.txt"})

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 class TempDir {
@@ -30,3 +31,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names in a folder, in order.
+inline std::set<std::string> names(const std::filesystem::path& dir) {
+  std::set<std::string> out;
+  for (auto& e : std::filesystem::directory_iterator(dir)) out.insert(e.path().filename().string());
+  return out;
+}
