@@ -13,7 +13,7 @@ target_compile_options(ck_sqlite PRIVATE -w)
 set_target_properties(ck_sqlite PROPERTIES C_STANDARD 99)
 if(NOT WIN32)
   find_package(Threads REQUIRED)
-  target_link_libraries(ck_sqlite PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+  target_link_libraries(ck_sqlite PUBLIC Threads::Threads)
 endif()
 # The sanitizer build checks the project's own code; SQLite, tested by its
 # authors under the sanitizers, is built as it ships (its instrumented code
