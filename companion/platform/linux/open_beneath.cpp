@@ -40,18 +40,16 @@ int openComponents(int rootFd, const std::string& rel, int flags) {
 int openBeneathFd(const std::string& root, const std::string& rel, int flags) {
   int rootFd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (rootFd < 0) return -1;
+  int fd;
   if (rel.empty()) {
-    int fd = ::openat(rootFd, ".", flags);
-    int err = errno;
-    ::close(rootFd);
-    errno = err;
-    return fd;
+    fd = ::openat(rootFd, ".", flags);
+  } else {
+    open_how how{};
+    how.flags = uint64_t(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    fd = int(::syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) fd = openComponents(rootFd, rel, flags);
   }
-  open_how how{};
-  how.flags = uint64_t(flags);
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  int fd = int(::syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how));
-  if (fd < 0 && (errno == ENOSYS || errno == EPERM)) fd = openComponents(rootFd, rel, flags);
   int err = errno;
   ::close(rootFd);
   errno = err;
