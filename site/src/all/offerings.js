@@ -6,7 +6,6 @@
 // Smuggler's storage once, and each listed character's bags and personal
 // stash. Pure: the held counts come in.
 import { asks, leftSummary } from '../left/shrines.js';
-import { modeOf } from './rows.js';
 
 const MODES = ['hc', 'sc'];
 
@@ -70,4 +69,4 @@ export function shortfall(list) {
 }
 
 // The modes among the rows, hardcore first.
-export const modesOf = (rows) => MODES.filter((m) => rows.some((r) => modeOf(r.c) === m));
+export const modesOf = (rows) => MODES.filter((m) => rows.some((r) => r.mode === m));
