@@ -5,8 +5,7 @@
 // character can take nothing of a softcore one: the mode's shared stash and
 // Smuggler's storage once, and each listed character's bags and personal
 // stash. Pure: the held counts come in.
-import { asks, leftSummary } from '../left/shrines.js';
-import { modeOf } from './rows.js';
+import { leftSummary } from '../left/shrines.js';
 
 const MODES = ['hc', 'sc'];
 
@@ -22,7 +21,7 @@ export function offerings(rows, diffs, opts, heldOf, account) {
     for (const d of diffs) {
       for (const act of leftSummary(r.c, d, opts, null).acts) {
         for (const row of act.rows) {
-          for (const item of asks(row.s, d, null).items) {
+          for (const item of row.asks.items) {
             const by = want.get(item.name) || new Map();
             by.set(r.mode, (by.get(r.mode) || 0) + 1);
             want.set(item.name, by);
@@ -70,4 +69,4 @@ export function shortfall(list) {
 }
 
 // The modes among the rows, hardcore first.
-export const modesOf = (rows) => MODES.filter((m) => rows.some((r) => modeOf(r.c) === m));
+export const modesOf = (rows) => MODES.filter((m) => rows.some((r) => r.mode === m));

@@ -4,11 +4,11 @@
 import { esc } from '../shell/shared.js';
 import { GROUP_NAMES } from '../tracker/catalogue.js';
 import { heldWords } from '../tracker/shop.js';
+import { CHECK } from '../tracker/shrine-list.js';
 import { outlinePath } from './geometry.js';
 
 export const STATE_WORDS = { restored: 'restored', found: 'discovered but not restored', unfound: 'not found yet' };
 const STATE_LINES = { restored: 'Restored', found: "Discovered but not restored: you've been there", unfound: 'Not found yet' };
-const CHECK = '<svg viewBox="0 0 24 24" width="14" height="14" aria-hidden="true"><path d="M5 12.5l4.5 4.5L19 7.5" fill="none" stroke="currentColor" stroke-width="3.5" stroke-linecap="round" stroke-linejoin="round"/></svg>';
 const SPREAD = 15;  // screen pixels between markers that share a point
 
 // Every area of the map as a path with its name as the title.

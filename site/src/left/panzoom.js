@@ -16,7 +16,6 @@ export function bindPanZoom(el, { view, extent, size, show, done, pick }) {
   let wheelEnd = 0;
   let last = null;  // the two-finger gesture's previous distance and middle
 
-  const apply = (v) => show(v);
   const marker = (t) => t.closest?.('[data-shrine]')?.dataset.shrine || '';
   const local = (e) => {
     const r = el.getBoundingClientRect();
@@ -49,7 +48,7 @@ export function bindPanZoom(el, { view, extent, size, show, done, pick }) {
     const [w, h] = size();
     if (pointers.size === 1) {
       moved += Math.abs(x - p.x) + Math.abs(y - p.y);
-      if (moved > TAP) apply(panBy(view(), x - p.x, y - p.y, extent(), w, h));
+      if (moved > TAP) show(panBy(view(), x - p.x, y - p.y, extent(), w, h));
       p.x = x;
       p.y = y;
       return;
@@ -60,7 +59,7 @@ export function bindPanZoom(el, { view, extent, size, show, done, pick }) {
     let v = panBy(view(), now.mx - last.mx, now.my - last.my, extent(), w, h);
     if (last.dist > 0) v = zoomAt(v, now.dist / last.dist, now.mx, now.my, extent(), w, h);
     last = now;
-    apply(v);
+    show(v);
   });
   const up = (e) => {
     if (!pointers.delete(e.pointerId)) return;
@@ -78,7 +77,7 @@ export function bindPanZoom(el, { view, extent, size, show, done, pick }) {
     const [x, y] = local(e);
     const [w, h] = size();
     const px = e.deltaY * (e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? h : 1);
-    apply(zoomAt(view(), Math.exp(-px * WHEEL), x, y, extent(), w, h));
+    show(zoomAt(view(), Math.exp(-px * WHEEL), x, y, extent(), w, h));
     clearTimeout(wheelEnd);
     wheelEnd = setTimeout(() => done(view()), 300);
   }, { passive: false });
@@ -98,7 +97,7 @@ export function bindPanZoom(el, { view, extent, size, show, done, pick }) {
     }
     if (!next) return;
     e.preventDefault();
-    apply(next);
+    show(next);
     done(next);
   });
 }

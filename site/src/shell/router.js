@@ -42,9 +42,10 @@ export function route() {
   $('#charbar').hidden = away;
   $('#hallLink').hidden = away;
   $('#backLink').hidden = !away;
-  document.title = fallen ? TITLES.fallen : journey ? TITLES.journey : left ? TITLES.left : all ? TITLES.all : TITLES.tracker;
+  const name = fallen ? 'fallen' : journey ? 'journey' : left ? 'left' : all ? 'all' : 'tracker';
+  document.title = TITLES[name];
   scrollTo(0, 0);
-  set({ route: fallen ? 'fallen' : journey ? 'journey' : left ? 'left' : all ? 'all' : 'tracker' });
+  set({ route: name });
 }
 
 export function init(bound) {
