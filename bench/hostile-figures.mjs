@@ -19,20 +19,12 @@ import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { binary, dataDir, HOST, PORT, put, request, rss, slowHeads, startCompanion, tempHome, waitFor } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
 import { localSaves, saveEnv } from '../tests/e2e/saves.mjs';
+import { isolate } from './isolated.mjs';
 
-const given = process.argv.slice(2).find((a) => !a.startsWith('--'));
-if (!process.env.CK_BENCH_ISOLATED) {
-  const here = fileURLToPath(import.meta.url);
-  const r = spawnSync(path.join(path.dirname(here), '../tests/isolated.sh'), [process.execPath, here, ...process.argv.slice(2)], {
-    stdio: 'inherit',
-    env: { ...process.env, CK_BENCH_ISOLATED: '1', ...(given ? { CK_BIN: path.resolve(given) } : {}) },
-  });
-  process.exit(r.status ?? 1);
-}
+isolate(import.meta.url, process.argv.slice(2));
 
 const MiB = 2 ** 20;
 const rows = [];

@@ -4,12 +4,12 @@
 // whole (what every change sent before, and still what an older companion
 // gets); "change" is what the page sends now: the one record put, the rest.
 // Usage: node bench/state-writes.mjs [path/to/cairnkeeper]
+import { startCompanion } from '../tests/companion/harness.mjs';
+import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
 import { isolate } from './isolated.mjs';
 import { character, fullJournal } from './bench-characters.mjs';
 
 isolate(import.meta.url, process.argv.slice(2));
-const { startCompanion } = await import('../tests/companion/harness.mjs');
-const { APP_URL, launch, newPage } = await import('../tests/e2e/browser.mjs');
 
 const GOAL_CHANGE_BYTES = 50 * 1024;  // one changed save, everything written
 const journal = fullJournal();

@@ -80,14 +80,16 @@ export function withWebHost() {
 }
 
 // A companion over a home of its own and a browser for a test file's tests:
-// `prepare(home)` writes the saves and folders first. Read `home`,
-// `companion` and `browser` once the tests run; the home goes after them.
-export function withCompanion(prepare) {
+// `prepare(home)` writes the saves and folders first, `ready(env)` (a page
+// opened, say) runs once both are up. Read `home`, `companion` and `browser`
+// once the tests run; the home goes after them.
+export function withCompanion(prepare, ready) {
   const env = { home: tempHome() };
   before(async () => {
     await prepare(env.home);
     env.companion = await startCompanion({ home: env.home, env: saveEnv(env.home) });
     env.browser = await launch();
+    await ready?.(env);
   });
   after(async () => {
     await env.browser?.close();

@@ -1,45 +1,35 @@
 // The companion stopping while the page is open: the page says so and how to
 // start it, stays in companion mode, and carries on by itself, with the change
 // made meanwhile, once a companion answers again.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { request, root, startCompanion, tempHome, waitFor } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage, toastSays } from './browser.mjs';
+import { request, root, startCompanion, waitFor } from '../companion/harness.mjs';
+import { APP_URL, newPage, toastSays, withCompanion } from './browser.mjs';
 import { localSaves, saveEnv, writeSave } from './saves.mjs';
 import { GEAR, writeInstall } from './install.mjs';
 
-const home = tempHome();
-let companion;
-let browser;
 let page;
+const env = withCompanion((home) => {
+  writeSave(localSaves(home), '_Ann', { name: 'Ann', level: 12 });
+  writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), GEAR);
+}, async ({ browser }) => {
+  page = await newPage(browser);
+  await page.goto(APP_URL);
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'));
+  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith('Connected'));
+});
+const { home } = env;
 
 const AWAY = "Cairnkeeper isn't running. Start it again from your applications menu: this page picks up by itself once it answers.";
 const statusIs = (which, text) => page.waitForFunction(([w, t]) => document.querySelector(`#${w}Status`).textContent === t, [which, text], { timeout: 15000 });
 const shown = (ids) => Promise.all(ids.map((id) => page.isVisible(id)));
 const CHAR_BUTTONS = ['#newChar', '#editChar', '#backupBtn'];
 
-before(async () => {
-  writeSave(localSaves(home), '_Ann', { name: 'Ann', level: 12 });
-  writeInstall(path.join(home, 'GOG Games', 'Grim Dawn'), GEAR);
-  companion = await startCompanion({ home, env: saveEnv(home) });
-  browser = await launch();
-  page = await newPage(browser);
-  await page.goto(APP_URL);
-  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'));
-  await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith('Connected'));
-});
-
-after(async () => {
-  await browser?.close();
-  await companion?.stop();
-  fs.rmSync(home, { recursive: true, force: true });
-});
-
 test('a stopped companion is said, with how to start it; the page stays in companion mode', async () => {
   assert.deepEqual(await shown(CHAR_BUTTONS), [false, false, false]);
-  await companion.stop();
+  await env.companion.stop();
   await statusIs('sync', AWAY);
   assert.equal(await page.getAttribute('#syncDot', 'class'), 'dot warn');
   assert.equal(await page.textContent('#gameStatus'), "Cairnkeeper isn't running: gear names wait until it's back.");
@@ -63,7 +53,7 @@ test('a stopped companion is said, with how to start it; the page stays in compa
 test('the page picks up by itself when the companion answers again, and sends what changed meanwhile', async () => {
   await page.evaluate(() => ck.update((s) => { s.hallSort = 'level'; }));
   writeSave(localSaves(home), '_Ann', { name: 'Ann', level: 13 });
-  companion = await startCompanion({ home, env: saveEnv(home) });
+  env.companion = await startCompanion({ home, env: saveEnv(home) });
   await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'), null, { timeout: 15000 });
   await page.waitForFunction(() => ck.get().chars[0].level === 13);
   await page.waitForFunction(() => document.querySelector('#gameStatus').textContent.startsWith('Connected'));

@@ -2,31 +2,17 @@
 // request heads (400 at a time, more than the companion has workers and
 // queue together): the page is answered all along and never says the
 // companion has gone.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { slowHeads, startCompanion, tempHome } from '../companion/harness.mjs';
-import { APP_URL, launch, newPage } from './browser.mjs';
-import { localSaves, saveEnv, writeSave } from './saves.mjs';
+import { slowHeads } from '../companion/harness.mjs';
+import { APP_URL, newPage, withCompanion } from './browser.mjs';
+import { localSaves, writeSave } from './saves.mjs';
 
-const home = tempHome();
-let companion;
-let browser;
 let page;
-
-before(async () => {
-  writeSave(localSaves(home), '_Ann', { name: 'Ann', level: 12 });
-  companion = await startCompanion({ home, env: saveEnv(home) });
-  browser = await launch();
+withCompanion((home) => writeSave(localSaves(home), '_Ann', { name: 'Ann', level: 12 }), async ({ browser }) => {
   page = await newPage(browser);
   await page.goto(APP_URL);
   await page.waitForFunction(() => document.querySelector('#syncStatus').textContent.startsWith('Live'));
-});
-
-after(async () => {
-  await browser?.close();
-  await companion?.stop();
-  fs.rmSync(home, { recursive: true, force: true });
 });
 
 test('400 slow request heads: pings answer within a second, sync goes on, the page never says the companion is away', async () => {
