@@ -28,7 +28,7 @@ echo "release: installing what the build needs"
 bash tools/deps.sh release >/dev/null
 git diff --quiet HEAD -- || { echo "release: uncommitted changes: a release is built from a commit, so commit them first" >&2; exit 1; }
 commit=$(git rev-parse HEAD)
-version=$(sed -n 's/^project(Cairnkeeper VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(bash tools/check-version.sh)
 
 mkdir -p build-release
 first=build-release/first

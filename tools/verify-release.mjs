@@ -8,7 +8,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { keyChangeText, PROGRAM_MANIFESTS, siteFiles, siteSignedText, signedText } from './sign-release.mjs';
+import { keyChangeText, PROGRAM_MANIFESTS, publicKeyHex, siteFiles, siteSignedText, signedText } from './sign-release.mjs';
 
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 const p1363 = (text, sig, key) => /^[0-9a-f]{128}$/i.test(sig || '') &&
@@ -16,18 +16,19 @@ const p1363 = (text, sig, key) => /^[0-9a-f]{128}$/i.test(sig || '') &&
 
 // Key changes a manifest carries: each signed by the key it starts from, the
 // last one ending at the release key.
-function checkKeyChanges(name, changes, key, check) {
+function checkKeyChanges(name, changes, keyHex, check) {
   for (const c of changes) {
     const from = crypto.createPublicKey({ key: { kty: 'EC', crv: 'P-256', x: b64(c.from, 1), y: b64(c.from, 33) }, format: 'jwk' });
     check(p1363(keyChangeText(c.from, c.to), c.sig, from), `${name}: key change ${c.from.slice(0, 12)}… -> ${c.to.slice(0, 12)}… is signed`, 'bad signature');
   }
-  check(changes.at(-1).to === key.export({ type: 'spki', format: 'der' }).subarray(-65).toString('hex'), `${name}: the key changes end at the release key`, 'they end elsewhere');
+  check(changes.at(-1).to === keyHex, `${name}: the key changes end at the release key`, 'they end elsewhere');
 }
 const b64 = (hex, at) => Buffer.from(hex, 'hex').subarray(at, at + 32).toString('base64url');
 
 // { good: [what checked out], bad: [what didn't, and why] }
 export function verifyRelease(site, keyPem) {
   const key = crypto.createPublicKey(keyPem);
+  const keyHex = publicKeyHex(keyPem);
   const good = [], bad = [];
   const check = (ok, what, why) => (ok ? good : bad).push(ok ? what : `${what}: ${why}`);
   const dl = path.join(site, 'download');
@@ -54,12 +55,12 @@ export function verifyRelease(site, keyPem) {
     check(m.file === file, `download/${name} names ${file}`, `names ${m.file}`);
     check(m.sha256 === sha256(read(`download/${file}`)), `download/${file} matches download/${name}`, 'another SHA-256');
     check(p1363(signedText(m.version, m.file, m.sha256), m.sig, key), `download/${name} is signed`, 'bad signature');
-    if (m.keyChanges?.length) checkKeyChanges(`download/${name}`, m.keyChanges, key, check);
+    if (m.keyChanges?.length) checkKeyChanges(`download/${name}`, m.keyChanges, keyHex, check);
   }
   if (site_) {
     versions.add(site_.version);
     check(p1363(siteSignedText(site_.version, site_.files || []), site_.sig, key), 'site.json is signed', 'bad signature');
-    if (site_.keyChanges?.length) checkKeyChanges('site.json', site_.keyChanges, key, check);
+    if (site_.keyChanges?.length) checkKeyChanges('site.json', site_.keyChanges, keyHex, check);
     const files = siteFiles(site);
     const listed = new Map((site_.files || []).map((f) => [f.name, f.sha256]));
     for (const [name, bytes] of Object.entries(files))
