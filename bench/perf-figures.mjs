@@ -14,8 +14,7 @@
 //     rescan the page would make, back to back);
 //   - save decode MB/s on the real saves, with the readers script the
 //     companion serves.
-// Each companion runs with a fake HOME whose saves (the real saves, copied
-// round) lie in Steam's Proton prefix, in a network namespace of its own.
+// Each companion runs over bench-companion's HOME, in a network namespace of its own.
 //
 // Usage: node bench/perf-figures.mjs [path/to/cairnkeeper]
 //   (default: CK_BIN, else build/cairnkeeper; Chromium from CK_CHROMIUM, else
@@ -26,11 +25,11 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { binary, put, request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
+import { binary, request, root } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
 import { falseEmpty, framesOf, recordFrames } from '../tests/e2e/first-frames.mjs';
-import { fixtures } from '../tests/page/page-modules.mjs';
 import { geometryFigures } from './live-geometry.mjs';
+import { realSaves, webFront, withCompanion } from './bench-companion.mjs';
 import { isolate } from './isolated.mjs';
 
 const args = process.argv.slice(2);
@@ -40,21 +39,6 @@ isolate(import.meta.url, args);
 const POLL_MS = 4000;
 const RESCAN_MS = 30000;
 const POLL_MINUTES = quick ? 1 : 10;
-
-const realSaves = fs.readdirSync(path.join(fixtures, 'saves')).sort()
-  .map((d) => fs.readFileSync(path.join(fixtures, 'saves', d, 'player.gdc')));
-
-// A HOME with Steam, its Proton prefix and `n` characters in the prefix's save folder.
-function homeWith(n) {
-  const home = tempHome('ck-bench-');
-  const steam = path.join(home, '.local/share/Steam');
-  const saves = path.join(steam, 'steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save');
-  put(path.join(steam, 'steamapps/libraryfolders.vdf'), `"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"${steam}"\n\t}\n}\n`);
-  for (let i = 0; i < n; i++) {
-    put(path.join(saves, 'main', `_Char${String(i).padStart(3, '0')}`, 'player.gdc'), realSaves[i % realSaves.length], Date.UTC(2026, 0, 1) + i * 1000);
-  }
-  return { home, saves, paths: Array.from({ length: n }, (_, i) => `main/_Char${String(i).padStart(3, '0')}/player.gdc`) };
-}
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const ms = (x) => `${x.toFixed(x < 10 ? 2 : 0)} ms`;
@@ -171,30 +155,6 @@ async function replayPolling(paths, minutes) {
   }
   conn.close();
   return { seconds: (Date.now() - t0) / 1000 };
-}
-
-async function withCompanion(n, fn) {
-  const h = homeWith(n);
-  const c = await startCompanion({ home: h.home, env: { CK_SITE: 'http://127.0.0.1:9/' } });
-  try {
-    return await fn(c, h);
-  } finally {
-    await c.stop();
-    fs.rmSync(h.home, { recursive: true, force: true });
-  }
-}
-
-// A plain web host in front of the companion: the same page in web mode.
-async function webFront() {
-  const server = http.createServer((req, res) => {
-    const up = http.get({ host: '127.0.0.1', port: 47819, path: req.url, headers: { Host: '127.0.0.1:47819' } }, (r) => {
-      res.writeHead(r.statusCode, { 'Content-Type': r.headers['content-type'] || 'application/octet-stream' });
-      r.pipe(res);
-    });
-    up.on('error', () => res.writeHead(502).end());
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
 // One load of `url` in `context` until the page has settled (`settled` holds
