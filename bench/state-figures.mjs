@@ -17,8 +17,9 @@
 //     what the companion writes to disk (/proc/<pid>/io: its database, the
 //     database's journal and checkpoints, its log), per change;
 //   - the browser's memory over those N changes (every process of the
-//     browser, proportional set sizes summed): at start, at the end and after
-//     a forced collection;
+//     browser, proportional set sizes summed): at start, once a forced
+//     collection has let go of what the open used, then at the end, and
+//     after a forced collection there;
 //   - web mode holding 1,000 characters: whether every edit outlives a
 //     restart of the browser;
 //   - Live Play's model from the relayed text and its fog reads
@@ -205,7 +206,9 @@ async function downloads(context, page) {
   await cdp.send('Network.enable');
   const urls = new Map();
   const got = { page: 0, assets: 0, api: 0, apiPaths: {}, assetRequests: 0, cached: 0, revalidated: 0 };
+  const raw = new Map();  // the status as it came: a revalidated asset's 304 shows only here
   cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response));
+  cdp.on('Network.responseReceivedExtraInfo', (e) => raw.set(e.requestId, e.statusCode));
   cdp.on('Network.loadingFinished', (e) => {
     const res = urls.get(e.requestId);
     if (!res) return;
@@ -216,7 +219,7 @@ async function downloads(context, page) {
     if (kind !== 'assets') return;
     got.assetRequests++;
     if (res.fromDiskCache || res.fromMemoryCache) got.cached++;
-    else if (res.status === 304) got.revalidated++;
+    else if (raw.get(e.requestId) === 304) got.revalidated++;
   });
   return got;
 }
@@ -337,8 +340,10 @@ try {
   context = await openBrowser(profile);
   if (!minutes) await context.clock.install();
   const { page } = await openUntilSynced(context, APP_URL);
-  await pause(2000);
-  const heap = () => page.evaluate(() => performance.memory.usedJSHeapSize);
+  const cdp = await context.newCDPSession(page);
+  const heap = async () => (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  // The start once the open's own work has let go of its memory.
+  await forcedCollection(context, page);
   const memStart = { ...browserMemory(companion.proc.pid), heap: await heap() };
   const sums = await changes(page, companion, path.join(h.saves, h.paths[0]));
   const memEnd = { ...browserMemory(companion.proc.pid), heap: await heap() };
