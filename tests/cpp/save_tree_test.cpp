@@ -23,18 +23,21 @@ std::string real(const TempDir& d) { return fs::canonical(d.path()).string(); }
 // A save folder as the game leaves it: characters in "main", their world map
 // folders, the shared stash beside them, and folders that hold no characters.
 void gameFolder(const TempDir& d) {
-  d.write("main/_Ann/player.gdc", "ann");
-  d.write("main/_Ann/levels_world001.map/Normal/map.fow", "fog");
-  d.write("main/_Ann/levels_world001.map/ELITE/quests.gdd", "q");
-  d.write("main/_Ann/levels_world001.map/Ultimate/other.dat", "x");
-  d.write("main/_Bob/player.gdc", "bob");
-  d.write("main/_Bob/player.gdc.bak", "old");
-  d.write("transfer.gsh", "stash");
-  d.write("Reagents.GST", "storage");
-  d.write("formulas/hidden.gdc", "");
-  d.write("settings/hidden.gdc", "");
-  d.write("main/_Ann/levels_other/hidden.gdc", "");
-  d.write("user/notes.txt", "");
+  const std::pair<const char*, const char*> files[] = {
+      {"main/_Ann/player.gdc", "ann"},
+      {"main/_Ann/levels_world001.map/Normal/map.fow", "fog"},
+      {"main/_Ann/levels_world001.map/ELITE/quests.gdd", "q"},
+      {"main/_Ann/levels_world001.map/Ultimate/other.dat", "x"},
+      {"main/_Bob/player.gdc", "bob"},
+      {"main/_Bob/player.gdc.bak", "old"},
+      {"transfer.gsh", "stash"},
+      {"Reagents.GST", "storage"},
+      {"formulas/hidden.gdc", ""},
+      {"settings/hidden.gdc", ""},
+      {"main/_Ann/levels_other/hidden.gdc", ""},
+      {"user/notes.txt", ""},
+  };
+  for (const auto& [path, content] : files) d.write(path, content);
 }
 }  // namespace
 

@@ -9,13 +9,11 @@ import { startCompanion, tempHome } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage, pausedClock } from './browser.mjs';
 import { saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
 
+const CHECK_MS = 4000;
 const home = tempHome();
 const cloud = steamCloudSaves(home);
-const CHECK_MS = 4000;
-let companion;
-let browser;
-let page;
-const asked = [];
+const asked = [];  // the /api/ requests of the page
+let companion, browser, page;
 
 const status = () => page.textContent('#syncStatus');
 const names = () => page.evaluate(() => ck.get().chars.map((c) => c.name).sort());
