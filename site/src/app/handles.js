@@ -106,7 +106,7 @@ export function appDirHandle(root, path = '', watch = null) {
 // only when that stamp isn't `tree` (the one had last; "" for none). Gives
 // { times: a Map of each file's path under the root to its time (null for
 // one that can't be read now), tree: the stamp, listing: null, or { files:
-// [[path, file handle]], played: { folder: difficulties }, "" the root } }.
+// [[path, file handle]], played: { folder ("" the root): difficulties } } }.
 // A companion that answers the times alone (older than the tree) gives null,
 // and isn't asked for the tree again.
 function treeSurvey(root, watch) {

@@ -18,9 +18,9 @@ export function linkKey(link) {
   return cut < 0 ? folderKey(link) : folderKey(link.slice(0, cut)) + link.slice(cut);
 }
 
-// The companion's own bounds of a save folder walk (its files/save_tree walks
-// the same way, with the same bounds and names): a wrong folder costs a
-// moment, never thousands of listings on every scan.
+// The companion's own bounds of a save folder walk, which its walk for a
+// check (files/save_tree) keeps to as well, with the names below: a wrong
+// folder costs a moment, never thousands of listings on every scan.
 const SCAN_DEPTH = 5;
 const SCAN_ENTRIES = 20000;
 // The game's per-level map folders and its formula and settings folders hold no characters.
