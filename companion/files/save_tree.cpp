@@ -1,7 +1,7 @@
 #include "files/save_tree.h"
 
 #include <algorithm>
-#include <regex>
+#include <string_view>
 
 #include "fs/dir_listing.h"
 #include "platform/release_crypto.h"
@@ -19,12 +19,14 @@ bool sharedFile(const std::string& name) {
 }
 bool characterFile(const std::string& name) { return endsWithFold(name, ".gdc"); }
 bool worldMap(const std::string& name) {
-  static const std::regex pattern(R"(^levels_world\d+\.map$)", std::regex::icase);
-  return std::regex_search(name, pattern);
+  std::string n = lowerAscii(name);
+  constexpr std::string_view head = "levels_world", tail = ".map";
+  if (n.size() <= head.size() + tail.size() || !n.starts_with(head) || !n.ends_with(tail)) return false;
+  return std::all_of(n.begin() + head.size(), n.end() - tail.size(), [](char c) { return c >= '0' && c <= '9'; });
 }
 bool skipped(const std::string& name) {
-  static const std::regex pattern(R"(\.map$|^levels_|^formulas|^settings)", std::regex::icase);
-  return std::regex_search(name, pattern);
+  std::string n = lowerAscii(name);
+  return n.ends_with(".map") || n.starts_with("levels_") || n.starts_with("formulas") || n.starts_with("settings");
 }
 int difficulty(const std::string& name) {
   static const char* const kNames[] = {"normal", "elite", "ultimate"};
