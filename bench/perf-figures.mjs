@@ -1,7 +1,8 @@
 // The companion's and the page's performance figures, each beside its goal,
 // measured on the build it is given, in one run:
 //   - bytes (bodies, both ways) and requests of one idle sync check (no save changed), with 30 and
-//     300 characters: the real page in Chromium, its requests counted;
+//     300 characters: the real page in Chromium, its requests counted; and with 300 the requests
+//     of a check at rest with the folder tree's listings included, over a rescan period and more;
 //   - /api/read of one save with 1 and 300 characters;
 //   - a GET on a kept-alive connection (/api/ping);
 //   - the page: time to first byte;
@@ -52,9 +53,12 @@ function keptAlive() {
     const t0 = process.hrtime.bigint();
     const req = http.request({ host: '127.0.0.1', port: 47819, path: p, method, agent,
       headers: { Host: '127.0.0.1:47819', 'X-CK': '1', ...(body ? { 'Content-Type': 'application/json' } : {}), ...headers } }, (res) => {
-      let size = 0;
-      res.on('data', (c) => { size += c.length; });
-      res.on('end', () => resolve({ status: res.statusCode, size, ms: Number(process.hrtime.bigint() - t0) / 1e6 }));
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const text = Buffer.concat(chunks).toString();
+        resolve({ status: res.statusCode, size: Buffer.byteLength(text), text, ms: Number(process.hrtime.bigint() - t0) / 1e6 });
+      });
     });
     req.on('error', reject);
     req.end(body);
@@ -85,16 +89,20 @@ function pageFirstByte() {
 // The page in Chromium until its sync is live; then the requests of `checks`
 // idle checks (the 30-s rescan's listings left out). A check is one
 // /api/stat; a build without it reads every save, and its checks are told
-// apart by the pause between them.
+// apart by the pause between them. `atRest`: the requests of a check with
+// the listings of the tree's rescans spread over the checks between them
+// (bursts of /api/ls; a build that lists nothing sends none).
 async function idleChecks(browser, checks = 3) {
   const page = await newPage(browser);
   const started = new Map();
   const seen = [];
+  const listings = [];
   let from = Infinity;
   page.on('request', (req) => started.set(req, Date.now()));
   const statsAsked = () => [...started].filter(([req, at]) => at >= from && new URL(req.url()).pathname === '/api/stat').length;
   page.on('requestfinished', async (req) => {
     const u = new URL(req.url());
+    if (u.pathname === '/api/ls' && started.get(req) >= from) listings.push(started.get(req));
     if (!u.pathname.startsWith('/api/') || u.pathname === '/api/ls') return;
     const sizes = await req.sizes().catch(() => null);
     seen.push({ from: started.get(req), to: Date.now(), path: u.pathname,
@@ -124,7 +132,10 @@ async function idleChecks(browser, checks = 3) {
   count = Math.max(1, count);
   const sum = (k) => window.reduce((a, s) => a + s[k], 0) / count;
   const took = stats().length ? median(stats().map((s) => s.to - s.from)) : NaN;
-  return { requests: window.length / count, down: sum('down'), up: sum('up'), took };
+  listings.sort((a, b) => a - b);
+  const rescans = listings.filter((at, i) => i === 0 || at - listings[i - 1] > 2000).length;
+  const atRest = window.length / count + (rescans ? (listings.length / rescans) * (POLL_MS / RESCAN_MS) : 0);
+  return { requests: window.length / count, down: sum('down'), up: sum('up'), took, atRest, rescans };
 }
 
 // One idle check's figures, against reading every save whole.
@@ -137,14 +148,21 @@ function checkRow(what, idle, paths) {
 }
 
 // Ten minutes of the page's polling, replayed back to back: a check every 4
-// s (one /api/stat of every save, or a read of every save when the build has
-// no /api/stat) and the folder rescan every 30 s.
+// s (one /api/stat of every save with the folder tree's stamp; a build
+// without the tree: that /api/stat and the folder rescan every 30 s; a build
+// without /api/stat: a read of every save and the rescan).
 async function replayPolling(paths, minutes) {
   const conn = keptAlive();
-  const hasStat = (await conn.send('/api/stat', { method: 'POST', body: '{"root":"saves","p":[]}' })).status === 200;
+  const probe = await conn.send('/api/stat', { method: 'POST', body: '{"root":"saves","p":[],"tree":""}' });
+  const hasStat = probe.status === 200;
+  let tree = hasStat && !probe.text.startsWith('[') ? JSON.parse(probe.text).tree : null;
   const checks = (minutes * 60000) / POLL_MS;
   const t0 = Date.now();
   for (let i = 0; i < checks; i++) {
+    if (tree !== null) {
+      tree = JSON.parse((await conn.send('/api/stat', { method: 'POST', body: JSON.stringify({ root: 'saves', p: paths, tree }) })).text).tree;
+      continue;
+    }
     if ((i * POLL_MS) % RESCAN_MS < POLL_MS) {
       for (const dir of ['', 'main', ...paths.map((p) => p.slice(0, p.lastIndexOf('/')))]) {
         await conn.send(`/api/ls?root=saves&p=${encodeURIComponent(dir)}`);
@@ -267,7 +285,11 @@ if (!pageOnly) try {
   });
 
   await withCompanion(300, async (c, h) => {
-    checkRow('idle check, 300 characters', await idleChecks(browser), h.paths);
+    // Past a rescan period, so that a build that walks the tree lists it once within.
+    const idle = await idleChecks(browser, Math.ceil(RESCAN_MS / POLL_MS) + 1);
+    checkRow('idle check, 300 characters', idle, h.paths);
+    row('check at rest, 300 characters: requests, listings included', `${idle.atRest.toFixed(1)} per check` +
+      (idle.rescans ? ` (${idle.rescans} tree rescans seen)` : ' (no listing)'), '1');
     const conn = keptAlive();
     row('/api/read of one save, 300 characters', ms(await timed(conn, `/api/read?root=saves&p=${encodeURIComponent(h.paths[0])}`, 30)), 'the same as with 1');
     conn.close();
