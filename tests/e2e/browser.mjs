@@ -11,20 +11,31 @@ import { staticHost as serveFolder } from '../../tools/static-host.mjs';
 export const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
 export const APP_URL = 'http://127.0.0.1:47819/';
 
-export function launch() {
-  return chromium.launch({
-    executablePath: process.env.CK_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run'],
-  });
-}
+const CHROMIUM = {
+  executablePath: process.env.CK_CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--no-first-run'],
+};
+
+export const launch = () => chromium.launch(CHROMIUM);
 
 // A page in a context of its own, its uncaught errors collected in `errors`.
 // Its goto and reload return once the page has started whole (`started`), as
 // a player meets it.
 export async function newPage(browser, { width = 1440, height = 920 } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
+  return tracked(context);
+}
+
+// A page of a browser over the profile folder `dir`, which a later launch
+// over the same folder finds as a player's browser would; close its context
+// to close the browser.
+export async function profilePage(dir, { width = 1440, height = 920 } = {}) {
+  return tracked(await chromium.launchPersistentContext(dir, { ...CHROMIUM, viewport: { width, height } }));
+}
+
+async function tracked(context) {
   context.setDefaultTimeout(10000);
   const page = await context.newPage();
   page.errors = [];
@@ -98,6 +109,16 @@ export function withCompanion(prepare, ready) {
   });
   return env;
 }
+
+// What this browser keeps aside of stored states that couldn't be read.
+export const keptAside = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('ck-state');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const req = open.result.transaction('state').objectStore('state').getAll(IDBKeyRange.bound('aside/', 'aside/\uffff'));
+    req.onsuccess = () => { open.result.close(); resolve(req.result); };
+  };
+}));
 
 // Windows as the page sees it, whatever runs the tests: the platform the
 // browser reports.
