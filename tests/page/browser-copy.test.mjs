@@ -95,10 +95,14 @@ test('an outbox keeps a failed write, tries again after 1, 2, 4 s and says so, a
     assert.equal(box.dirty, false);
 
     // A send that throws counts as failed with its message.
-    const thrown = makeOutbox(() => { throw new Error('gone'); }, () => {});
+    let throws = 1;
+    const thrown = makeOutbox(() => { if (throws--) throw new Error('gone'); return ''; }, () => {});
     thrown.mark();
-    await thrown.flush(false);
+    await new Promise(setImmediate);
     assert.equal(thrown.failure, 'gone');
+    mock.timers.tick(1000);
+    await thrown.inflight;
+    assert.equal(thrown.failures, 0);
   } finally {
     mock.timers.reset();
   }

@@ -11,10 +11,11 @@ const MOD = 1767225600000;
 
 async function page() {
   const calls = { toasts: [], copies: [], errors: [], gear: [], kept: [], named: [] };
-  const app = await loadModules(['tracker/catalogue.js', 'state/store.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'sync/ingest.js'], {
+  const app = await loadModules(['tracker/catalogue.js', 'state/store.js', 'state/outbox.js', 'state/copy-layout.js', 'state/change.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'sync/ingest.js'], {
     APP: null,
     addEventListener() {},
-    localStorage: { setItem() {} },
+    readCopy: async () => ({ records: new Map() }),
+    writeCopy: async () => {},
     toast: (m) => calls.toasts.push(m),
     keepCopy: (key) => calls.copies.push(key),
     reportRead() {},
