@@ -50,12 +50,13 @@ test('web mode: a broken copy in this browser is kept aside and offered for down
     const open = indexedDB.open('ck-state');
     open.onsuccess = () => {
       const tx = open.result.transaction('state', 'readwrite');
-      tx.objectStore('state').put({ ids: ['gone'], rest: '{"active":"gone"}' }, 'rest');
+      tx.objectStore('state').put(['gone'], 'order');
+      tx.objectStore('state').put('{"active":"gone"}', 'rest');
       tx.oncomplete = () => { open.result.close(); resolve(); };
     };
   }));
   await page.reload();  // met twice: still kept once
-  await meet(page, web.host.url, JSON.stringify({ rest: { ids: ['gone'], rest: '{"active":"gone"}' }, records: {} }));
+  await meet(page, web.host.url, JSON.stringify({ rest: '{"active":"gone"}', order: ['gone'], records: {} }));
   await page.reload();
   assert.equal(await page.isVisible('#stateNote'), false, 'the save replaced it with a good state');
   assert.deepEqual(page.errors, []);

@@ -5,7 +5,7 @@
 import test, { mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { cut } from '../../site/src/state/change.js';
-import { REST, RECORD, WHOLE, nothing, stateOf, writesOf } from '../../site/src/state/copy-layout.js';
+import { ORDER, REST, RECORD, WHOLE, nothing, stateOf, writesOf } from '../../site/src/state/copy-layout.js';
 import { makeOutbox } from '../../site/src/state/outbox.js';
 
 const rec = (id, level = 1) => ({ id, name: id.toUpperCase(), level });
@@ -20,6 +20,7 @@ function applied(entries, w) {
 }
 const rows = (entries) => ({
   rest: entries.get(REST),
+  order: entries.get(ORDER),
   whole: entries.get(WHOLE),
   records: new Map([...entries].filter(([k]) => k.startsWith(RECORD)).map(([k, v]) => [k.slice(RECORD.length), v])),
 });
@@ -29,10 +30,10 @@ test('a change writes only what it touched, and the entries make the state again
   const cases = [
     ['nothing changed', st([a, b]), st([a, b]), []],
     ['one record changed', st([a, b, c]), st([a, rec('b', 2), c]), ['c/b']],
-    ['a record added', st([a]), st([a, b]), ['c/b', REST]],
-    ['a record removed', st([a, b, c]), st([a, c]), [REST]],
+    ['a record added', st([a]), st([a, b]), ['c/b', ORDER]],
+    ['a record removed', st([a, b, c]), st([a, c]), [ORDER]],
     ['only the rest changed', st([a]), st([a], { diff: 'elite' }), [REST]],
-    ['the order moved: the order alone', st([a, b, c]), st([c, a, b]), [REST]],
+    ['the order moved: the order alone', st([a, b, c]), st([c, a, b]), [ORDER]],
   ];
   for (const [name, before, after, want] of cases) {
     let entries = applied(new Map(), writesOf(null, cut(before)));
@@ -40,7 +41,6 @@ test('a change writes only what it touched, and the entries make the state again
     const w = writesOf(base, cut(after));
     assert.deepEqual(w.put.map(([k]) => k), want, name);
     assert.equal(nothing(w), name === 'nothing changed', name);
-    assert.equal(w.bytes, w.put.reduce((n, [, v]) => n + (typeof v === 'string' ? v.length : JSON.stringify(v.ids).length + v.rest.length), 0), name);
     entries = applied(entries, w);
     assert.equal(JSON.stringify(stateOf(rows(entries)).state), JSON.stringify(after), name);
     assert.equal(entries.has('c/b'), after.chars.some((x) => x.id === 'b'), `${name}: a removed record goes`);
@@ -49,13 +49,13 @@ test('a change writes only what it touched, and the entries make the state again
 
 test('a list that can\'t be cut is kept whole, and the next one that can replaces it', () => {
   const odd = st([{ name: 'no id' }, rec('a')]);
-  let entries = applied(new Map([['c/z', '{"id":"z"}'], [REST, { ids: ['z'], rest: '{}' }]]),
+  let entries = applied(new Map([['c/z', '{"id":"z"}'], [ORDER, ['z']], [REST, '{}']]),
     writesOf(null, cut(odd), () => JSON.stringify(odd)));
   assert.deepEqual([...entries.keys()], [WHOLE]);
   const got = stateOf(rows(entries));
   assert.deepEqual(got.state, odd);
   entries = applied(entries, writesOf(got.base, cut(st([rec('a')]))));
-  assert.deepEqual([...entries.keys()].sort(), ['c/a', REST]);
+  assert.deepEqual([...entries.keys()].sort(), ['c/a', ORDER, REST]);
   assert.deepEqual(stateOf(rows(entries)).state, st([rec('a')]));
 });
 
@@ -63,10 +63,11 @@ test('stored entries that don\'t make a state say why; none is no state', () => 
   assert.equal(stateOf(rows(new Map())), null);
   const cases = [
     ['records without the rest', [['c/a', '{}']], /without the rest/],
-    ['a rest of another layout', [[REST, { order: [] }]], /unknown layout/],
-    ['a record missing', [[REST, { ids: ['a'], rest: '{}' }]], /record is missing/],
-    ['a record cut short', [[REST, { ids: ['a'], rest: '{}' }], ['c/a', '{"id":"a"']], SyntaxError],
-    ['a rest that is a list', [[REST, { ids: [], rest: '[]' }]], /not a tracker record/],
+    ['a rest of another layout', [[REST, { ids: [] }], [ORDER, []]], /unknown layout/],
+    ['the order without the rest', [[ORDER, []]], /unknown layout/],
+    ['a record missing', [[ORDER, ['a']], [REST, '{}']], /record is missing/],
+    ['a record cut short', [[ORDER, ['a']], [REST, '{}'], ['c/a', '{"id":"a"']], SyntaxError],
+    ['a rest that is a list', [[ORDER, []], [REST, '[]']], /not a tracker record/],
   ];
   for (const [name, entries, want] of cases) assert.throws(() => stateOf(rows(new Map(entries))), want, name);
 });

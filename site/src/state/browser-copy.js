@@ -4,7 +4,7 @@
 // so that a write asked for as the page goes away starts its transaction at
 // once. Errors are plain texts: what the status line says after "Not saved
 // yet: ".
-import { RECORD, REST, WHOLE } from './copy-layout.js';
+import { ORDER, RECORD, REST, WHOLE } from './copy-layout.js';
 
 const DB = 'ck-state';
 const STORE = 'state';
@@ -68,16 +68,18 @@ function reasonOf(e) {
   return `this browser's storage refused it (${e?.message || e?.name || e})`;
 }
 
-// The stored entries: `rest`, `whole` (undefined when absent) and `records`
+// The stored entries: `rest`, `order`, `whole` (undefined when absent) and `records`
 // (id → text, in key order).
 export function readCopy() {
   return run('readonly', (st) => {
     const rest = st.get(REST);
+    const order = st.get(ORDER);
     const whole = st.get(WHOLE);
     const keys = st.getAllKeys(range(RECORD));
     const texts = st.getAll(range(RECORD));
     return () => ({
       rest: rest.result,
+      order: order.result,
       whole: whole.result,
       records: new Map(keys.result.map((k, i) => [k.slice(RECORD.length), texts.result[i]])),
     });
@@ -90,8 +92,7 @@ export function writeCopy(w) {
   return run('readwrite', (st) => {
     if (w.clear) {
       st.delete(range(RECORD));
-      st.delete(REST);
-      st.delete(WHOLE);
+      for (const key of [REST, ORDER, WHOLE]) st.delete(key);
     }
     for (const key of w.del) st.delete(key);
     for (const [key, value] of w.put) st.put(value, key);
