@@ -22,6 +22,8 @@ function connect() {
     req.onupgradeneeded = () => req.result.createObjectStore(STORE);
     req.onsuccess = () => {
       db = req.result;
+      // Kept unless the player clears it, not dropped when the disk runs low.
+      navigator.storage?.persist?.().catch(() => {});
       // Another version of the page wants the store: let it have it, and
       // open again on the next write.
       db.onversionchange = () => { db.close(); db = null; };
@@ -114,9 +116,3 @@ export function keepAside(text) {
     return () => found || key;
   }, WRITE_LIMIT_MS);
 }
-
-// The texts kept aside, oldest first.
-export const asideTexts = () => run('readonly', (st) => {
-  const texts = st.getAll(range(ASIDE));
-  return () => texts.result;
-}, READ_LIMIT_MS);
