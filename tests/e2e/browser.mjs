@@ -11,14 +11,14 @@ import { staticHost as serveFolder } from '../../tools/static-host.mjs';
 export const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
 export const APP_URL = 'http://127.0.0.1:47819/';
 
-const CHROMIUM = {
+export const launchOptions = {
   executablePath: process.env.CK_CHROMIUM || '/usr/bin/chromium',
   headless: true,
   args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--no-first-run'],
 };
 
-export const launch = () => chromium.launch(CHROMIUM);
+export const launch = () => chromium.launch(launchOptions);
 
 // A page in a context of its own, its uncaught errors collected in `errors`.
 // Its goto and reload return once the page has started whole (`started`), as
@@ -32,7 +32,7 @@ export async function newPage(browser, { width = 1440, height = 920 } = {}) {
 // over the same folder finds as a player's browser would; close its context
 // to close the browser.
 export async function profilePage(dir, { width = 1440, height = 920 } = {}) {
-  return tracked(await chromium.launchPersistentContext(dir, { ...CHROMIUM, viewport: { width, height } }));
+  return tracked(await chromium.launchPersistentContext(dir, { ...launchOptions, viewport: { width, height } }));
 }
 
 async function tracked(context) {
