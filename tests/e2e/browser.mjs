@@ -72,6 +72,9 @@ export const staticHost = (dir = siteOut) => serveFolder(dir);
 export async function pausedClock(page, url) {
   await page.clock.install({ time: new Date('2030-01-01T00:00:00Z') });
   await page.goto(url);
+  // A write of the store the start began ends first: its time limit would
+  // pass in the jump.
+  await page.evaluate(() => globalThis.ck?.local?.flush(false));
   await page.clock.pauseAt(new Date('2030-01-01T00:01:00Z'));
 }
 

@@ -128,3 +128,34 @@ test('a write the store refuses is kept, said in the status line, tried again an
   assert.equal(await page.textContent('#charCard h2'), 'Stubborn');
   await page.context().close();
 });
+
+test('a store that doesn\'t answer at start is asked again: what it holds comes back beside the edits made meanwhile', async () => {
+  const page = await newPage(web.browser);
+  await page.goto(web.host.url);
+  await page.evaluate(() => {
+    ck.newChar('Kept', 'Soldier', 30);
+    return ck.stored();
+  });
+  await page.addInitScript(() => {
+    globalThis.storeDown = true;
+    const open = IDBFactory.prototype.open;
+    IDBFactory.prototype.open = function (name, ...a) {
+      if (name === 'ck-state' && globalThis.storeDown) throw new DOMException('The store is down.', 'UnknownError');
+      return open.call(this, name, ...a);
+    };
+  });
+  await pausedClock(page, web.host.url);
+  assert.equal(await page.textContent('#charSel'), 'No characters yet');
+  assert.match(await page.textContent('#syncStatus'), /^Not saved yet: this browser's storage refused it \(The store is down\.\)\. Trying again in \d+ s\.$/);
+  await page.evaluate(() => ck.newChar('New', 'Mage', 2));
+  await page.evaluate(() => { globalThis.storeDown = false; });
+  // To the next try and no further: the store's own time limits run on the same clock.
+  await page.waitForFunction(() => ck.local.failures && !ck.local.inflight);
+  await page.clock.runFor(await page.evaluate(() => ck.local.retryIn));
+  await page.waitForFunction(() => document.querySelector('#syncStatus').textContent === 'Saved');
+  const names = (st) => st.chars.map((c) => c.name);
+  assert.deepEqual(names(await page.evaluate(() => ck.get())), ['Kept', 'New']);
+  assert.deepEqual(names(await page.evaluate(() => ck.stored())), ['Kept', 'New']);
+  assert.equal(await page.textContent('#charCard h2'), 'New');
+  await page.context().close();
+});

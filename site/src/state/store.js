@@ -136,6 +136,11 @@ export async function load() {
     if (APP && state !== found[0]) outbox.mark();
   }
   if (oldKept) local.mark();
+  // A store that didn't answer is asked again at once (and its copy merged).
+  if (local.base === UNKNOWN) {
+    startedFrom = cut(state);
+    local.mark();
+  }
   changed();
 }
 
@@ -179,17 +184,10 @@ export const local = makeOutbox(storeHere, said);
 local.base = UNKNOWN;
 local.written = 0;
 let oldKept = false;
+let startedFrom = null;  // the state the page started from without its store, cut
 
 async function storeHere() {
-  if (local.base === UNKNOWN) {
-    const rows = await readCopy();
-    try {
-      local.base = stateOf(rows)?.base ?? null;
-    } catch {
-      await keepAside(textOf(rows));
-      local.base = null;
-    }
-  }
+  if (local.base === UNKNOWN) await readAgain();
   const mine = cut(state);
   const w = writesOf(local.base, mine, () => JSON.stringify(state));
   if (!nothing(w)) {
@@ -204,6 +202,27 @@ async function storeHere() {
     } catch {}
   }
   return '';
+}
+
+// The store answers after all: what it holds that this page never saw
+// stays, and what the page changed since it started goes over it
+// (`change.merge`, as with another window's state).
+async function readAgain() {
+  const rows = await readCopy();
+  let got;
+  try {
+    const stored = stateOf(rows);
+    got = stored && { base: stored.base, state: asState(stored.state) };
+  } catch {
+    got = null;
+    await keepAside(textOf(rows));
+  }
+  local.base = got?.base ?? null;
+  if (!got || !startedFrom) return;  // a list that can't be matched by id: this page's state goes
+  state = { ...blank(), ...merge(got.state, state, startedFrom) };
+  state.savedAt = Date.now();
+  changed();
+  if (APP) outbox.mark();
 }
 
 // This browser's store as it holds the state now, once what is pending is
