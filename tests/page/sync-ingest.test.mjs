@@ -26,7 +26,7 @@ async function page({ counted = false } = {}) {
     reportRead() {},
     keptReport() {},
     reportReadError: (key, err) => calls.errors.push([key, err]),
-    Game: { resolveChar: (c) => calls.gear.push(c.name), nameHeld: (bases) => calls.named.push(...bases) },
+    Game: { resolveChars: (cs) => calls.gear.push(...cs.map((c) => c.name)), nameHeld: (bases) => calls.named.push(...bases) },
     keepLastSaves: (graves) => calls.kept.push(...graves.map(([c, buf, mod]) => [c.name, buf, mod])),
   });
   return { app, calls, S: counted ? store : app.get(), ingest: (folder, save, mod = MOD, played) => app.ingest(folder, encodeSave(save), mod, { played }) };

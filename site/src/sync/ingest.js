@@ -67,19 +67,14 @@ function copySave(c, gd, res, mod, played) {
   c.entered = enteredDifficulty(c.entered, GDSave.lastDiff(gd), c.done, played);
 }
 
-function lookUpGear(c) {
-  if (c.snap && c.snap.gear) Game.resolveChar(c);
-}
-
 // A grave taken under an older snapshot version gets one fresh snapshot from
-// a save that still shows the death; after that it never changes again.
-// False when it has one already.
+// a save that still shows the death (its gear then to be looked up again);
+// after that it never changes again. False when it has one already.
 function refreshGrave(c, gd) {
   if ((c.snapVer || 0) >= SNAP_VER) return false;
   takeSnapshot(c, gd);
   delete c.gearNames;
   c.killedBy = killerOf(gd) || c.killedBy || '';
-  lookUpGear(c);
   return true;
 }
 
@@ -132,9 +127,11 @@ export function ingestAll(reads, { replay = false } = {}) {
   if (held.size) Game.nameHeld([...held]);
   keepCopies(copies);
   if (hard.length) {
-    const graves = [];
-    update((s) => takeSaves(s, hard, graves));
-    keepLastSaves(graves);
+    const batch = { graves: [], gear: [] };
+    update((s) => takeSaves(s, hard, batch));
+    keepLastSaves(batch.graves);
+    const gear = batch.gear.filter((c) => c.snap && c.snap.gear);
+    if (gear.length) Game.resolveChars(gear);
   }
   return ok;
 }
@@ -182,11 +179,12 @@ export function takeKeptReads(reads) {
 }
 
 // The hardcore saves of one check read into the state `s`, in order; the
-// graves whose save is to be kept are added to `graves`. False when the
-// state stays as it was.
-function takeSaves(s, saves, graves) {
+// graves whose save is to be kept go to `batch.graves`, the characters whose
+// gear is to be looked up to `batch.gear`. False when the state stays as it
+// was.
+function takeSaves(s, saves, batch) {
   const follow = !cur(s) || !!s.autoActive;
-  const batch = { links: byLink(s.chars), shown: cur(s), graves };
+  Object.assign(batch, { links: byLink(s.chars), shown: cur(s) });
   let changed = false;
   for (const save of saves) if (takeSave(s, batch, save) !== false) changed = true;
   if (!changed) return false;
@@ -214,6 +212,7 @@ function takeSave(s, batch, { key, gd, res, buf, mod, played }) {
   if (c && c.status === 'fallen') {
     if (dead) {
       const refreshed = refreshGrave(c, gd);
+      if (refreshed) batch.gear.push(c);
       batch.graves.push([c, buf, mod]);  // a grave from before saves were kept gets one now
       return refreshed;
     }
@@ -233,7 +232,7 @@ function takeSave(s, batch, { key, gd, res, buf, mod, played }) {
   const before = pointOf(c);
   copySave(c, gd, res, mod, played);
   noteRead(c, before, mod);
-  lookUpGear(c);
+  batch.gear.push(c);
   if (dead && c.status !== 'fallen') {
     // A death seen as it happens is dated now; one found in a save read for
     // the first time by the save's own time, the last the game wrote it.
