@@ -3,7 +3,7 @@
 // saves, each kept with its grave) in a Steam Cloud folder:
 //   - first start: a new app window (an empty profile, no stored state) from
 //     its address until sync is live, every save read; the state changes it
-//     posted on the way;
+//     posted on the way; and its cost per save, against a tenth of the saves;
 //   - page open with nothing changed: the same window opened again once the
 //     state (full journals given to every character) and the saves' copies
 //     are stored, until sync is live; the saves it read again.
@@ -31,19 +31,22 @@ const dir = path.join(fixtures, 'saves');
 const hardcore = ['_TestAoMFemaleHC', '_TestFGFemaleHC', '_TestMain', '_TestMain121', '_TestVanillaFemaleHC']
   .map((d) => fs.readFileSync(path.join(dir, d, 'player.gdc')));
 
-const home = tempHome('ck-bench-');
-const cloud = steamCloudSaves(home);
-const t0 = Date.UTC(2026, 0, 1);
-for (let i = 0; i < LIVING; i++) writeSave(cloud, `_Hero${i}`, hardcore[i % hardcore.length], { mtime: t0 + i * 1000 });
-for (let i = 0; i < GRAVES; i++) {
-  writeSave(cloud, `_Fallen${i}`, { name: `Fallen${i}`, level: 40 + (i % 60), masteries: ['01', '03'], deaths: 1,
-    killedBy: 'tagEnemyZombieA01', shrines: { normal: [1515, 7546, 1517] } }, { mtime: t0 - (i + 1) * 1000 });
-}
-const files = LIVING + GRAVES;
-
-const row = (what, value, goal) => console.log(`${what.padEnd(52)} ${value.padEnd(34)} goal ${goal}`);
+const row = (what, value, goal) => console.log(`${what.padEnd(52)} ${value.padEnd(44)} goal ${goal}`);
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const secs = (ms) => `${(ms / 1000).toFixed(2)} s`;
+
+// A HOME whose Steam Cloud folder holds `living` saves and `graves` dead ones.
+function homeWith(living, graves) {
+  const home = tempHome('ck-bench-');
+  const cloud = steamCloudSaves(home);
+  const t0 = Date.UTC(2026, 0, 1);
+  for (let i = 0; i < living; i++) writeSave(cloud, `_Hero${i}`, hardcore[i % hardcore.length], { mtime: t0 + i * 1000 });
+  for (let i = 0; i < graves; i++) {
+    writeSave(cloud, `_Fallen${i}`, { name: `Fallen${i}`, level: 40 + (i % 60), masteries: ['01', '03'], deaths: 1,
+      killedBy: 'tagEnemyZombieA01', shrines: { normal: [1515, 7546, 1517] } }, { mtime: t0 - (i + 1) * 1000 });
+  }
+  return home;
+}
 
 // Opens (or reloads) the page and gives the milliseconds until sync is live.
 async function untilLive(page, open) {
@@ -53,9 +56,10 @@ async function untilLive(page, open) {
   return Date.now() - start;
 }
 
-const companion = await startCompanion({ home, env: saveEnv(home) });
-const browser = await launch();
-try {
+// The first start and, with `opens`, the page opened again that many times.
+async function measure(browser, living, graves, opens) {
+  const home = homeWith(living, graves);
+  const companion = await startCompanion({ home, env: saveEnv(home) });
   const page = await newPage(browser);
   page.setDefaultTimeout(600000);
   const reads = [];
@@ -65,33 +69,43 @@ try {
     if (u.pathname === '/api/read' && u.searchParams.get('root') === 'saves') reads.push(u.searchParams.get('p'));
     if (r.method() === 'POST' && /^\/api\/state(\/change)?$/.test(u.pathname)) posts.push(r.postData()?.length || 0);
   });
-
-  const first = await untilLive(page, () => page.goto(APP_URL));
-  const firstReads = reads.length;
-  const firstPosts = posts.length;
-  row(`first start, ${LIVING} saves + ${GRAVES} graves: sync live`, `${secs(first)} (${firstReads} saves read, ${firstPosts} state posts)`, `<= ${secs(GOAL_FIRST_MS)}`);
-
-  // Everything stored: the graves' saves, the state with full journals, and
-  // (for a page that keeps them) every save's copy in this browser.
-  await page.waitForFunction((n) => ck.get().chars.filter((c) => c.keptSave).length === n, GRAVES);
-  const journal = fullJournal();
-  await page.evaluate(async (j) => {
-    ck.update((s) => { for (const c of s.chars) if (c.status !== 'fallen') c.journal = j; });
-    await ck.flush(false);
-  }, journal);
-  await waitFor(async () => (await page.evaluate(async () => (await ck.kv.keys('save:', 'save:\uffff')).length)) === files, { timeout: 120000 });
-
-  const opens = [];
-  let again = 0;
-  for (let i = 0; i < OPENS; i++) {
-    reads.length = 0;
-    opens.push(await untilLive(page, () => page.reload()));
-    again = Math.max(again, reads.length);
-    await page.evaluate(() => ck.flush(false));
+  try {
+    const first = { ms: await untilLive(page, () => page.goto(APP_URL)), reads: reads.length, posts: posts.length };
+    if (!opens) return { first };
+    // Everything stored: the graves' saves, the state with full journals, and
+    // what a page that keeps them keeps of every save in this browser (its
+    // copy, or what its read gave).
+    await page.waitForFunction((n) => ck.get().chars.filter((c) => c.keptSave).length === n, graves);
+    await page.evaluate(async (j) => {
+      ck.update((s) => { for (const c of s.chars) if (c.status !== 'fallen') c.journal = j; });
+      await ck.flush(false);
+    }, fullJournal());
+    const kept = () => page.evaluate(async () => Math.max(...await Promise.all(['save:', 'read:'].map(async (k) => (await ck.kv.keys(k, k + '\uffff')).length))));
+    await waitFor(async () => (await kept()) === living + graves, { timeout: 120000 });
+    const times = [];
+    let again = 0;
+    for (let i = 0; i < opens; i++) {
+      reads.length = 0;
+      times.push(await untilLive(page, () => page.reload()));
+      again = Math.max(again, reads.length);
+      await page.evaluate(() => ck.flush(false));
+    }
+    return { first, open: { ms: median(times), reads: again } };
+  } finally {
+    await page.context().close();
+    await companion.stop();
+    fs.rmSync(home, { recursive: true, force: true });
   }
-  row('page open, nothing changed: sync live', `${secs(median(opens))} (median of ${OPENS}; ${again} saves read)`, `<= ${secs(GOAL_OPEN_MS)}`);
+}
+
+const browser = await launch();
+try {
+  const small = await measure(browser, LIVING / 10, GRAVES / 10, 0);
+  const { first, open } = await measure(browser, LIVING, GRAVES, OPENS);
+  const each = (m, n) => `${(m.ms / n).toFixed(1)} ms`;
+  row(`first start, ${LIVING} saves + ${GRAVES} graves: sync live`, `${secs(first.ms)} (${first.reads} saves read, ${first.posts} state posts)`, `<= ${secs(GOAL_FIRST_MS)}`);
+  row('first start, cost per save at 40 and at 400', `${each(small.first, (LIVING + GRAVES) / 10)} and ${each(first, LIVING + GRAVES)}`, 'not rising with the count');
+  row('page open, nothing changed: sync live', `${secs(open.ms)} (median of ${OPENS}; ${open.reads} saves read)`, `<= ${secs(GOAL_OPEN_MS)}`);
 } finally {
   await browser.close();
-  await companion.stop();
-  fs.rmSync(home, { recursive: true, force: true });
 }

@@ -4,7 +4,10 @@
 // (`sync/replay.js`). Beside each copy, under "read:<folder key>", what that
 // read gave ({ mod, at, v, report, softcore }): small, so that a page open
 // takes every save whose file hasn't changed since from there, without its
-// bytes (`keptStamps` in `sync/ingest.js`).
+// bytes (`keptStamps` in `sync/ingest.js`). In companion mode the saves lie
+// beside the companion and no copy is ever read back (`replay` is web
+// mode's): only what the reads gave is kept.
+import { APP } from '../shell/link.js';
 import { kv } from '../shell/browser-kv.js';
 
 const COPY_FIRST = 'save:';
@@ -20,7 +23,7 @@ export function keepCopies(list) {
   if (!list.length) return;
   const now = Date.now();
   const entries = list.flatMap(({ key, buf, mod, read, at = now }) => [
-    ...(buf ? [[COPY_FIRST + key, { folder: key, mod, buf, at }]] : []),
+    ...(buf && !APP ? [[COPY_FIRST + key, { folder: key, mod, buf, at }]] : []),
     [READ_FIRST + key, { ...read, mod, at }],
   ]);
   kv.putAll(entries, 0).catch(() => {});
