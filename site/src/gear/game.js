@@ -225,7 +225,8 @@ export const Game = {
     return this.resolveChars([c]);
   },
 
-  // The same for many characters, stored in one change once all are looked up.
+  // The same for many characters, stored in one change once all are looked
+  // up; a character whose gear reads as it did is left as it is.
   async resolveChars(cs) {
     const data = this.data;
     const held = new Set();
@@ -252,9 +253,12 @@ export const Game = {
       }
     }
     if (!found.length) return;
-    update(() => {
-      for (const { c, gearNames, names } of found) Object.assign(c, { gearNames, names });
-    });
+    const changed = found.filter((f) => !sameGear(f.c, f));
+    if (changed.length) {
+      update(() => {
+        for (const { c, gearNames, names } of changed) Object.assign(c, { gearNames, names });
+      });
+    }
     if (data !== this.data) return;
     for (const { c, gearNames } of found) {
       const items = [...gearNames.equipment, ...gearNames.weapons.flat()].filter(Boolean);
@@ -287,6 +291,12 @@ async function describeChar(data, c, gear) {
     if (text) names[tag] = text;
   }
   return { c, gearNames: { equipment, weapons, at: Date.now(), v: GEAR_V }, names };
+}
+
+// Whether `c` holds the description `found` already (made at another time).
+function sameGear(c, found) {
+  const text = (g, names) => JSON.stringify([g.equipment, g.weapons, names]);
+  return hasGearNames(c) && text(c.gearNames, c.names) === text(found.gearNames, found.names);
 }
 
 // The kept game data: the uploaded files and the remembered folder.
