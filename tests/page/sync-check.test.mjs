@@ -36,10 +36,12 @@ async function page(kept = {}) {
 
 // A save folder main/<name>/player.gdc per entry of `times` (name → mtime);
 // `stamps` is the companion's call, or 'none' for a handle without it, or
-// 'old' for a companion that doesn't know it.
+// 'old' for a companion that doesn't know it; 'survey' adds the companion's
+// survey of the tree beside it, 'survey-old' one that answers the times alone.
 function folder(times, stamps) {
   const fetched = [];
   let asked = 0;
+  let walks = 0;
   const file = (name) => {
     const path = `main/${name}/player.gdc`;
     return {
@@ -55,7 +57,10 @@ function folder(times, stamps) {
   const dir = (name, children) => ({
     kind: 'directory',
     name,
-    async *entries() { yield* children(); },
+    async *entries() {
+      walks++;
+      yield* children();
+    },
   });
   // The shared stash, when `times` has one, beside the character folders.
   const stash = {
@@ -73,13 +78,28 @@ function folder(times, stamps) {
       for (const name of Object.keys(times)) if (name !== 'stash') yield [name, dir(name, function* () { yield ['player.gdc', file(name)]; })];
     })];
   });
+  const timeOf = (p) => (p === 'transfer.gsh' ? times.stash : times[p.split('/')[1]]) ?? null;
   if (stamps !== 'none') {
     root.stamps = async (files) => {
       asked++;
-      return stamps === 'old' ? null : files.map((f) => (f.path === 'transfer.gsh' ? times.stash : times[f.path.split('/')[1]]) ?? null);
+      return stamps === 'old' ? null : files.map((f) => timeOf(f.path));
     };
   }
-  return { root, fetched, asked: () => asked };
+  if (stamps.startsWith('survey')) {
+    root.survey = async (files, tree) => {
+      asked++;
+      if (stamps === 'survey-old') return null;
+      const names = Object.keys(times).filter((n) => n !== 'stash');
+      const stamp = names.join();
+      const all = names.map((n) => [`main/${n}/player.gdc`, file(n)]);
+      return {
+        times: new Map([...files.map((f) => f.path), ...all.map(([p]) => p)].map((p) => [p, timeOf(p)])),
+        tree: stamp,
+        listing: tree === stamp ? null : { files: all, played: {} },
+      };
+    };
+  }
+  return { root, fetched, asked: () => asked, walks: () => walks };
 }
 
 test('through the companion, an unchanged save is not fetched and a changed one is fetched once', async () => {
@@ -151,4 +171,31 @@ test('a page open reads only the saves changed since their kept reads; a folder 
     await Sync.startWith(f.root, fresh);
     assert.deepEqual([f.fetched.sort(), ingested, stashes, took], [fetched, read, ['hc'], taken], what);
   }
+});
+
+test("through the companion's survey, a check at rest is its one request and a new save comes with the tree", async () => {
+  const { Sync, ingested } = await page();
+  const times = { _Ann: 1000, _Bob: 2000 };
+  const f = folder(times, 'survey');
+  await Sync.startWith(f.root);
+  assert.deepEqual([f.asked(), f.fetched.sort(), ingested.length], [1, ['_Ann', '_Bob'], 2]);
+  f.fetched.length = 0;
+  await Sync.tick(false);
+  await Sync.tick(false);
+  assert.deepEqual([f.asked(), f.walks(), f.fetched], [3, 0, []], 'no listing, no read');
+
+  times._Cid = 500;
+  times._Ann = 1500;
+  await Sync.tick(false);
+  assert.deepEqual([f.asked(), f.walks(), f.fetched, ingested.slice(2)], [4, 0, ['_Ann', '_Cid'], ['main/_Ann', 'main/_Cid']]);
+  delete times._Bob;
+  await Sync.tick(false);
+  assert.deepEqual([...Sync.files.keys()], ['main/_Ann/player.gdc', 'main/_Cid/player.gdc']);
+
+  // A companion older than the survey: the folder is walked and the times asked as before.
+  const old = await page();
+  const g = folder({ _Ann: 1000 }, 'survey-old');
+  await old.Sync.startWith(g.root);
+  await old.Sync.tick(false);
+  assert.deepEqual([g.walks() > 0, old.ingested], [true, ['main/_Ann']]);
 });

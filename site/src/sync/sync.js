@@ -1,11 +1,12 @@
 // Save sync: `Sync` follows the game's character files through a directory
 // handle: the browser's folder picker in web mode, the companion's handle in
 // companion mode. It checks the known files every 4 seconds, rescans the
-// folder tree at most every 30, and reads only the files that changed: at a
-// page open, changed since the read kept of each (`sync/copies.js`). The
-// reads of one check are one change of the state.
+// folder tree at most every 30 (the companion tells at every check whether it
+// changed), and reads only the files that changed: at a page open, changed
+// since the read kept of each (`sync/copies.js`). The reads of one check are
+// one change of the state.
 import { esc } from '../shell/shared.js';
-import { folderKey, playedDiffsIn, scanFolder, sharedFileOf } from './folder.js';
+import { folderKey, foundInListing, playedDiffsIn, scanFolder, sharedFileOf } from './folder.js';
 import { ingestAll, keptStamps, takeKeptReads } from './ingest.js';
 import { kv } from '../shell/browser-kv.js';
 import { clearReports, reportReadError } from './read-report.js';
@@ -36,6 +37,7 @@ export const Sync = {
   files: new Map(),    // "folder/name" → { folder, handle, stash or storage (a mode), mod (last clean read, 0 before) }
   timer: 0,
   scanned: 0,          // when the last scan succeeded
+  tree: '',            // the stamp of the folder tree the companion last listed
   busy: false,
   running: null,       // the check under way
   again: false,        // a forced check was asked for while one ran
@@ -78,9 +80,15 @@ export const Sync = {
   },
 
   async check(dir, force) {
-    if (force || Date.now() - this.scanned > RESCAN_MS) {
+    // The companion's handle answers the known files' times and the tree's
+    // stamp in one request, and the tree only when it changed; other
+    // handles' trees are walked every RESCAN_MS.
+    const survey = dir.survey && await dir.survey([...this.files.values()].map((f) => f.handle), force ? '' : this.tree);
+    if (this.dir !== dir) return;
+    if (survey) this.tree = survey.tree;
+    if (survey ? survey.listing : force || Date.now() - this.scanned > RESCAN_MS) {
       // A save folder that is gone holds no character files.
-      const found = await scanFolder(dir).catch((e) => {
+      const found = survey ? foundInListing(dir, survey.listing) : await scanFolder(dir).catch((e) => {
         if (e && e.name === 'NotFoundError') return [];
         throw e;
       });
@@ -110,7 +118,8 @@ export const Sync = {
     }
     // Where the handle can tell every file's time at once (the companion's),
     // a file is fetched only when that time moved.
-    const stamps = !force && dir.stamps ? await dir.stamps(known.map((f) => f.handle)) : null;
+    const stamps = force ? null : survey ? known.map((f) => survey.times.get(f.handle.path) ?? null)
+      : dir.stamps ? await dir.stamps(known.map((f) => f.handle)) : null;
     const reads = [];
     await eachAtOnce([...known.entries()], READS_AT_ONCE, async ([i, f]) => {
       if (stamps && (stamps[i] === null || stamps[i] === f.mod)) return;  // unchanged, or can't be read just now
@@ -181,6 +190,7 @@ export const Sync = {
     clearReports();
     keepSoftcore();
     this.scanned = 0;
+    this.tree = '';
     clearInterval(this.timer);
     this.buttons('live');
     setSync('reading', READING, 'live');
