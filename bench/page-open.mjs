@@ -1,6 +1,6 @@
 // The page's open against the real companion in Chromium, with 300 living
 // characters (the real hardcore saves, copied round) and 100 graves (dead
-// saves, each kept with its grave) in a Steam Cloud folder:
+// saves, each kept with its grave) in the benchmarks' save folder:
 //   - first start: a new app window (an empty profile, no stored state) from
 //     its address until sync is live, every save read; the state changes it
 //     posted on the way; and its cost per save, against a tenth of the saves;
@@ -11,12 +11,11 @@
 //   (default: CK_BIN, else build/cairnkeeper). The script re-runs itself
 //   under tests/isolated.sh.
 import fs from 'node:fs';
-import path from 'node:path';
-import { startCompanion, tempHome, waitFor } from '../tests/companion/harness.mjs';
+import { startCompanion, waitFor } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
-import { saveEnv, steamCloudSaves, writeSave } from '../tests/e2e/saves.mjs';
-import { fixtures } from '../tests/page/page-modules.mjs';
+import { writeSave } from '../tests/e2e/saves.mjs';
 import { isolate } from './isolated.mjs';
+import { hardcoreSaves, homeWith } from './bench-companion.mjs';
 import { fullJournal } from './bench-characters.mjs';
 
 isolate(import.meta.url, process.argv.slice(2));
@@ -27,25 +26,19 @@ const OPENS = 3;
 const GOAL_OPEN_MS = 1000;
 const GOAL_FIRST_MS = 3000;
 
-const dir = path.join(fixtures, 'saves');
-const hardcore = ['_TestAoMFemaleHC', '_TestFGFemaleHC', '_TestMain', '_TestMain121', '_TestVanillaFemaleHC']
-  .map((d) => fs.readFileSync(path.join(dir, d, 'player.gdc')));
-
 const row = (what, value, goal) => console.log(`${what.padEnd(52)} ${value.padEnd(44)} goal ${goal}`);
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const secs = (ms) => `${(ms / 1000).toFixed(2)} s`;
 
-// A HOME whose Steam Cloud folder holds `living` saves and `graves` dead ones.
-function homeWith(living, graves) {
-  const home = tempHome('ck-bench-');
-  const cloud = steamCloudSaves(home);
-  const t0 = Date.UTC(2026, 0, 1);
-  for (let i = 0; i < living; i++) writeSave(cloud, `_Hero${i}`, hardcore[i % hardcore.length], { mtime: t0 + i * 1000 });
+// The benchmarks' HOME with `living` saves and `graves` dead ones, written
+// before them.
+function homeOf(living, graves) {
+  const h = homeWith(living, hardcoreSaves);
   for (let i = 0; i < graves; i++) {
-    writeSave(cloud, `_Fallen${i}`, { name: `Fallen${i}`, level: 40 + (i % 60), masteries: ['01', '03'], deaths: 1,
-      killedBy: 'tagEnemyZombieA01', shrines: { normal: [1515, 7546, 1517] } }, { mtime: t0 - (i + 1) * 1000 });
+    writeSave(h.saves, `_Fallen${i}`, { name: `Fallen${i}`, level: 40 + (i % 60), masteries: ['01', '03'], deaths: 1,
+      killedBy: 'tagEnemyZombieA01', shrines: { normal: [1515, 7546, 1517] } }, { mtime: Date.UTC(2025, 0, 1) + i * 1000 });
   }
-  return home;
+  return h.home;
 }
 
 // Opens (or reloads) the page and gives the milliseconds until sync is live.
@@ -58,8 +51,8 @@ async function untilLive(page, open) {
 
 // The first start and, with `opens`, the page opened again that many times.
 async function measure(browser, living, graves, opens) {
-  const home = homeWith(living, graves);
-  const companion = await startCompanion({ home, env: saveEnv(home) });
+  const home = homeOf(living, graves);
+  const companion = await startCompanion({ home });
   const page = await newPage(browser);
   page.setDefaultTimeout(600000);
   const reads = [];
