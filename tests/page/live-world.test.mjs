@@ -155,11 +155,14 @@ test('a fog read places the character where cells were newly uncovered', () => {
   assert.equal(L.areaForRegion(md, levels, 'levels/unknown.lvl', regionCells, cache), '');
 });
 
+// A ring's vertices as [x, y] pairs.
+const pairs = (ring) => Array.from({ length: ring.length / 2 }, (_, i) => [ring[2 * i], ring[2 * i + 1]]);
+
 // The lookups as the rules read, scanning every area: the oracle for the indexed ones.
 function plainAreaAt(md, gx, gy, ug) {
   const inside = (poly, x, y) => {
     let odd = false;
-    for (const ring of poly) {
+    for (const ring of poly.map(pairs)) {
       for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
         const [xi, yi] = ring[i];
         const [xj, yj] = ring[j];
@@ -176,8 +179,9 @@ function plainAreaAt(md, gx, gy, ug) {
   let bestD = Infinity;
   for (const m of maps) {
     for (const a of m.areas) {
-      for (const [x, y] of a.poly.flat()) {
-        const d = (m.x + x - gx) ** 2 + (m.y + y - gy) ** 2;
+      for (const [x, y] of a.poly.flatMap(pairs)) {
+        const [dx, dy] = [m.x + x - gx, m.y + y - gy];
+        const d = dx * dx + dy * dy;
         if (d < bestD) [best, bestD] = [a, d];
       }
     }
@@ -189,6 +193,7 @@ test('the outline index answers every point as the plain scan does', () => {
   const w = syntheticWorld({ areas: 150, vertices: 24, transitions: 400 });
   // An outline with a vertex that isn't a number pair is never ruled out by its box.
   w.data.mapAreaShapes.a1001.polygon[0][3] = ['12000', 9000];
+  w.data.mapAreaShapes.a1003.polygon[0][5] = null;
   // An underground map whose rectangle isn't finite lies in every cell of the maps' grid.
   w.data.maps.m3.sizeY = '1e999';
   const md = L.buildMapData(w.data, w.en);
@@ -197,11 +202,11 @@ test('the outline index answers every point as the plain scan does', () => {
   const points = [];
   for (const m of md.mapList) {
     for (const a of m.areas) {
-      for (const ring of a.poly) {
+      for (const ring of a.poly.map(pairs)) {
         // On the outline: every vertex and edge midpoint, which sit on box and cell edges.
         ring.forEach(([x, y], i) => {
           const [x2, y2] = ring[(i + 1) % ring.length];
-          points.push([m.x + +x, m.y + y], [m.x + (+x + x2) / 2, m.y + (y + y2) / 2]);
+          points.push([m.x + x, m.y + y], [m.x + (x + x2) / 2, m.y + (y + y2) / 2]);
         });
       }
     }
@@ -223,38 +228,66 @@ test('the outline index answers every point as the plain scan does', () => {
   assert.ok(found > points.length / 2, 'most points lie in some area');
 });
 
-test('the map data is read once per window: later loads take the model kept with its texts', async () => {
+test('the map data is read once per window: later loads take the model kept with what it was built from', async () => {
   const f = mapServiceFiles();
-  const texts = { data: f.data, en: f.en };
-  let fetches = 0;
-  let parses = 0;
+  // What the relay answers per "f": a compact form (its tag), a text, or a failure.
+  const relay = { model: { status: 404, body: '404 page not found\n' }, data: { body: f.data }, en: { body: f.en } };
+  const asked = [];
+  const built = [];
   const m = await loadModules(['live/files.js'], {
     appFetch: async (url) => {
-      fetches++;
       const name = new URL(url, 'http://x').searchParams.get('f');
-      const body = texts[name];
-      return { ok: body !== undefined, text: async () => body ?? 'the map service is unreachable' };
+      asked.push(name);
+      const { status = 200, body, tag } = relay[name];
+      return { ok: status === 200, status, headers: { get: (h) => (h === 'ETag' ? tag : null) },
+        text: async () => body, arrayBuffer: async () => body };
     },
     mapDataFromTexts: (t) => {
-      parses++;
+      built.push('texts');
       return L.mapDataFromTexts(t);
     },
+    mapDataFromModel: (bytes) => {
+      built.push('model ' + bytes);
+      return L.mapDataFromTexts(f);
+    },
   });
-  // Two views at once, then a later load: one fetch, one model.
-  const [a, b] = await Promise.all([m.loadMapData(), m.loadMapData()]);
-  assert.equal(a, b);
+  const loads = async (n, want) => {
+    asked.length = 0;
+    built.length = 0;
+    const got = await Promise.all(Array.from({ length: n }, () => m.loadMapData()));
+    assert.ok(got.every((md) => md === got[0]));
+    assert.deepEqual(asked.sort(), [...want].sort());
+    return got[0];
+  };
+  // An older companion gives the texts only; two views at once share one fetch, one model.
+  const a = await loads(2, ['model', 'data', 'en']);
   assert.equal(a.areas.a1001.name, 'Foggy Bank');
-  assert.equal(await m.loadMapData(), a);
-  assert.deepEqual([fetches, parses], [4, 1]);
-  // New texts are read again; a failed answer fails the load and keeps the model.
-  texts.data += '\nwindow.mapObjects = {};';
-  const c = await m.loadMapData();
-  assert.notEqual(c, a);
-  assert.deepEqual(plain(c.areas.a1001.objs), []);
-  assert.equal(parses, 2);
-  delete texts.en;
+  assert.deepEqual(built, ['texts']);
+  assert.equal(await loads(1, ['model', 'data', 'en']), a);
+  assert.deepEqual(built, []);
+  // New texts are read again.
+  relay.data = { body: f.data + '\nwindow.mapObjects = {};' };
+  const b = await loads(1, ['model', 'data', 'en']);
+  assert.notEqual(b, a);
+  assert.deepEqual(plain(b.areas.a1001.objs), []);
+
+  // The compact form, when the companion gives it: built once per tag.
+  relay.model = { body: 'bytes 1', tag: '"1"' };
+  const c = await loads(2, ['model']);
+  assert.deepEqual(built, ['model bytes 1']);
+  assert.equal(await loads(1, ['model']), c);
+  relay.model = { body: 'bytes 2', tag: '"2"' };
+  assert.notEqual(await loads(1, ['model']), c);
+  // Texts the companion leaves to the page are read here; any other failure fails the load and keeps the model.
+  relay.model = { status: 422, body: 'the map data: maps: a value doesn\'t read as JSON\n' };
+  const d = await loads(1, ['model', 'data', 'en']);
+  assert.deepEqual(built, ['texts']);
+  relay.model = { status: 502, body: "Couldn't get the Grimtools map data. Check your internet connection.\n" };
+  await assert.rejects(m.loadMapData(), { message: "Couldn't get the Grimtools map data. Check your internet connection." });
+  relay.model = { status: 404 };
+  relay.en = { status: 502, body: 'the map service is unreachable' };
   await assert.rejects(m.loadMapData(), { message: 'the map service is unreachable' });
-  texts.en = f.en;
-  assert.equal(await m.loadMapData(), c);
-  assert.equal(parses, 2);
+  relay.en = { body: f.en };
+  assert.equal(await loads(1, ['model', 'data', 'en']), d);
+  assert.deepEqual(built, []);
 });

@@ -1,27 +1,27 @@
-// Area outlines as the map lookups use them: the even-odd rule, and an index
+// Area outlines (rings as runs of x, y pairs) as the map lookups use them: the even-odd rule, and an index
 // per map (each outline's bounding box, and a grid of cells listing the areas
 // whose box overlaps the cell) so that a point is tested against the few
 // outlines near it instead of all of them. The index only narrows the search:
 // candidates keep data order and the even-odd rule still decides, so every
 // answer is the one the plain scan over all areas gives.
 
-// Even-odd rule over all rings together.
+// Even-odd rule over all rings together (each a run of x, y pairs). An edge
+// with a vertex that isn't a number crosses nothing.
 function inOutline(poly, x, y) {
   let inside = false;
-  for (const ring of poly) {
-    for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
-      const vi = ring[i];
-      const vj = ring[j];
-      const yi = vi[1];
-      const yj = vj[1];
-      if ((yi > y) !== (yj > y) && x < ((vj[0] - vi[0]) * (y - yi)) / (yj - yi) + vi[0]) inside = !inside;
+  for (let r = 0; r < poly.length; r++) {
+    const ring = poly[r];
+    for (let i = 0, j = ring.length - 2; i < ring.length; j = i, i += 2) {
+      const yi = ring[i + 1];
+      const yj = ring[j + 1];
+      if ((yi > y) !== (yj > y) && x < ((ring[j] - ring[i]) * (y - yi)) / (yj - yi) + ring[i]) inside = !inside;
     }
   }
   return inside;
 }
 
-// The extremes of an outline's vertices, or null when one of them isn't a
-// pair of finite numbers (such an outline is never ruled out by its box).
+// The extremes of an outline's vertices, or null when a coordinate isn't a
+// finite number (such an outline is never ruled out by its box).
 function extremes(poly) {
   let x0 = Infinity;
   let y0 = Infinity;
@@ -29,13 +29,11 @@ function extremes(poly) {
   let y1 = -Infinity;
   for (let r = 0; r < poly.length; r++) {
     const ring = poly[r];
-    for (let i = 0; i < ring.length; i++) {
-      const v = ring[i];
-      if (!Array.isArray(v)) return null;
-      const x = v[0];
-      const y = v[1];
+    for (let i = 0; i < ring.length; i += 2) {
+      const x = ring[i];
+      const y = ring[i + 1];
       // x - x is 0 only for a finite number.
-      if (typeof x !== 'number' || typeof y !== 'number' || x - x !== 0 || y - y !== 0) return null;
+      if (x - x !== 0 || y - y !== 0) return null;
       if (x < x0) x0 = x;
       if (x > x1) x1 = x;
       if (y < y0) y0 = y;
@@ -138,9 +136,10 @@ export function nearestOutlineArea(maps, gx, gy) {
       // Indexed loops: this runs for every fog cell of a cave level, often before it is compiled.
       for (let r = 0; r < area.poly.length; r++) {
         const ring = area.poly[r];
-        for (let i = 0; i < ring.length; i++) {
-          const v = ring[i];
-          const d = (map.x + v[0] - gx) ** 2 + (map.y + v[1] - gy) ** 2;
+        for (let i = 0; i < ring.length; i += 2) {
+          const dx = map.x + ring[i] - gx;
+          const dy = map.y + ring[i + 1] - gy;
+          const d = dx * dx + dy * dy;
           if (d < bestD) {
             bestD = d;
             best = area;
