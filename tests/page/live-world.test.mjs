@@ -228,6 +228,31 @@ test('the outline index answers every point as the plain scan does', () => {
   assert.ok(found > points.length / 2, 'most points lie in some area');
 });
 
+test('the nearest outline vertex: ties go to the first area in data order, and to the first of several maps', () => {
+  const square = (cx, cy, r) => [[cx - r, cy - r], [cx + r, cy - r], [cx + r, cy + r], [cx - r, cy + r]];
+  // Caves of 100 × 100: two squares either side of the middle, which is outside both.
+  const world = (order, more = {}) => L.buildMapData({
+    maps: { a79: { x: 0, y: 0, sizeX: 10, sizeY: 10 }, m1: { x: 1000, y: 0, sizeX: 100, sizeY: 100 }, ...more.maps },
+    mapAreas: Object.fromEntries(order.map((id) => [id, { mapId: id === 'c' ? 'm2' : 'm1' }])),
+    mapAreaShapes: { a: { polygon: square(20, 50, 10) }, b: { polygon: square(80, 50, 10) }, c: { polygon: square(50, 130, 10) } },
+  }, {});
+  const m2 = { m2: { x: 1000, y: -30, sizeX: 100, sizeY: 200 } };
+  const cases = [
+    [world(['a', 'b']), 1050, 50, 'a'],
+    [world(['b', 'a']), 1050, 50, 'b'],
+    [world(['b', 'a']), 1049, 50, 'a'],  // nearer to a
+    // c's nearest vertices lie as far from the point as a's and b's, in a later map: m1 first wins.
+    [world(['c', 'a', 'b'], { maps: m2 }), 1050, 70, 'a'],
+    [world(['c', 'b', 'a'], { maps: m2 }), 1050, 70, 'b'],
+    // Outside every map's vertices, beyond the cave's far edge.
+    [world(['a', 'b']), 1099, 99, 'b'],
+  ];
+  for (const [md, gx, gy, want] of cases) {
+    assert.equal(L.areaAt(md, gx, gy, true)?.id, want, `(${gx}, ${gy})`);
+    assert.equal(plainAreaAt(md, gx, gy, true)?.id, want, `the plain scan at (${gx}, ${gy})`);
+  }
+});
+
 test('the map data is read once per window: later loads take the model kept with what it was built from', async () => {
   const f = mapServiceFiles();
   // What the relay answers per "f": a compact form (its tag), a text, or a failure.
