@@ -167,10 +167,11 @@ test('"model" is cut once per change of the copies, and leaves what it can\'t re
   const model = path.join(cacheDir, 'model.bin');
   const past = Date.now() / 1000 - 3600;
   fs.utimesSync(model, past, past);
+  const keptAt = fs.statSync(model).mtimeMs;
   seen.length = 0;
   const again = await gt('?f=model');
   assert.deepEqual([again.headers.etag, again.buf.equals(first.buf), seen.length], [first.headers.etag, true, 0]);
-  assert.equal(fs.statSync(model).mtimeMs, past * 1000, 'served as kept');
+  assert.equal(fs.statSync(model).mtimeMs, keptAt, 'served as kept');
 
   // A copy changed by another page's fetch: cut again, under another tag.
   const more = files.data + '\nwindow.mapObjects = {};';
