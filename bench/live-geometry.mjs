@@ -7,7 +7,8 @@
 // overworld and in a cave (whose cells lie outside every outline there: the
 // nearest-vertex rule decides). At the goal's size (600 areas × 150 outline
 // vertices × 1,500 transitions) and at ten times fewer and more areas
-// (transitions scaled alike), so growth shows.
+// (transitions scaled alike), so growth shows; and the page's first reads in
+// Chromium, the app window's engine.
 //   node bench/live-geometry.mjs [path/to/cairnkeeper]
 //   (default: CK_BIN, else build/cairnkeeper). Re-runs itself under tests/isolated.sh.
 // `geometryFigures()` gives the rows to other benchmarks (run in a network namespace of their own).
@@ -18,7 +19,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { buildMapData, mapDataFromModel, mapDataFromTexts } from '../site/src/live/mapdata.js';
 import { locate } from '../site/src/live/locate.js';
-import { dataDir, put, request, startCompanion, tempHome } from '../tests/companion/harness.mjs';
+import { dataDir, put, request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
+import { launch } from '../tests/e2e/browser.mjs';
 import { serviceTexts } from '../tests/e2e/live-world.mjs';
 import { syntheticWorld } from '../tests/page/live-synthetic-world.mjs';
 import { isolate } from './isolated.mjs';
@@ -97,11 +99,63 @@ function measure(areas, relayed) {
 
 const self = fileURLToPath(import.meta.url);
 
+// The page's first reads in Chromium, the app window's engine: the model
+// from the compact form, then a fog read on the overworld and one in a cave,
+// each size in a page of its own, the modules bundled as the page build
+// bundles them. Rows as `measure`'s, without the processor time.
+async function chromiumRows(dir) {
+  const { build } = await import('esbuild');
+  const entry = "import { mapDataFromModel } from './site/src/live/mapdata.js';\n"
+    + "import { locate } from './site/src/live/locate.js';\nglobalThis.live = { mapDataFromModel, locate };";
+  const bundled = await build({ stdin: { contents: entry, resolveDir: root }, bundle: true, write: false, format: 'iife' });
+  const html = `<!doctype html><script>${bundled.outputFiles[0].text}</script>`;
+  const browser = await launch();
+  const rows = [];
+  try {
+    for (const areas of SIZES) {
+      const w = worldOf(areas);
+      const bytes = fs.readFileSync(path.join(dir, `${areas}.bin`));
+      const page = await browser.newPage();
+      await page.route('http://bench.invalid/**', (r) => r.fulfill(r.request().url().endsWith('.bin') ? { body: bytes } : { contentType: 'text/html', body: html }));
+      await page.goto('http://bench.invalid/');
+      const t = await page.evaluate(async ({ levels, cells, runs }) => {
+        const relayed = await (await fetch('/model.bin')).arrayBuffer();
+        const timed = (fn) => {
+          const times = [];
+          let out;
+          for (let i = 0; i <= runs; i++) {
+            const t0 = performance.now();
+            out = fn();
+            times.push(performance.now() - t0);
+          }
+          const later = times.slice(1).sort((a, b) => a - b);
+          return { first: times[0], warm: later[later.length >> 1], out };
+        };
+        const model = timed(() => globalThis.live.mapDataFromModel(relayed));
+        const fog = (name) => timed(() => globalThis.live.locate(model.out, levels, [{ name, cells: Uint8Array.from(cells) }], null, {}).area);
+        return { model, overworld: fog('levels/region0a001.lvl'), cave: fog('levels/undergrounds/cave001.lvl') };
+      }, { levels: w.levels, cells: [...w.fog[0].cells], runs: 5 });
+      await page.close();
+      const size = { areas, vertices: 150, transitions: areas * 2.5 };
+      const row = (what, r, goal) => ({ what, ...size, ms: r.first, cpu: null, warm: r.warm, goal: areas === GOAL_AREAS ? goal : null });
+      rows.push(
+        row("Live Play in Chromium: the world model from the relay's compact form", t.model, GOALS.relay),
+        row('Live Play in Chromium: placing from a fog read, overworld (324 votes)', t.overworld, GOALS.place),
+        row('Live Play in Chromium: placing from a fog read, cave (324 votes)', t.cave, GOALS.place),
+      );
+    }
+  } finally {
+    await browser.close();
+  }
+  return rows;
+}
+
 // One row per size and figure: { what, areas, vertices, transitions, ms (the
 // first call), cpu (its processor time), warm (the median after it), goal
 // (ms; null off the goal's size) }, times in ms. The companion relays every
-// size's world first; then each size runs in a fresh process, so that none is warmed by another.
-export function geometryFigures() {
+// size's world first; then each size runs in a fresh process, so that none is
+// warmed by another. With `chromium`, the rows of `chromiumRows` follow.
+export function geometryFigures({ chromium = false } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ck-geometry-'));
   try {
     const run = (args, what) => {
@@ -110,7 +164,8 @@ export function geometryFigures() {
       return r.stdout;
     };
     run(['--relay', dir], 'relaying the worlds');
-    return SIZES.flatMap((areas) => JSON.parse(run(['--size', String(areas), '--model', path.join(dir, `${areas}.bin`)], `${areas} areas`)));
+    const rows = SIZES.flatMap((areas) => JSON.parse(run(['--size', String(areas), '--model', path.join(dir, `${areas}.bin`)], `${areas} areas`)));
+    return chromium ? [...rows, ...JSON.parse(run(['--chromium', dir], 'in Chromium'))] : rows;
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
@@ -119,13 +174,16 @@ export function geometryFigures() {
 const arg = (name) => process.argv[process.argv.indexOf(name) + 1];
 if (process.argv[1] === self && process.argv.includes('--relay')) {
   await relayModels(arg('--relay'));
+} else if (process.argv[1] === self && process.argv.includes('--chromium')) {
+  console.log(JSON.stringify(await chromiumRows(arg('--chromium'))));
 } else if (process.argv[1] === self && process.argv.includes('--size')) {
   console.log(JSON.stringify(measure(Number(arg('--size')), fs.readFileSync(arg('--model')))));
 } else if (process.argv[1] === self) {
   isolate(import.meta.url, process.argv.slice(2));
-  for (const r of geometryFigures()) {
+  for (const r of geometryFigures({ chromium: true })) {
     const goal = r.goal === null ? '(growth)' : `goal < ${r.goal} ms: ${r.ms < r.goal ? 'met' : 'MISSED'}`;
-    console.log(`${r.what.padEnd(58)} ${String(r.areas).padStart(5)} areas × ${r.vertices} vertices × ${String(r.transitions).padStart(6)} transitions`
-      + `  first ${r.ms.toFixed(2).padStart(7)} ms (processor ${r.cpu.toFixed(2).padStart(7)} ms), then ${r.warm.toFixed(2).padStart(7)} ms  ${goal}`);
+    const cpu = r.cpu === null ? '' : ` (processor ${r.cpu.toFixed(2).padStart(7)} ms)`;
+    console.log(`${r.what.padEnd(72)} ${String(r.areas).padStart(5)} areas × ${r.vertices} vertices × ${String(r.transitions).padStart(6)} transitions`
+      + `  first ${r.ms.toFixed(2).padStart(7)} ms${cpu}, then ${r.warm.toFixed(2).padStart(7)} ms  ${goal}`);
   }
 }
