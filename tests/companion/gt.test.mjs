@@ -153,9 +153,11 @@ test('"model": both copies as the compact form, which builds the model the texts
     assert.deepEqual(modelOf(r), mapDataFromTexts(files));
     assert.deepEqual([(await gt('?f=data')).body, (await gt('?f=en')).body], [files.data, files.en]);
   }
-  // Damaged bytes fail with a reason.
+  // Damaged bytes fail with a reason: cut short, cut off the doubles' grid, another mark, JSON that doesn't read.
   const r = await gt('?f=model');
-  for (const bytes of [r.buf.subarray(0, 6), r.buf.subarray(0, r.buf.length - 8), Buffer.concat([Buffer.from('CKM2'), r.buf.subarray(4)])]) {
+  const damaged = [r.buf.subarray(0, 6), r.buf.subarray(0, r.buf.length - 8), r.buf.subarray(0, r.buf.length - 3),
+    Buffer.concat([Buffer.from('CKM2'), r.buf.subarray(4)]), Buffer.concat([r.buf.subarray(0, 8), Buffer.from('x'), r.buf.subarray(9)])];
+  for (const bytes of damaged) {
     assert.throws(() => mapDataFromModel(new Uint8Array(bytes).slice().buffer), { message: "the companion's map data is damaged" });
   }
 });

@@ -195,21 +195,23 @@ export function mapDataFromTexts(texts) {
 // that follows, read as it is (this machine's byte order, little-endian on
 // every system the companion runs on). Damaged bytes fail with a reason.
 export function mapDataFromModel(bytes) {
-  const damaged = new Error("the companion's map data is damaged");
-  const head = bytes.byteLength >= 8 ? new DataView(bytes, 0, 8) : null;
-  if (!head || head.getUint32(0) !== 0x434b4d31) throw damaged;  // "CKM1"
-  const n = head.getUint32(4, true);
-  const at = Math.ceil((8 + n) / 8) * 8;
-  if (at > bytes.byteLength) throw damaged;
-  const { data, en, rings: list } = JSON.parse(new TextDecoder().decode(new Uint8Array(bytes, 8, n)));
-  const coords = new Float64Array(bytes, at, (bytes.byteLength - at) >> 3);
+  let values;
   const outlines = new Map();
-  let used = 0;
-  for (const [id, ...counts] of list) {
-    outlines.set(id, counts.map((c) => coords.subarray(used, (used += 2 * c))));
+  try {
+    const head = new DataView(bytes, 0, 8);
+    if (head.getUint32(0) !== 0x434b4d31) throw new Error();  // "CKM1"
+    const n = head.getUint32(4, true);
+    const at = Math.ceil((8 + n) / 8) * 8;
+    if ((bytes.byteLength - at) % 8 !== 0) throw new Error();
+    values = JSON.parse(new TextDecoder().decode(new Uint8Array(bytes, 8, n)));
+    const coords = new Float64Array(bytes, at, (bytes.byteLength - at) / 8);
+    let used = 0;
+    for (const [id, ...counts] of values.rings) outlines.set(id, counts.map((c) => coords.subarray(used, (used += 2 * c))));
+    if (used !== coords.length) throw new Error();
+  } catch {
+    throw new Error("the companion's map data is damaged");
   }
-  if (used !== coords.length) throw damaged;
-  return modelOf(data, en, (id) => outlines.get(id) || []);
+  return modelOf(values.data, values.en, (id) => outlines.get(id) || []);
 }
 
 // The first area of a map (data order) whose outline holds the point (within the map).
