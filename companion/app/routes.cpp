@@ -31,6 +31,8 @@ Router routes(App& app) {
       {"GET", "/api/state", {}, with(app.state, getState)},
       {"POST", "/api/state", {kStateBody, "bad data"}, with(app.state, postState)},
       {"POST", "/api/state/change", {kStateBody, "bad data"}, with(app.state, postStateChange)},
+      {"GET", "/api/backups", {}, with(app.state, getBackups)},
+      {"GET", "/api/backup", {}, with(app.state, getBackup)},
       {"GET", "/api/grave-save", {}, with(app.state, getGraveSave)},
       {"PUT", "/api/grave-save", {kGraveSaveLimit, "bad data"}, with(app.state, putGraveSave)},
       {"DELETE", "/api/grave-save", {}, with(app.state, deleteGraveSave)},

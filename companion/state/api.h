@@ -1,6 +1,7 @@
 #pragma once
 // The endpoints of the stored state and settings: /api/state,
-// /api/state/change, /api/grave-save and /api/config, one unit each.
+// /api/state/change, /api/backups and /api/backup, /api/grave-save and
+// /api/config, one unit each.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ struct ConfigContext {
 void getState(StateContext& ctx, const Req& req, Res& res);
 void postState(StateContext& ctx, const Req& req, Res& res);
 void postStateChange(StateContext& ctx, const Req& req, Res& res);
+void getBackups(StateContext& ctx, const Req& req, Res& res);
+void getBackup(StateContext& ctx, const Req& req, Res& res);
 void getGraveSave(StateContext& ctx, const Req& req, Res& res);
 void putGraveSave(StateContext& ctx, const Req& req, Res& res);
 void deleteGraveSave(StateContext& ctx, const Req& req, Res& res);

@@ -5,7 +5,7 @@
 // route's limit.
 #include "fs/paths.h"
 #include "state/api.h"
-#include "state/state_reader.h"
+#include "state/send_state.h"
 #include "state/state_store.h"
 
 void getState(StateContext& ctx, const Req&, Res& res) {
@@ -16,18 +16,8 @@ void getState(StateContext& ctx, const Req&, Res& res) {
     auto reader = StateReader::open(joinPath(ctx.dataDir, "tracker.db"));
     if (!reader.ok()) return writeError(res, 500, reader.err);
     setHeader(res, "X-Stamp", std::to_string(reader.value->stamp()));
-    if (reader.value->any()) {
-      // Sent as the client reads, from a read of its own: writes go on meanwhile.
-      std::shared_ptr<StateReader> from = std::move(reader.value);
-      res.status = 200;
-      return res.set_chunked_content_provider("application/json", [from](size_t, httplib::DataSink& sink) {
-        std::string piece, err;
-        if (from->next(piece, err)) return sink.write(piece.data(), piece.size());
-        if (!err.empty()) return false;  // the reply is cut, never taken for a whole state
-        sink.done();
-        return true;
-      });
-    }
+    // Sent as the client reads, from a read of its own: writes go on meanwhile.
+    if (reader.value->any()) return sendState(res, std::move(reader.value));
     // Nothing stored, or an older version's file that is no state, as it is.
     auto stored = ctx.db.read();
     if (!stored.ok()) return writeError(res, 500, stored.err);

@@ -232,6 +232,23 @@ test('one backup per day holding its last state, a database of its own; thirty k
   assert.equal(fs.readFileSync(path.join(backups, 'tracker-2000-02-01.json'), 'utf8'), before);
   assert.ok(!fs.existsSync(path.join(data, 'tracker.json')));
 
+  // The page lists them, newest first, and takes one back as the state it
+  // holds; reading a backup leaves the folder as it was.
+  const listed = fs.readdirSync(backups).sort();
+  ck = await startCompanion({ home });
+  const list = JSON.parse((await request('/api/backups')).body);
+  assert.deepEqual(list.map((b) => b.name), [westDay, 'tracker-2000-02-01.json', ...old.slice(1).reverse()]);
+  assert.deepEqual(list[0], { name: westDay, day: localDay(-12), size: fs.statSync(path.join(backups, westDay)).size });
+  const backup = (name) => request(`/api/backup?name=${encodeURIComponent(name)}`);
+  assert.equal((await backup(westDay)).body, '{"save":2}');
+  assert.equal((await backup('tracker-2000-02-01.json')).body, before);
+  for (const [name, status] of [['../tracker.db', 400], ['tracker-zzz', 400], ['other.txt', 400],
+    ['tracker-2000-01-01.json/../tracker.db', 400], ['', 400], ['tracker-1999-01-01.db', 404]]) {
+    assert.equal((await backup(name)).status, status, name);
+  }
+  await ck.stop();
+  assert.deepEqual(fs.readdirSync(backups).sort(), listed);
+
   // Restored by hand as the README says: the copy in place of tracker.db,
   // its journal files gone.
   fs.copyFileSync(path.join(backups, westDay), path.join(data, 'tracker.db'));

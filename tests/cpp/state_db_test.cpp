@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "state/kept_backups.h"
 #include "state/state_change.h"
 #include "state/state_db.h"
 #include "state/state_parts.h"
@@ -265,6 +266,26 @@ TEST(StateDb, EachDaysLastStateBackedUpThirtyKeptWithTheOlderFiles) {
   StateDb copy;
   ASSERT_EQ(copy.open(restored.str(), day(40)), "");
   EXPECT_EQ(copy.read().value.doc, "{\"day\":12,\"n\":2}");
+
+  // Listed newest first, the stray left out; read where it lies, it is left as it was.
+  auto listed = keptBackups(data.str());
+  ASSERT_EQ(listed.size(), 29u);
+  EXPECT_EQ(listed.front().name, "tracker-" + day(29) + ".db");
+  EXPECT_EQ(listed.back().day, day(1));
+  auto reader = StateReader::open((data.path() / "backups" / ("tracker-" + day(5) + ".db")).string());
+  ASSERT_TRUE(reader.ok()) << reader.err;
+  std::string doc, piece, err;
+  while (reader.value->next(piece, err)) doc += piece;
+  EXPECT_EQ(doc, "{\"day\":5,\"n\":2}");
+  reader.value.reset();
+  EXPECT_EQ(names(data.path() / "backups"), kept);
+}
+
+TEST(KeptBackups, OnlyADaysFileNameIsABackup) {
+  for (auto name : {"tracker-2024-03-09.db", "tracker-2024-03-09.json"}) EXPECT_TRUE(backupNameOk(name)) << name;
+  for (auto name : {"", "tracker-zzz", "tracker-2024-03-09.db.tmp", "../tracker-2024-03-09.db", "tracker.db",
+                    "tracker-2024-3-9.db", "tracker-2024-03-09.db/..", "x/tracker-2024-03-09.json"})
+    EXPECT_FALSE(backupNameOk(name)) << name;
 }
 
 // A writer killed at any moment of its writes leaves the state of its last

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { root, startCompanion, tempHome } from '../companion/harness.mjs';
+import { dataDir, put, root, startCompanion, tempHome } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage, staticHost } from './browser.mjs';
 import { installFakeFolder, putFile } from './fake-folder.mjs';
 import { encodeSave, saveEnv, steamCloudSaves, writeSave } from './saves.mjs';
@@ -131,12 +131,13 @@ test('the first view after sync, in both modes', async () => {
   }
 });
 
-// Over the same saves: Sync options, the shrine map with the map's site out
+// Over the same saves: Sync options and the Backup dialog with the days kept, the shrine map with the map's site out
 // of reach, a grave with a long epitaph beside its killer, and its build dialog.
 test('Sync options, the map offline, a grave and its build dialog', async () => {
   const EPITAPH = 'Walked into the Bastion of Chaos at level 52 with no resistances, laughing all the way';
   const home = tempHome();
   for (const [folder, save] of FIRST_SAVES) writeSave(steamCloudSaves(home), folder, save);
+  for (const day of ['2026-12-30', '2026-12-31']) put(path.join(dataDir(home), `backups/tracker-${day}.db`), 'kept');
   await companion?.stop();
   companion = await startCompanion({ home });
   for (const [size, [width, height]] of Object.entries(sizes)) {
@@ -150,6 +151,10 @@ test('Sync options, the map offline, a grave and its build dialog', async () => 
     if (await page.isHidden('#syncSetup')) await page.click('#syncMin');
     await page.click('#syncSetup');
     await shot('sync-options');
+    await page.click('#wzBackup');
+    await page.waitForSelector('#bkKept:not([hidden])');
+    await shot('backup');
+    await page.keyboard.press('Escape');
     await page.keyboard.press('Escape');
 
     await page.click('#list .row .map-btn');

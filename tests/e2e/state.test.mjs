@@ -6,6 +6,7 @@
 // the status line and stored later.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { request, startCompanion, waitFor } from '../companion/harness.mjs';
 import { APP_URL, launch, newPage, pausedClock, toastSays } from './browser.mjs';
@@ -201,6 +202,42 @@ test('backup as a file: saved under the name of the day with the same text, open
   assert.deepEqual(await page.evaluate(() => ck.get().chars), kept);
   assert.ok((await page.$$eval('#charSel option', (os) => os.map((o) => o.textContent))).includes('Filed'));
   await page.context().close();
+});
+
+test('backup: a day the companion kept opens in the box, and Restore takes it back; one that fails to open is said', async () => {
+  const backups = path.join(companion.dataDir, 'backups');
+  const grave = { id: 'd1', name: 'Kept grave', status: 'fallen', level: 61, done: { normal: {}, elite: {}, ultimate: {} } };
+  const days = { '2026-12-30': { chars: [grave], exp: { AoM: true, FG: true, FoA: false } }, '2026-12-31': { chars: [] } };
+  for (const [day, st] of Object.entries(days)) {
+    fs.mkdirSync(backups, { recursive: true });
+    fs.writeFileSync(path.join(backups, `tracker-${day}.json`), JSON.stringify(st));
+  }
+  const page = await newPage(browser);
+  try {
+    await page.goto(APP_URL);
+    await page.click('#backupBtn');
+    await page.waitForSelector('#bkKept:not([hidden])');
+    assert.deepEqual(await page.$$eval('#bkDay option', (os) => os.map((o) => o.value)),
+      ['tracker-2026-12-31.json', 'tracker-2026-12-30.json']);
+    const words = await page.evaluate(() => new Date('2026-12-30T12:00').toLocaleDateString(undefined,
+      { weekday: 'long', day: 'numeric', month: 'long', year: 'numeric' }));
+
+    await page.route('**/api/backup?*', (r) => r.fulfill({ status: 500, body: 'disk on fire' }));
+    await page.selectOption('#bkDay', 'tracker-2026-12-30.json');
+    await page.click('#bkDayOpen');
+    await toastSays(page, `Couldn't open the state of ${words}: disk on fire`);
+    await page.unroute('**/api/backup?*');
+
+    await page.click('#bkDayOpen');
+    await toastSays(page, `The state of ${words} is in the box below: press Restore to go back to it`);
+    assert.equal(await page.inputValue('#bkText'), JSON.stringify(days['2026-12-30']));
+    await page.click('#bkRestore');
+    await toastSays(page, 'Backup restored');
+    assert.deepEqual(await page.evaluate(() => ({ chars: ck.get().chars, exp: ck.get().exp })), days['2026-12-30']);
+  } finally {
+    await page.context().close();
+    for (const day of Object.keys(days)) fs.rmSync(path.join(backups, `tracker-${day}.json`));
+  }
 });
 
 test('a name made of markup shows literally', async () => {

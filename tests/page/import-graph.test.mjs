@@ -59,7 +59,7 @@ const LAYERS = {
   state: ['state/', 'tracker/held.js', 'gear/item-names.js', 'live/live-state.js'],
   services: ['sync/sync.js', 'sync/folder.js', 'sync/ingest.js', 'sync/copies.js', 'sync/replay.js', 'sync/read-report.js',
     'sync/shared-stash.js', 'sync/softcore.js', 'sync/duplicates.js', 'gear/game.js', 'gear/game-files.js', 'hall/grave-saves.js',
-    'hall/last-save.js', 'app/handles.js', 'app/mode.js', 'app/save-root.js', 'app/away.js', 'live/'],
+    'hall/last-save.js', 'app/handles.js', 'app/kept-backups.js', 'app/mode.js', 'app/save-root.js', 'app/away.js', 'live/'],
   views: ['shell/dialogs.js', 'shell/unreadable-note.js', 'shell/backup.js', 'shell/router.js', 'tracker/', 'sync/',
     'hall/', 'journey/', 'gear/', 'app/', 'left/', 'all/', 'live/area-view.js', 'live/panels.js', 'live/quest-list.js',
     'live/status.js'],
