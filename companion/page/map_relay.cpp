@@ -74,38 +74,39 @@ std::string fetchUnlessFresh(MapContext& ctx, const MapFile& f, const std::strin
 }
 
 // The compact form of both copies (map_model.h), cut again only when a copy
-// changed since it was kept; copies that can't be carried in it are answered
+// changed since it was kept, and always from the copies as they are on disk,
+// which its stamp names; copies that can't be carried in it are answered
 // 422 with the reason, and the page reads the scripts themselves.
 void serveModel(MapContext& ctx, const std::string& dir, bool refresh, Res& res) {
-  std::string bodies[2];
+  std::string copies[2];
   std::string from;
   for (int i = 0; i < 2; i++) {
-    std::string path = joinPath(dir, std::string(kMapFiles[i].name) + ".js");
-    bodies[i] = fetchUnlessFresh(ctx, kMapFiles[i], path, refresh);
-    auto stamp = fileStamp(path);
+    copies[i] = joinPath(dir, std::string(kMapFiles[i].name) + ".js");
+    fetchUnlessFresh(ctx, kMapFiles[i], copies[i], refresh);
+    auto stamp = fileStamp(copies[i]);
     if (!stamp.ok()) return writeError(res, 502, kNoCopy);
-    from += format("%s%llu:%lld", i ? " " : "", static_cast<unsigned long long>(stamp.value.size),
+    from += format("%s%llu:%lld", i ? "/" : "", static_cast<unsigned long long>(stamp.value.size),
                    static_cast<long long>(stamp.value.mtimeMs));
   }
   // The page keeps the model it built while the tag is the same.
-  setHeader(res, "ETag", "\"" + from + "\"");
+  auto serve = [&](std::string model) {
+    setHeader(res, "ETag", "\"" + from + "\"");
+    res.set_content(std::move(model), "application/octet-stream");
+  };
   std::string path = joinPath(dir, "model.bin");
   auto kept = readWholeFile(path);
-  if (kept.ok() && mapModelFrom(kept.value, from)) return res.set_content(std::move(kept.value), "application/octet-stream");
-  for (int i = 0; i < 2; i++) {
-    if (!bodies[i].empty()) continue;
-    auto copy = readWholeFile(joinPath(dir, std::string(kMapFiles[i].name) + ".js"));
-    if (!copy.ok()) return writeError(res, 502, kNoCopy);
-    bodies[i] = std::move(copy.value);
-  }
-  auto model = mapModel(bodies[0], bodies[1], from);
+  if (kept.ok() && mapModelFrom(kept.value, from)) return serve(std::move(kept.value));
+  auto data = readWholeFile(copies[0]);
+  auto en = readWholeFile(copies[1]);
+  if (!data.ok() || !en.ok()) return writeError(res, 502, kNoCopy);
+  auto model = mapModel(data.value, en.value, from);
   if (!model.ok()) {
     ctx.log.line("grimtools model: " + model.err);
     return writeError(res, 422, model.err);
   }
   std::string err = writeAtomic(path, model.value);
   if (!err.empty()) ctx.log.line("grimtools model: " + err);
-  res.set_content(std::move(model.value), "application/octet-stream");
+  serve(std::move(model.value));
 }
 }  // namespace
 
