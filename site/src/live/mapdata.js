@@ -79,12 +79,13 @@ function rings(polygon) {
   const out = [];
   for (const r of list) {
     if (!Array.isArray(r) || r.length < 3) continue;
-    const ring = new Float64Array(2 * r.length);
-    r.forEach((v, i) => {
-      const ok = Array.isArray(v);
-      ring[2 * i] = ok && typeof v[0] === 'number' ? v[0] : NaN;
-      ring[2 * i + 1] = ok && typeof v[1] === 'number' ? v[1] : NaN;
-    });
+    const ring = new Float64Array(2 * r.length).fill(NaN);
+    for (let i = 0; i < r.length; i++) {
+      const v = r[i];
+      if (!Array.isArray(v)) continue;
+      if (typeof v[0] === 'number') ring[2 * i] = v[0];
+      if (typeof v[1] === 'number') ring[2 * i + 1] = v[1];
+    }
     out.push(ring);
   }
   return out;
