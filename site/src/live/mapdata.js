@@ -239,7 +239,9 @@ function indexUnderground(md) {
 
 // The underground maps (data order) whose rectangle holds the global point.
 export function undergroundMapsAt(md, gx, gy) {
-  return gridCell(md.under, gx, gy).map((k) => md.under.maps[k]).filter((m) => inMapRect(m, gx, gy));
+  const out = [];
+  for (const k of gridCell(md.under, gx, gy)) if (inMapRect(md.under.maps[k], gx, gy)) out.push(md.under.maps[k]);
+  return out;
 }
 
 // The area at a global pixel point; `ug` when the point came from an underground level.

@@ -195,13 +195,6 @@ function region(g, x0, y0, side, from, slack) {
   return { x0, y0, side, list, only, reach, kids: null };
 }
 
-// The vertices of the grid's cells within `rings` rings of cell (px, py).
-function cellsAround(g, px, py, rings) {
-  const out = [];
-  for (let r = 0; r <= rings; r++) for (const list of ringCells(g, px, py, r)) for (let i = 0; i < list.length; i++) out.push(list[i]);
-  return out;
-}
-
 // The region of the grid's cell c, out of the vertices near it: the nearest
 // rings of cells that hold one bound the reach, and the rings as far as that
 // hold every vertex that can be nearest to a point of the cell.
@@ -210,18 +203,25 @@ function cellRegion(g, c, slack) {
   const py = Math.floor(c / g.cols);
   const x0 = g.x0 + px * g.size;
   const y0 = g.y0 + py * g.size;
-  let first = 0;
-  while (!cellsAround(g, px, py, first).length) first++;
-  const bound = region(g, x0, y0, g.size, cellsAround(g, px, py, first + 1), slack).reach;
-  return region(g, x0, y0, g.size, cellsAround(g, px, py, Math.ceil((Math.sqrt(bound) + slack) / g.size) + 1), slack);
+  const near = [];
+  const add = (r) => {
+    for (const list of ringCells(g, px, py, r)) for (let i = 0; i < list.length; i++) near.push(list[i]);
+  };
+  let r = 0;
+  for (; !near.length; r++) add(r);
+  add(r);
+  const reach = region(g, x0, y0, g.size, near, slack).reach;
+  const far = Math.min(Math.max(g.cols, g.rows), Math.ceil((Math.sqrt(reach) + slack) / g.size) + 1);
+  while (++r <= far) add(r);
+  return region(g, x0, y0, g.size, near, slack);
 }
 
 // The smallest region kept for the point (local to the map) within the
 // grid's cell c: a cell's region is split in four while its vertices are of
-// more than one area, down to an eighth of a cell.
+// more than one area and more than a few, down to an eighth of a cell.
 function regionAt(g, c, lx, ly, slack) {
   let r = (g.regions[c] ||= cellRegion(g, c, slack));
-  while (!r.only && r.side > g.size / 8) {
+  while (!r.only && r.list.length > 8 && r.side > g.size / 8) {
     const half = r.side / 2;
     const right = lx >= r.x0 + half ? 1 : 0;
     const below = ly >= r.y0 + half ? 1 : 0;
