@@ -216,6 +216,13 @@ test('the outline index answers every point as the plain scan does', () => {
     for (const [fx, fy] of [[0, 0], [1, 0], [0, 1], [1, 1], [0.5, 0], [0, 0.5], [1, 0.5], [0.5, 1]]) points.push([m.x + fx * m.w, m.y + fy * h]);
   }
   for (const t of Object.values(w.data.mapTransitions)) points.push([md.maps[t.mapId].x + t.x, md.maps[t.mapId].y + t.y]);
+  // Fog reads in the caves: 18 × 18 points 5 pixels apart, as a level's cells lie, where the nearest vertex mostly decides.
+  for (const m of md.mapList.filter((map) => map.id !== 'a79' && Number.isFinite(map.h))) {
+    for (let n = 0; n < 6; n++) {
+      const [cx, cy] = [m.x + rnd() * m.w, m.y + rnd() * m.h];
+      for (let i = 0; i < 324; i++) points.push([cx + (i % 18) * 5, cy + Math.floor(i / 18) * 5]);
+    }
+  }
   points.push([NaN, 5], [Infinity, 3]);
   let found = 0;
   for (const [gx, gy] of points) {
@@ -226,6 +233,24 @@ test('the outline index answers every point as the plain scan does', () => {
     }
   }
   assert.ok(found > points.length / 2, 'most points lie in some area');
+});
+
+test('the nearest outline vertex in sparse caves, where the nearest lies many cells away, is the plain scan\'s', () => {
+  let seed = 5;
+  const rnd = () => ((seed = (seed * 48271) % 2147483647) / 2147483647);
+  const triangle = (cx, cy, r) => [[cx, cy - r], [cx + r, cy + r], [cx - r, cy + r]];
+  for (let n = 0; n < 2500; n++) {
+    const ids = Array.from({ length: 2 + Math.floor(rnd() * 4) }, (_, i) => 'a' + i);
+    const md = L.buildMapData({
+      maps: { a79: { x: 0, y: 0, sizeX: 10, sizeY: 10 }, m1: { x: 5000, y: 0, sizeX: 1000, sizeY: 1000 } },
+      mapAreas: Object.fromEntries(ids.map((id) => [id, { mapId: 'm1' }])),
+      mapAreaShapes: Object.fromEntries(ids.map((id) => [id, { polygon: triangle(Math.round(rnd() * 1000), Math.round(rnd() * 1000), 5 + Math.round(rnd() * 20)) }])),
+    }, {});
+    for (let p = 0; p < 40; p++) {
+      const [gx, gy] = [5000 + Math.round(rnd() * 999), Math.round(rnd() * 999)];
+      assert.equal(L.areaAt(md, gx, gy, true), plainAreaAt(md, gx, gy, true), `world ${n} at (${gx}, ${gy})`);
+    }
+  }
 });
 
 test('the nearest outline vertex: ties go to the first area in data order, and to the first of several maps', () => {
