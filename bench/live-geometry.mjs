@@ -32,21 +32,27 @@ const worldOf = (areas) => syntheticWorld({ areas, vertices: 150, transitions: a
 
 // The first call's time (the page builds the model once per window, cold),
 // its processor time (what it would take on a quiet machine, as the other
-// work of a busy one doesn't count), and the median of `runs` more.
-function timed(runs, fn) {
-  let t = performance.now();
+// work of a busy one doesn't count); `warm` adds the median of `runs` more.
+// The first calls are made in the page's order (the model, then fog reads)
+// before any more, so that none meets the garbage of repeated runs.
+function first(fn) {
+  const t = performance.now();
   const c = process.cpuUsage();
-  let out = fn();
-  const first = performance.now() - t;
+  const out = fn();
+  const ms = performance.now() - t;
   const used = process.cpuUsage(c);
+  return { first: ms, cpu: (used.user + used.system) / 1000, out, fn };
+}
+
+function warm(timing, runs) {
   const times = [];
   for (let i = 0; i < runs; i++) {
-    t = performance.now();
-    out = fn();
+    const t = performance.now();
+    timing.fn();
     times.push(performance.now() - t);
   }
   times.sort((a, b) => a - b);
-  return { first, cpu: (used.user + used.system) / 1000, warm: times[runs >> 1], out };
+  return { ...timing, warm: times[runs >> 1] };
 }
 
 // The compact form of each size's texts, as the companion relays it, written
@@ -76,16 +82,18 @@ function measure(areas, relayed) {
   const w = worldOf(areas);
   const bytes = new Uint8Array(relayed).slice().buffer;
   const texts = serviceTexts(w.data, w.en);
-  const relay = timed(5, () => mapDataFromModel(bytes));
-  const text = timed(5, () => mapDataFromTexts(texts));
-  const model = timed(5, () => buildMapData(w.data, w.en));
+  const relayFirst = first(() => mapDataFromModel(bytes));
   const cave = [{ name: 'levels/undergrounds/cave001.lvl', cells: w.fog[0].cells }];
   const reads = { overworld: w.fog, cave };
-  const place = Object.fromEntries(Object.entries(reads).map(([k, fog]) => {
-    const t = timed(21, () => locate(relay.out, w.levels, fog, null, {}).area);
+  const placeFirst = Object.fromEntries(Object.entries(reads).map(([k, fog]) => {
+    const t = first(() => locate(relayFirst.out, w.levels, fog, null, {}).area);
     if (!t.out) throw new Error(`the fog read ${k} placed the character nowhere`);
     return [k, t];
   }));
+  const relay = warm(relayFirst, 5);
+  const place = Object.fromEntries(Object.entries(placeFirst).map(([k, t]) => [k, warm(t, 21)]));
+  const text = warm(first(() => mapDataFromTexts(texts)), 5);
+  const model = warm(first(() => buildMapData(w.data, w.en)), 5);
   const goal = (ms) => (areas === GOAL_AREAS ? ms : null);
   const row = (what, t, ms) => ({ what, ...size, ms: t.first, cpu: t.cpu, warm: t.warm, goal: goal(ms) });
   return [
@@ -120,20 +128,27 @@ async function chromiumRows(dir) {
       await page.goto('http://bench.invalid/');
       const t = await page.evaluate(async ({ levels, cells, runs }) => {
         const relayed = await (await fetch('/model.bin')).arrayBuffer();
-        const timed = (fn) => {
+        const { mapDataFromModel, locate } = globalThis.live;
+        // The first calls in the page's order, then the later ones.
+        const first = (fn) => {
+          const t0 = performance.now();
+          const out = fn();
+          return { first: performance.now() - t0, out, fn };
+        };
+        const warm = ({ first: ms, fn }) => {
           const times = [];
-          let out;
-          for (let i = 0; i <= runs; i++) {
+          for (let i = 0; i < runs; i++) {
             const t0 = performance.now();
-            out = fn();
+            fn();
             times.push(performance.now() - t0);
           }
-          const later = times.slice(1).sort((a, b) => a - b);
-          return { first: times[0], warm: later[later.length >> 1], out };
+          return { first: ms, warm: times.sort((a, b) => a - b)[runs >> 1] };
         };
-        const model = timed(() => globalThis.live.mapDataFromModel(relayed));
-        const fog = (name) => timed(() => globalThis.live.locate(model.out, levels, [{ name, cells: Uint8Array.from(cells) }], null, {}).area);
-        return { model, overworld: fog('levels/region0a001.lvl'), cave: fog('levels/undergrounds/cave001.lvl') };
+        const model = first(() => mapDataFromModel(relayed));
+        const fog = (name) => first(() => locate(model.out, levels, [{ name, cells: Uint8Array.from(cells) }], null, {}).area);
+        const overworld = fog('levels/region0a001.lvl');
+        const cave = fog('levels/undergrounds/cave001.lvl');
+        return { model: warm(model), overworld: warm(overworld), cave: warm(cave) };
       }, { levels: w.levels, cells: [...w.fog[0].cells], runs: 5 });
       await page.close();
       const size = { areas, vertices: 150, transitions: areas * 2.5 };

@@ -240,7 +240,8 @@ function indexUnderground(md) {
 // The underground maps (data order) whose rectangle holds the global point.
 export function undergroundMapsAt(md, gx, gy) {
   const out = [];
-  for (const k of gridCell(md.under, gx, gy)) if (inMapRect(md.under.maps[k], gx, gy)) out.push(md.under.maps[k]);
+  const cell = gridCell(md.under, gx, gy);
+  for (let i = 0; i < cell.length; i++) if (inMapRect(md.under.maps[cell[i]], gx, gy)) out.push(md.under.maps[cell[i]]);
   return out;
 }
 
@@ -251,8 +252,8 @@ export function areaAt(md, gx, gy, ug) {
     return ow ? areaOfMapAt(md, OVERWORLD, gx - ow.x, gy - ow.y) : null;
   }
   const maps = undergroundMapsAt(md, gx, gy);
-  for (const m of maps) {
-    const a = areaOfMapAt(md, m.id, gx - m.x, gy - m.y);
+  for (let i = 0; i < maps.length; i++) {
+    const a = firstAreaAt(maps[i], gx - maps[i].x, gy - maps[i].y);
     if (a) return a;
   }
   return maps.length ? nearestOutlineArea(maps, gx, gy) : null;

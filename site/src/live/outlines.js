@@ -105,14 +105,16 @@ export function indexOutlines(map) {
     const e = extremes(a.poly);
     shaped.push({ area: a, exact: e, box: e && [e[0] - PAD, e[1] - PAD, e[2] + PAD, e[3] + PAD] });
   }
-  map.outlines = { shaped, ...boxGrid(shaped.map((s) => s.box)) };
+  map.outlines = { shaped, ...boxGrid(shaped.map((s) => s.box)), near: null };
 }
 
 // The first area of the map (data order) whose outline holds the point (within the map).
+// Indexed loops here and below: these run for every fog cell, often before they are compiled.
 export function firstAreaAt(map, x, y) {
   const ix = map.outlines;
-  for (const k of gridCell(ix, x, y)) {
-    const { area, box } = ix.shaped[k];
+  const cell = gridCell(ix, x, y);
+  for (let i = 0; i < cell.length; i++) {
+    const { area, box } = ix.shaped[cell[i]];
     if (box && !(x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3])) continue;
     if (inOutline(area.poly, x, y)) return area;
   }
@@ -201,19 +203,31 @@ function region(g, x0, y0, side, from, slack) {
 function cellRegion(g, c, slack) {
   const px = c % g.cols;
   const py = Math.floor(c / g.cols);
-  const x0 = g.x0 + px * g.size;
-  const y0 = g.y0 + py * g.size;
+  const x0 = g.x0 + px * g.size - slack;
+  const y0 = g.y0 + py * g.size - slack;
+  const x1 = x0 + g.size + 2 * slack;
+  const y1 = y0 + g.size + 2 * slack;
+  const { xs, ys } = g;
   const near = [];
-  const add = (r) => {
-    for (const list of ringCells(g, px, py, r)) for (let i = 0; i < list.length; i++) near.push(list[i]);
+  // Every vertex of the ring r's cells, or only those within the reach.
+  const add = (r, reach) => {
+    const ring = ringCells(g, px, py, r);
+    for (let j = 0; j < ring.length; j++) {
+      for (let i = 0; i < ring[j].length; i++) {
+        const k = ring[j][i];
+        const dx = xs[k] < x0 ? x0 - xs[k] : xs[k] > x1 ? xs[k] - x1 : 0;
+        const dy = ys[k] < y0 ? y0 - ys[k] : ys[k] > y1 ? ys[k] - y1 : 0;
+        if (dx * dx + dy * dy <= reach) near.push(k);
+      }
+    }
   };
   let r = 0;
-  for (; !near.length; r++) add(r);
-  add(r);
-  const reach = region(g, x0, y0, g.size, near, slack).reach;
+  for (; !near.length; r++) add(r, Infinity);
+  add(r, Infinity);
+  const { reach } = region(g, x0 + slack, y0 + slack, g.size, near, slack);
   const far = Math.min(Math.max(g.cols, g.rows), Math.ceil((Math.sqrt(reach) + slack) / g.size) + 1);
-  while (++r <= far) add(r);
-  return region(g, x0, y0, g.size, near, slack);
+  while (++r <= far) add(r, reach);
+  return region(g, x0 + slack, y0 + slack, g.size, near, slack);
 }
 
 // The smallest region kept for the point (local to the map) within the
@@ -242,7 +256,8 @@ function regionAt(g, c, lx, ly, slack) {
 export function nearestOutlineArea(maps, gx, gy) {
   let best = null;
   let bestD = Infinity;
-  for (const map of maps) {
+  for (let m = 0; m < maps.length; m++) {
+    const map = maps[m];
     const g = vertexGrid(map);
     if (!g.cells.length) continue;
     const { xs, ys, areas } = g;
@@ -262,7 +277,9 @@ export function nearestOutlineArea(maps, gx, gy) {
     for (let r = 0; r <= (within ? 0 : Math.max(g.cols, g.rows)); r++) {
       const gap = (r - 1) * g.size - slack;
       if (gap > 0 && gap * gap > bestD) break;
-      for (const list of lists || ringCells(g, px, py, r)) {
+      const ring = lists || ringCells(g, px, py, r);
+      for (let j = 0; j < ring.length; j++) {
+        const list = ring[j];
         for (let i = 0; i < list.length; i++) {
           const k = list[i];
           const dx = ox + xs[k] - gx;
