@@ -82,6 +82,9 @@ function measure(areas, relayed) {
   const w = worldOf(areas);
   const bytes = new Uint8Array(relayed).slice().buffer;
   const texts = serviceTexts(w.data, w.en);
+  // The made-up world is none of the page's: it is collected first, so that
+  // the collections the page's code meets don't copy it.
+  globalThis.gc();
   const relayFirst = first(() => mapDataFromModel(bytes));
   const cave = [{ name: 'levels/undergrounds/cave001.lvl', cells: w.fog[0].cells }];
   const reads = { overworld: w.fog, cave };
@@ -173,13 +176,13 @@ async function chromiumRows(dir) {
 export function geometryFigures({ chromium = false } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'ck-geometry-'));
   try {
-    const run = (args, what) => {
-      const r = spawnSync(process.execPath, [self, ...args], { encoding: 'utf8', env: process.env });
+    const run = (args, what, script = true) => {
+      const r = spawnSync(process.execPath, script ? [self, ...args] : args, { encoding: 'utf8', env: process.env });
       if (r.status !== 0) throw new Error(`live geometry, ${what}: ${r.stderr.trim()}`);
       return r.stdout;
     };
     run(['--relay', dir], 'relaying the worlds');
-    const rows = SIZES.flatMap((areas) => JSON.parse(run(['--size', String(areas), '--model', path.join(dir, `${areas}.bin`)], `${areas} areas`)));
+    const rows = SIZES.flatMap((areas) => JSON.parse(run(['--expose-gc', self, '--size', String(areas), '--model', path.join(dir, `${areas}.bin`)], `${areas} areas`, false)));
     return chromium ? [...rows, ...JSON.parse(run(['--chromium', dir], 'in Chromium'))] : rows;
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
