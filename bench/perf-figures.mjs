@@ -1,7 +1,8 @@
 // The companion's and the page's performance figures, each beside its goal,
 // measured on the build it is given, in one run:
 //   - bytes (bodies, both ways) and requests of one idle sync check (no save changed), with 30 and
-//     300 characters: the real page in Chromium, its requests counted;
+//     300 characters: the real page in Chromium, its requests counted; and with 300 the requests
+//     of a check at rest with the folder tree's listings included, over a rescan period and more;
 //   - /api/read of one save with 1 and 300 characters;
 //   - a GET on a kept-alive connection (/api/ping);
 //   - the page: time to first byte;
@@ -14,8 +15,7 @@
 //     rescan the page would make, back to back);
 //   - save decode MB/s on the real saves, with the readers script the
 //     companion serves.
-// Each companion runs with a fake HOME whose saves (the real saves, copied
-// round) lie in Steam's Proton prefix, in a network namespace of its own.
+// Each companion runs over bench-companion's HOME, in a network namespace of its own.
 //
 // Usage: node bench/perf-figures.mjs [path/to/cairnkeeper]
 //   (default: CK_BIN, else build/cairnkeeper; Chromium from CK_CHROMIUM, else
@@ -26,11 +26,11 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { binary, put, request, root, startCompanion, tempHome } from '../tests/companion/harness.mjs';
+import { binary, request, root } from '../tests/companion/harness.mjs';
 import { APP_URL, launch, newPage } from '../tests/e2e/browser.mjs';
 import { falseEmpty, framesOf, recordFrames } from '../tests/e2e/first-frames.mjs';
-import { fixtures } from '../tests/page/page-modules.mjs';
 import { geometryFigures } from './live-geometry.mjs';
+import { realSaves, webFront, withCompanion } from './bench-companion.mjs';
 import { isolate } from './isolated.mjs';
 
 const args = process.argv.slice(2);
@@ -40,21 +40,6 @@ isolate(import.meta.url, args);
 const POLL_MS = 4000;
 const RESCAN_MS = 30000;
 const POLL_MINUTES = quick ? 1 : 10;
-
-const realSaves = fs.readdirSync(path.join(fixtures, 'saves')).sort()
-  .map((d) => fs.readFileSync(path.join(fixtures, 'saves', d, 'player.gdc')));
-
-// A HOME with Steam, its Proton prefix and `n` characters in the prefix's save folder.
-function homeWith(n) {
-  const home = tempHome('ck-bench-');
-  const steam = path.join(home, '.local/share/Steam');
-  const saves = path.join(steam, 'steamapps/compatdata/219990/pfx/drive_c/users/steamuser/Documents/My Games/Grim Dawn/save');
-  put(path.join(steam, 'steamapps/libraryfolders.vdf'), `"libraryfolders"\n{\n\t"0"\n\t{\n\t\t"path"\t\t"${steam}"\n\t}\n}\n`);
-  for (let i = 0; i < n; i++) {
-    put(path.join(saves, 'main', `_Char${String(i).padStart(3, '0')}`, 'player.gdc'), realSaves[i % realSaves.length], Date.UTC(2026, 0, 1) + i * 1000);
-  }
-  return { home, saves, paths: Array.from({ length: n }, (_, i) => `main/_Char${String(i).padStart(3, '0')}/player.gdc`) };
-}
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const ms = (x) => `${x.toFixed(x < 10 ? 2 : 0)} ms`;
@@ -68,9 +53,12 @@ function keptAlive() {
     const t0 = process.hrtime.bigint();
     const req = http.request({ host: '127.0.0.1', port: 47819, path: p, method, agent,
       headers: { Host: '127.0.0.1:47819', 'X-CK': '1', ...(body ? { 'Content-Type': 'application/json' } : {}), ...headers } }, (res) => {
-      let size = 0;
-      res.on('data', (c) => { size += c.length; });
-      res.on('end', () => resolve({ status: res.statusCode, size, ms: Number(process.hrtime.bigint() - t0) / 1e6 }));
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => {
+        const text = Buffer.concat(chunks).toString();
+        resolve({ status: res.statusCode, size: Buffer.byteLength(text), text, ms: Number(process.hrtime.bigint() - t0) / 1e6 });
+      });
     });
     req.on('error', reject);
     req.end(body);
@@ -101,16 +89,20 @@ function pageFirstByte() {
 // The page in Chromium until its sync is live; then the requests of `checks`
 // idle checks (the 30-s rescan's listings left out). A check is one
 // /api/stat; a build without it reads every save, and its checks are told
-// apart by the pause between them.
+// apart by the pause between them. `atRest`: the requests of a check with
+// the listings of the tree's rescans spread over the checks between them
+// (bursts of /api/ls; a build that lists nothing sends none).
 async function idleChecks(browser, checks = 3) {
   const page = await newPage(browser);
   const started = new Map();
   const seen = [];
+  const listings = [];
   let from = Infinity;
   page.on('request', (req) => started.set(req, Date.now()));
   const statsAsked = () => [...started].filter(([req, at]) => at >= from && new URL(req.url()).pathname === '/api/stat').length;
   page.on('requestfinished', async (req) => {
     const u = new URL(req.url());
+    if (u.pathname === '/api/ls' && started.get(req) >= from) listings.push(started.get(req));
     if (!u.pathname.startsWith('/api/') || u.pathname === '/api/ls') return;
     const sizes = await req.sizes().catch(() => null);
     seen.push({ from: started.get(req), to: Date.now(), path: u.pathname,
@@ -140,7 +132,10 @@ async function idleChecks(browser, checks = 3) {
   count = Math.max(1, count);
   const sum = (k) => window.reduce((a, s) => a + s[k], 0) / count;
   const took = stats().length ? median(stats().map((s) => s.to - s.from)) : NaN;
-  return { requests: window.length / count, down: sum('down'), up: sum('up'), took };
+  listings.sort((a, b) => a - b);
+  const rescans = listings.filter((at, i) => i === 0 || at - listings[i - 1] > 2000).length;
+  const atRest = window.length / count + (rescans ? (listings.length / rescans) * (POLL_MS / RESCAN_MS) : 0);
+  return { requests: window.length / count, down: sum('down'), up: sum('up'), took, atRest, rescans };
 }
 
 // One idle check's figures, against reading every save whole.
@@ -153,14 +148,21 @@ function checkRow(what, idle, paths) {
 }
 
 // Ten minutes of the page's polling, replayed back to back: a check every 4
-// s (one /api/stat of every save, or a read of every save when the build has
-// no /api/stat) and the folder rescan every 30 s.
+// s (one /api/stat of every save with the folder tree's stamp; a build
+// without the tree: that /api/stat and the folder rescan every 30 s; a build
+// without /api/stat: a read of every save and the rescan).
 async function replayPolling(paths, minutes) {
   const conn = keptAlive();
-  const hasStat = (await conn.send('/api/stat', { method: 'POST', body: '{"root":"saves","p":[]}' })).status === 200;
+  const probe = await conn.send('/api/stat', { method: 'POST', body: '{"root":"saves","p":[],"tree":""}' });
+  const hasStat = probe.status === 200;
+  let tree = hasStat && !probe.text.startsWith('[') ? JSON.parse(probe.text).tree : null;
   const checks = (minutes * 60000) / POLL_MS;
   const t0 = Date.now();
   for (let i = 0; i < checks; i++) {
+    if (tree !== null) {
+      tree = JSON.parse((await conn.send('/api/stat', { method: 'POST', body: JSON.stringify({ root: 'saves', p: paths, tree }) })).text).tree;
+      continue;
+    }
     if ((i * POLL_MS) % RESCAN_MS < POLL_MS) {
       for (const dir of ['', 'main', ...paths.map((p) => p.slice(0, p.lastIndexOf('/')))]) {
         await conn.send(`/api/ls?root=saves&p=${encodeURIComponent(dir)}`);
@@ -171,30 +173,6 @@ async function replayPolling(paths, minutes) {
   }
   conn.close();
   return { seconds: (Date.now() - t0) / 1000 };
-}
-
-async function withCompanion(n, fn) {
-  const h = homeWith(n);
-  const c = await startCompanion({ home: h.home, env: { CK_SITE: 'http://127.0.0.1:9/' } });
-  try {
-    return await fn(c, h);
-  } finally {
-    await c.stop();
-    fs.rmSync(h.home, { recursive: true, force: true });
-  }
-}
-
-// A plain web host in front of the companion: the same page in web mode.
-async function webFront() {
-  const server = http.createServer((req, res) => {
-    const up = http.get({ host: '127.0.0.1', port: 47819, path: req.url, headers: { Host: '127.0.0.1:47819' } }, (r) => {
-      res.writeHead(r.statusCode, { 'Content-Type': r.headers['content-type'] || 'application/octet-stream' });
-      r.pipe(res);
-    });
-    up.on('error', () => res.writeHead(502).end());
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
 // One load of `url` in `context` until the page has settled (`settled` holds
@@ -307,7 +285,11 @@ if (!pageOnly) try {
   });
 
   await withCompanion(300, async (c, h) => {
-    checkRow('idle check, 300 characters', await idleChecks(browser), h.paths);
+    // Past a rescan period, so that a build that walks the tree lists it once within.
+    const idle = await idleChecks(browser, Math.ceil(RESCAN_MS / POLL_MS) + 1);
+    checkRow('idle check, 300 characters', idle, h.paths);
+    row('check at rest, 300 characters: requests, listings included', `${idle.atRest.toFixed(1)} per check` +
+      (idle.rescans ? ` (${idle.rescans} tree rescans seen)` : ' (no listing)'), '1');
     const conn = keptAlive();
     row('/api/read of one save, 300 characters', ms(await timed(conn, `/api/read?root=saves&p=${encodeURIComponent(h.paths[0])}`, 30)), 'the same as with 1');
     conn.close();

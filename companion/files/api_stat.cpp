@@ -1,6 +1,9 @@
 // /api/stat: the size and modification time of many readable files at once,
-// so that the page asks once per check what changed and reads only that.
+// so that the page asks once per check what changed and reads only that; and
+// when asked, the save folder's tree too (files/save_tree), listed only when
+// its stamp is not the one the page has.
 #include "files/api.h"
+#include "files/save_tree.h"
 #include "fs/read_only_file.h"
 #include "files/readable.h"
 #include "files/resolve.h"
@@ -21,10 +24,27 @@ Json stampOf(FileRoots& roots, const std::string& root, const std::string& rel) 
   const FileStamp& st = file.value->stamp();
   return {{"size", st.size}, {"mtime", st.mtimeMs}};
 }
+
+// The tree beneath `root`'s folder: its stamp, and what it holds unless the
+// page has that stamp already. Without the folder, an empty tree without a
+// stamp, which every request lists again.
+Json treeOf(const Result<Located>& top, const std::string& known) {
+  SaveTree tree = top.ok() ? saveTree(top.value.root) : SaveTree{};
+  Json out = {{"tree", tree.stamp}};
+  if (!tree.stamp.empty() && tree.stamp == known) return out;
+  Json files = Json::array();
+  for (const TreeFile& f : tree.files) files.push_back({{"p", f.path}, {"size", f.size}, {"mtime", f.mtimeMs}});
+  out["files"] = std::move(files);
+  out["played"] = tree.played;
+  return out;
+}
 }  // namespace
 
 // Body: {"root": "saves", "p": [relative paths]}. Reply: one entry per path,
-// in order (see stampOf).
+// in order (see stampOf). With "tree" in the body (the stamp of the tree the
+// page last had, "" for none), the reply is {"stamps": those entries, "tree":
+// the tree's stamp}, with "files" ([{"p", "size", "mtime"}]) and "played"
+// ({folder: [difficulties]}) when the stamp differs from the page's.
 void apiStat(FilesContext& ctx, const Req& req, Res& res) {
   auto parsed = bodyJSON(req);
   if (!parsed || !parsed->is_object()) return writeError(res, 400, "bad request");
@@ -35,11 +55,16 @@ void apiStat(FilesContext& ctx, const Req& req, Res& res) {
     return writeError(res, 400, "bad request");
   for (const auto& p : *paths)
     if (!p.is_string()) return writeError(res, 400, "bad request");
+  auto tree = body.find("tree");
+  if (tree != body.end() && !tree->is_string()) return writeError(res, 400, "bad request");
 
   // Like /api/read, a reply about the saves names the folder in use.
-  if (auto saves = locate(ctx.roots, root->get<std::string>(), ""); saves.ok() && !saves.value.saveRoot.empty())
-    setHeader(res, "X-Save-Root", saves.value.saveRoot);
-  Json out = Json::array();
-  for (const auto& p : *paths) out.push_back(stampOf(ctx.roots, root->get<std::string>(), p.get<std::string>()));
+  auto top = locate(ctx.roots, root->get<std::string>(), "");
+  if (top.ok() && !top.value.saveRoot.empty()) setHeader(res, "X-Save-Root", top.value.saveRoot);
+  Json stamps = Json::array();
+  for (const auto& p : *paths) stamps.push_back(stampOf(ctx.roots, root->get<std::string>(), p.get<std::string>()));
+  if (tree == body.end()) return writeJSON(res, stamps);
+  Json out = treeOf(top, tree->get<std::string>());
+  out["stamps"] = std::move(stamps);
   writeJSON(res, out);
 }

@@ -131,7 +131,7 @@ gearWizard.init({
 });
 gearDialog.init({ resolveChar: (c) => Game.resolveChar(c) });
 buildDialog.init();
-appPanel.init({ startSaves: () => AppMode.startSaves(), startGear: () => AppMode.startGear() });
+appPanel.init({ startSaves: (fresh) => AppMode.startSaves(fresh), startGear: () => AppMode.startGear() });
 liveArea.init(liveHandlers);
 livePanels.init();
 liveQuests.init();

@@ -11,14 +11,14 @@ import { staticHost as serveFolder } from '../../tools/static-host.mjs';
 export const siteOut = process.env.CK_SITE_OUT || path.join(root, 'build/site');
 export const APP_URL = 'http://127.0.0.1:47819/';
 
-export function launch() {
-  return chromium.launch({
-    executablePath: process.env.CK_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run'],
-  });
-}
+export const launchOptions = {
+  executablePath: process.env.CK_CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', '--no-first-run'],
+};
+
+export const launch = () => chromium.launch(launchOptions);
 
 // A page in a context of its own, its uncaught errors collected in `errors`.
 // Its goto and reload return once the page has started whole (`started`), as

@@ -27,7 +27,7 @@ test('while the first scan runs the page says so, then opens on the character pl
   const page = await newPage(env.browser);
   let release;
   const gate = new Promise((r) => { release = r; });
-  await page.route('**/api/ls?**', async (route) => { await gate; await route.continue(); });
+  await page.route('**/api/stat', async (route) => { await gate; await route.continue(); });  // the first scan's request
   await page.goto(APP_URL);
   await page.waitForFunction(() => document.querySelector('#syncSum').textContent === 'reading your saves…');
   assert.equal(await text(page, '#charCard h2'), 'Looking for characters');

@@ -20,7 +20,7 @@ before(async () => {
   companion = await startCompanion({ home });
   browser = await launch();
   page = await newPage(browser);
-  page.on('request', (r) => { if (r.url().includes('/api/ls')) listings++; });
+  page.on('request', (r) => { if (/\/api\/(ls|stat)\b/.test(r.url())) listings++; });  // a walk, by the page or by the companion
   await page.goto(APP_URL);
 });
 

@@ -63,8 +63,19 @@ function appFileHandle(root, path, name, size, watch) {
   };
 }
 
+// The body's answer of /api/stat, or null from a companion older than it (a
+// downloaded page may be newer).
+async function askStat(root, files, watch, extra = {}) {
+  const body = JSON.stringify({ root, p: files.map((f) => f.path), ...extra });
+  const r = await appAsk('/api/stat', watch, { method: 'POST', body })
+    .catch((e) => { if (e.name === 'NotFoundError') return null; throw e; });
+  return r && r.json();
+}
+
+const timeOf = (s) => (s && s.mtime) || null;
+
 export function appDirHandle(root, path = '', watch = null) {
-  return {
+  const dir = {
     kind: 'directory',
     name: path ? path.slice(path.lastIndexOf('/') + 1) : root,
     async *entries() {
@@ -77,15 +88,44 @@ export function appDirHandle(root, path = '', watch = null) {
     // The modification times of many of this root's files in one request
     // (null for one that can't be read now), so that a check moves no file
     // that hasn't changed; null as a whole from a companion older than the
-    // call (a downloaded page may be newer), which then reads every file.
-    // The browser's handles have no such call.
+    // call, which then reads every file. The browser's handles have no such call.
     async stamps(files) {
-      const r = await appAsk('/api/stat', watch, { method: 'POST', body: JSON.stringify({ root, p: files.map((f) => f.path) }) })
-        .catch((e) => { if (e.name === 'NotFoundError') return null; throw e; });
-      if (!r) return null;
-      return (await r.json()).map((s) => (s ? s.mtime : null));
+      const got = await askStat(root, files, watch);
+      return got && got.map(timeOf);
     },
     queryPermission: async () => 'granted',
     requestPermission: async () => 'granted',
+  };
+  if (!path) dir.survey = treeSurvey(root, watch);
+  return dir;
+}
+
+// A root's `survey`: the times of `files` and the folder tree in the same one
+// request, so that a check at rest asks nothing else. The companion walks the
+// tree as the page's scan would and answers its stamp, with the tree itself
+// only when that stamp isn't `tree` (the one had last; "" for none). Gives
+// { times: a Map of each file's path under the root to its time (null for
+// one that can't be read now), tree: the stamp, listing: null, or { files:
+// [[path, file handle]], played: { folder ("" the root): difficulties } } }.
+// A companion that answers the times alone (older than the tree) gives null,
+// and isn't asked for the tree again.
+function treeSurvey(root, watch) {
+  let treeless = false;
+  return async (files, tree) => {
+    if (treeless) return null;
+    const got = await askStat(root, files, watch, { tree });
+    if (!got || Array.isArray(got)) {
+      treeless = true;
+      return null;
+    }
+    const times = new Map(files.map((f, i) => [f.path, timeOf(got.stamps[i])]));
+    const listing = got.files && {
+      files: got.files.map((f) => {
+        times.set(f.p, timeOf(f));
+        return [f.p, appFileHandle(root, f.p, f.p.slice(f.p.lastIndexOf('/') + 1), f.size, watch)];
+      }),
+      played: got.played || {},
+    };
+    return { times, tree: got.tree, listing: listing || null };
   };
 }

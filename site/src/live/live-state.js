@@ -76,8 +76,22 @@ export function changed(...keys) {
   queueMicrotask(() => {
     const ks = changedKeys;
     changedKeys = null;
-    for (const w of watchers) if (w.keys.some((k) => ks.has(k))) w.fn(LP);
+    for (const w of watchers) if (w.keys.some((k) => ks.has(k))) draw(w);
   });
+}
+
+// A view that fails to draw says so in the status line, as a failed tick
+// does, and the others still draw; a failing status line only logs, so it
+// can't call itself again.
+function draw(w) {
+  try {
+    w.fn(LP);
+  } catch (e) {
+    console.error(e);
+    if (w.keys.includes('status')) return;
+    LP.line = { text: 'Live Play hit a snag: ' + e.message };
+    changed('status');
+  }
 }
 
 // Calls `fn(LP)` after every task that changed any of `keys`.

@@ -18,8 +18,9 @@ export function linkKey(link) {
   return cut < 0 ? folderKey(link) : folderKey(link.slice(0, cut)) + link.slice(cut);
 }
 
-// The companion's own bounds of a save folder walk: a wrong folder costs a
-// moment, never thousands of listings on every scan.
+// The companion's own bounds of a save folder walk, which its walk for a
+// check (files/save_tree) keeps to as well, with the names below: a wrong
+// folder costs a moment, never thousands of listings on every scan.
 const SCAN_DEPTH = 5;
 const SCAN_ENTRIES = 20000;
 // The game's per-level map folders and its formula and settings folders hold no characters.
@@ -70,6 +71,20 @@ export function playedDiffsIn(paths, folder) {
   return [...out];
 }
 
+// One file a walk came upon: { path, folder, handle }, an account-wide file
+// with its mode as `stash` or `storage`; null for a file sync doesn't read.
+function foundFile(folder, name, handle) {
+  const shared = sharedFileOf(name);
+  if (!shared && !/\.gdc$/i.test(name)) return null;
+  return { path: folder + '/' + name, folder, handle, ...shared };
+}
+
+// Each save found gets `played`, its folder's difficulties in `played`.
+function withPlayed(found, played) {
+  for (const f of found) if (!f.stash && !f.storage) f.played = played.get(f.folder) || [];
+  return found;
+}
+
 // Every .gdc file and account-wide file under `dir`, depth first: { path,
 // folder, handle }, a shared stash with `stash` (its mode), a material
 // storage with `storage` (its mode), a save with `played` (the difficulties
@@ -87,9 +102,8 @@ export async function scanFolder(dir) {
       if (++looked > SCAN_ENTRIES) return;
       const folder = path || dir.name;
       if (child.kind === 'file') {
-        const shared = sharedFileOf(name);
-        if (!shared && !/\.gdc$/i.test(name)) continue;
-        found.push({ path: folder + '/' + name, folder, handle: child, ...shared });
+        const f = foundFile(folder, name, child);
+        if (f) found.push(f);
       } else if (WORLD_MAP.test(name)) {
         const diffs = await playedDiffs(child).catch((e) => passGone(e) || []);
         played.set(folder, [...new Set([...(played.get(folder) || []), ...diffs])]);
@@ -99,6 +113,17 @@ export async function scanFolder(dir) {
     }
   }
   await walk(dir, '', 0);
-  for (const f of found) if (!f.stash && !f.storage) f.played = played.get(f.folder) || [];
-  return found;
+  return withPlayed(found, played);
+}
+
+// What `scanFolder` finds, from the same walk made by the companion (its
+// handles' `survey`): the files' paths under `dir`, the folders' played
+// difficulties ("" for `dir` itself).
+export function foundInListing(dir, listing) {
+  const played = new Map(Object.entries(listing.played).map(([folder, diffs]) => [folder || dir.name, diffs]));
+  const found = listing.files.map(([path, handle]) => {
+    const cut = path.lastIndexOf('/');
+    return foundFile(cut < 0 ? dir.name : path.slice(0, cut), path.slice(cut + 1), handle);
+  });
+  return withPlayed(found.filter(Boolean), played);
 }
