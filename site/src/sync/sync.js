@@ -279,13 +279,13 @@ export const Sync = {
       if (shared) await f.arrayBuffer().then((buf) => readSharedFile(shared, buf), () => {});
     }
     if (!saves.length) return setSync('off', 'No character files (.gdc) in that folder.', 'warn');
-    const paths = [...files].map((f) => f.webkitRelativePath || f.name);
+    const played = playedDiffsIn([...files].map((f) => f.webkitRelativePath || f.name));
     const reads = [];
     for (const f of saves) {
       const rel = f.webkitRelativePath || f.name;
       const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : rel;
       try {
-        reads.push({ folder, buf: await f.arrayBuffer(), mod: f.lastModified, played: playedDiffsIn(paths, folder) });
+        reads.push({ folder, buf: await f.arrayBuffer(), mod: f.lastModified, played: played.get(folder) || [] });
       } catch (e) {
         reportReadError(folderKey(folder), e.message);
       }
