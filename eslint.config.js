@@ -39,7 +39,7 @@ export default [
   {
     // Browser tests hand functions to the page, which reach the page through
     // its one handle `ck` and the document.
-    files: ['tests/e2e/*.mjs', 'bench/perf-figures.mjs', 'bench/left-map.mjs', 'bench/state-writes.mjs'],
+    files: ['tests/e2e/*.mjs', 'bench/perf-figures.mjs', 'bench/left-map.mjs', 'bench/state-writes.mjs', 'bench/page-open.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser, ck: 'readonly' } },
   },
 ];

@@ -1,7 +1,9 @@
 #pragma once
 // The relay of the Grimtools map data (/api/gt): two files, fetched at most
 // once a week into the "grimtools" folder of the data folder and served from
-// there, older copies included when the service can't be reached.
+// there, older copies included when the service can't be reached; and "model",
+// both in the compact form the page builds from (map_model.h), kept there as
+// "model.bin" beside the copies it was cut from.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -13,7 +15,7 @@ struct MapFile {
   const char* source;  // the path under the map service's base address
 };
 
-// The relayed file for a name, matched exactly; nullptr for any other.
+// The relayed file for a name, matched exactly; nullptr for any other ("model" included).
 const MapFile* mapFileFor(std::string_view name);
 
 inline constexpr std::chrono::seconds kMapCopyLife{604800};

@@ -131,7 +131,7 @@ gearWizard.init({
 });
 gearDialog.init({ resolveChar: (c) => Game.resolveChar(c) });
 buildDialog.init();
-appPanel.init({ startSaves: () => AppMode.startSaves(), startGear: () => AppMode.startGear() });
+appPanel.init({ startSaves: (fresh) => AppMode.startSaves(fresh), startGear: () => AppMode.startGear() });
 liveArea.init(liveHandlers);
 livePanels.init();
 liveQuests.init();
@@ -149,7 +149,8 @@ const started = start(() => {
 });
 
 // The page's handle for the console and the browser tests: the state's owner
-// and its outbox, the session, the companion's record, the toast, the browser
+// and its two outboxes (the companion's, this browser's store's), what the
+// store holds, the session, the companion's record, the toast, the browser
 // store, the gear data, and `started`, which settles once the page has started whole.
 globalThis.ck = {
   get: store.get,
@@ -157,6 +158,8 @@ globalThis.ck = {
   subscribe: store.subscribe,
   outbox: store.outbox,
   flush: store.appFlush,
+  local: store.local,
+  stored: store.storedHere,
   cur,
   newChar: (name, cls, level) => {
     let c;

@@ -5,6 +5,9 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { startCompanion, request } from './harness.mjs';
+import { mapServiceFiles, serviceTexts } from '../e2e/live-world.mjs';
+import { syntheticWorld } from '../page/live-synthetic-world.mjs';
+import { mapDataFromModel, mapDataFromTexts } from '../../site/src/live/mapdata.js';
 
 const NO_COPY = "Couldn't get the Grimtools map data. Check your internet connection.\n";
 const DAY = 86400;
@@ -41,8 +44,8 @@ test.after(async () => {
   service.close();
 });
 
-test('only "data" and "en" are relayed, matched exactly', async () => {
-  for (const q of ['', '?f=DATA', '?f=de', '?f=data.js']) {
+test('only "data", "en" and "model" are answered, matched exactly', async () => {
+  for (const q of ['', '?f=DATA', '?f=de', '?f=data.js', '?f=Model']) {
     const r = await gt(q);
     assert.equal(r.status, 404, q);
     assert.equal(r.body, '404 page not found\n');
@@ -125,4 +128,73 @@ test('short, oversized and html bodies are never stored', async () => {
     assert.equal(fs.readFileSync(cached('data'), 'utf8'), r.body);
   }
   assert.ok(logHas('grimtools data: HTTP 200'));
+});
+
+// The compact form builds the very model the texts build.
+const modelOf = (r) => mapDataFromModel(new Uint8Array(r.buf).slice().buffer);
+function oddWorld() {
+  const w = syntheticWorld({ areas: 40, vertices: 12, transitions: 60 });
+  const shapes = w.data.mapAreaShapes;
+  shapes.a1001.polygon[0][3] = ['12000', 9000];
+  shapes.a1002.polygon[0][2] = null;
+  shapes.a1003.polygon = shapes.a1003.polygon[0];  // a single ring
+  shapes.a1004.polygon[0].push([0.1 + 0.2, -0]);
+  shapes['7'] = { polygon: [[1, 2], [3, 4], [5, 6.000000000000001]] };  // a key the page orders first
+  w.data.mapAreas['7'] = { mapId: 'a79', tag: 'tagSeven', x: 1, y: 2, size: 3 };
+  return serviceTexts(w.data, { tagSeven: 'Seven ✓ \u{1F5FA}  ', tagm0: 'First cave' });
+}
+
+test('"model": both copies as the compact form, which builds the model the texts build', async () => {
+  for (const files of [mapServiceFiles(), oddWorld()]) {
+    reply = (url) => ({ status: 200, body: url.endsWith('/en.js') ? files.en : files.data });
+    const r = await gt('?f=model&refresh=1');
+    assert.equal(r.status, 200);
+    assert.equal(r.headers['content-type'], 'application/octet-stream');
+    assert.deepEqual(modelOf(r), mapDataFromTexts(files));
+    assert.deepEqual([(await gt('?f=data')).body, (await gt('?f=en')).body], [files.data, files.en]);
+  }
+  // Damaged bytes fail with a reason: cut short, cut off the doubles' grid, another mark, JSON that doesn't read.
+  const r = await gt('?f=model');
+  const damaged = [r.buf.subarray(0, 6), r.buf.subarray(0, r.buf.length - 8), r.buf.subarray(0, r.buf.length - 3),
+    Buffer.concat([Buffer.from('CKM2'), r.buf.subarray(4)]), Buffer.concat([r.buf.subarray(0, 8), Buffer.from('x'), r.buf.subarray(9)])];
+  for (const bytes of damaged) {
+    assert.throws(() => mapDataFromModel(new Uint8Array(bytes).slice().buffer), { message: "the companion's map data is damaged" });
+  }
+});
+
+test('"model" is cut once per change of the copies, and leaves what it can\'t read to the page', async () => {
+  const files = mapServiceFiles();
+  reply = (url) => ({ status: 200, body: url.endsWith('/en.js') ? files.en : files.data });
+  const first = await gt('?f=model&refresh=1');
+  const model = path.join(cacheDir, 'model.bin');
+  const past = Date.now() / 1000 - 3600;
+  fs.utimesSync(model, past, past);
+  const keptAt = fs.statSync(model).mtimeMs;
+  seen.length = 0;
+  const again = await gt('?f=model');
+  assert.deepEqual([again.headers.etag, again.buf.equals(first.buf), seen.length], [first.headers.etag, true, 0]);
+  assert.equal(fs.statSync(model).mtimeMs, keptAt, 'served as kept');
+
+  // A copy changed by another page's fetch: cut again, under another tag.
+  const more = files.data + '\nwindow.mapObjects = {};';
+  reply = () => ({ status: 200, body: more });
+  await gt('?f=data&refresh=1');
+  const changed = await gt('?f=model');
+  assert.notEqual(changed.headers.etag, first.headers.etag);
+  assert.deepEqual(modelOf(changed), mapDataFromTexts({ data: more, en: files.en }));
+
+  // A value that doesn't read here (bad UTF-8 the page decodes): 422 with the reason, the texts still relayed.
+  const bad = Buffer.concat([Buffer.from(files.data), Buffer.from('\nwindow.maps = {"a79": {"names": ["\xff"]}};', 'latin1')]);
+  placeCopy('data', bad, 60);
+  const refused = await gt('?f=model');
+  assert.equal(refused.status, 422);
+  assert.equal(refused.body, "the map data: maps: a value doesn't read as JSON\n");
+  assert.ok(logHas("grimtools model: the map data: maps: a value doesn't read as JSON"));
+  assert.ok((await gt('?f=data')).buf.equals(bad));
+
+  // No copy of one and no service: 502 as for the texts.
+  fs.rmSync(cached('en'));
+  reply = () => ({ status: 503, body: script('down') });
+  const none = await gt('?f=model');
+  assert.deepEqual([none.status, none.body], [502, NO_COPY]);
 });

@@ -25,6 +25,17 @@ export const launch = () => chromium.launch(launchOptions);
 // a player meets it.
 export async function newPage(browser, { width = 1440, height = 920 } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
+  return tracked(context);
+}
+
+// A page of a browser over the profile folder `dir`, which a later launch
+// over the same folder finds as a player's browser would; close its context
+// to close the browser.
+export async function profilePage(dir, { width = 1440, height = 920 } = {}) {
+  return tracked(await chromium.launchPersistentContext(dir, { ...launchOptions, viewport: { width, height } }));
+}
+
+async function tracked(context) {
   context.setDefaultTimeout(10000);
   const page = await context.newPage();
   page.errors = [];
@@ -61,6 +72,9 @@ export const staticHost = (dir = siteOut) => serveFolder(dir);
 export async function pausedClock(page, url) {
   await page.clock.install({ time: new Date('2030-01-01T00:00:00Z') });
   await page.goto(url);
+  // A write of the store the start began ends first: its time limit would
+  // pass in the jump.
+  await page.evaluate(() => globalThis.ck?.local?.flush(false));
   await page.clock.pauseAt(new Date('2030-01-01T00:01:00Z'));
 }
 
@@ -98,6 +112,16 @@ export function withCompanion(prepare, ready) {
   });
   return env;
 }
+
+// What this browser keeps aside of stored states that couldn't be read.
+export const keptAside = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('ck-state');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const req = open.result.transaction('state').objectStore('state').getAll(IDBKeyRange.bound('aside/', 'aside/\uffff'));
+    req.onsuccess = () => { open.result.close(); resolve(req.result); };
+  };
+}));
 
 // Windows as the page sees it, whatever runs the tests: the platform the
 // browser reports.

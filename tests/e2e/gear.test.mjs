@@ -143,6 +143,22 @@ test('the build link is checked, stored and shown on the grave', async () => {
   await page.click('#backLink');
 });
 
+test('the page opened again with the same game data rewrites no character', async () => {
+  const posts = [];
+  const note = (r) => r.method() === 'POST' && new URL(r.url()).pathname.startsWith('/api/state') && posts.push(r.postData());
+  page.on('request', note);
+  try {
+    await page.reload();
+    await connected(1);
+    // Every character looked up again: the lookups count the items they met.
+    await page.waitForFunction(() => ck.Game.items > 0);
+    await page.evaluate(() => ck.flush(false));
+    assert.deepEqual(posts, []);
+  } finally {
+    page.off('request', note);
+  }
+});
+
 test('the game folder changed in the app panel: the gear data line follows it', async () => {
   const other = writeInstall(path.join(home, 'Games', 'Other'), {
     records: { ...GEAR.records, 'records/items/ring.dbr': { ...GEAR.records['records/items/ring.dbr'], itemNameTag: 'tagLoop' } },

@@ -46,7 +46,8 @@ const STATE = {
 };
 
 async function loadState(state) {
-  await page.evaluate((s) => localStorage.setItem('qarn-tracker-v1', JSON.stringify(s)), state);
+  // Newer than the copy in the store, it takes its place at the reload.
+  await page.evaluate((s) => localStorage.setItem('qarn-tracker-v1', JSON.stringify({ ...s, savedAt: Date.now() })), state);
   await page.goto(host.url + '#fallen');
   await page.reload();
   await page.waitForSelector('#graves > *');
@@ -87,7 +88,7 @@ test('totals and the three sort orders', async () => {
   ]) {
     await page.selectOption('#hallSort', sort);
     assert.deepEqual(await names(), order, sort);
-    assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('qarn-tracker-v1')).hallSort), sort);
+    assert.equal((await page.evaluate(() => ck.stored())).hallSort, sort);
   }
   await page.selectOption('#hallSort', 'recent');
 });

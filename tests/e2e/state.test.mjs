@@ -1,5 +1,6 @@
-// The tracker state in companion mode: saved to local storage at once and to
-// the companion 400 ms after the last change; loaded back from the newer of
+// The tracker state in companion mode: saved to this browser's store once the
+// task that changed it has run and to the companion 400 ms after the last
+// change; loaded back from the newer of
 // the two copies, the companion's on a tie; the Backup dialog. What a change
 // sends: one changed record posts that record alone; two windows writing on
 // the same stamp merge with nothing lost; a refused write is kept, said in
@@ -48,7 +49,7 @@ test('a new character reaches the companion 400 ms after the change and comes ba
   assert.equal((await request('/api/state')).status, 204, 'a first start writes nothing');
 
   await createChar(page, 'Oda', 'Warlord');
-  const local = await page.evaluate(() => JSON.parse(localStorage.getItem('qarn-tracker-v1')));
+  const local = await page.evaluate(() => ck.stored());
   assert.equal(local.chars[0].name, 'Oda');
   await page.clock.runFor(399);
   assert.equal(posts.length, 0);
@@ -57,30 +58,31 @@ test('a new character reaches the companion 400 ms after the change and comes ba
   assert.equal(posts.length, 1);
   assert.deepEqual(await stored(), local);
 
-  // The companion's copy wins at start, even over an emptied local storage.
-  await page.evaluate(() => localStorage.clear());
+  // The companion's copy wins at start, even over an emptied browser store.
+  await page.evaluate(() => new Promise((resolve) => { indexedDB.deleteDatabase('ck-state').onsuccess = resolve; }));
   await page.reload();
   assert.equal(await page.locator('#charSel option:checked').textContent(), 'Oda');
   assert.equal(await page.textContent('#charCard h2'), 'Oda');
   assert.match(await page.textContent('#charCard .char-line'), /^Level 12 · Warlord$/);
 });
 
-test('a burst of changes writes local storage each time and posts once', async () => {
+test('a burst of changes writes this browser\'s store once and posts once', async () => {
   const page = await newPage(browser);
   const posts = postsTo(page);
   await pausedClock(page, APP_URL);
-  const writes = await page.evaluate(() => {
+  const writes = await page.evaluate(async () => {
     let n = 0;
-    const set = Storage.prototype.setItem;
-    Storage.prototype.setItem = function (...a) { n++; return set.apply(this, a); };
+    const open = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (store, mode, ...a) { n += mode === 'readwrite'; return open.call(this, store, mode, ...a); };
     for (let i = 0; i < 10; i++) {
       ck.update((s) => {
         s.hideDone = i % 2 === 1;
       });
     }
-    return n;
+    const stored = await ck.stored();
+    return [n, stored.hideDone];
   });
-  assert.equal(writes, 10);
+  assert.deepEqual(writes, [1, true]);
   await page.clock.runFor(400);
   await waitFor(() => posts.length === 1);
   await page.clock.runFor(2000);

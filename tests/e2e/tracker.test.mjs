@@ -3,7 +3,6 @@
 // character dialog and the statistics of a synced character.
 import test, { after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { isDeepStrictEqual } from 'node:util';
 import { request, startCompanion, waitFor } from '../companion/harness.mjs';
 import { encodeSave } from '../encoders/save-encoder.mjs';
 import { GDSave } from '../../site/src/readers/save.js';
@@ -58,15 +57,15 @@ async function openTracker(state, viewport) {
 async function close(page) {
   assert.deepEqual(page.errors, []);
   await page.evaluate(() => ck.flush(false));
-  const last = await state(page);
-  await waitFor(async () => isDeepStrictEqual(JSON.parse((await request('/api/state')).body || 'null'), last));
+  const last = await page.evaluate(() => ck.get().savedAt);  // each change stamps its own
+  await waitFor(async () => JSON.parse((await request('/api/state')).body || '{}').savedAt === last);
   await page.context().close();
 }
 
 const row = (key) => `#list .row[data-key="${key}"]`;
 const texts = (page, sel) => page.$$eval(sel, (els) => els.map((e) => e.innerText.replace(/\s+/g, ' ').trim()));
 const text = async (page, sel) => (await page.innerText(sel)).replace(/\s+/g, ' ').trim();
-const state = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('qarn-tracker-v1')));
+const state = (page) => page.evaluate(() => ck.stored());
 const rowKeys = (page) => page.$$eval('#list .row', (els) => els.map((e) => Number(e.dataset.key)));
 const shop = async (page) => Object.fromEntries((await page.$$eval('#shopList > div', (els) =>
   els.map((e) => [...e.children].map((c) => c.textContent)))).map(([k, v = '']) => [k, v]));
@@ -295,7 +294,7 @@ test('folding an act is remembered without a redraw', async () => {
     [true, false, true, true, true, true, true, true]);
   const list = await page.$('#list .act');
   await page.click('#list .act[data-group=a1] > summary');
-  await page.waitForFunction(() => JSON.parse(localStorage.getItem('qarn-tracker-v1')).open.a1 === false);
+  await page.waitForFunction(async () => (await ck.stored()).open.a1 === false);
   assert.ok(await list.evaluate((e) => e.isConnected));
   await page.click('#tabs [data-diff=elite]');
   assert.deepEqual((await state(page)).open, { a1: false, a2: false });

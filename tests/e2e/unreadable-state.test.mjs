@@ -1,18 +1,17 @@
-// A stored state that doesn't parse, in web mode (this browser's copy) and in
-// companion mode ("tracker.json"): the page starts empty, says so, keeps the
-// text aside before any save can overwrite it, and hands it out as a file.
+// A stored state that can't be read, in web mode (the copy this browser kept
+// before it had a store of its own, or its store's records) and in companion
+// mode ("tracker.json"): the page starts empty, says so, keeps the text aside
+// before any save can overwrite it, and hands it out as a file.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { dataDir, put, startCompanion, tempHome } from '../companion/harness.mjs';
-import { APP_URL, newPage, withWebHost } from './browser.mjs';
+import { APP_URL, keptAside, newPage, withWebHost } from './browser.mjs';
 
 const KEY = 'qarn-tracker-v1';
 const web = withWebHost();
 
-const kept = (page) => page.evaluate((k) => Object.keys(localStorage).filter((x) => x.startsWith(k + '-unreadable-'))
-  .map((x) => localStorage.getItem(x)), KEY);
 
 // Loads the page over `bad`, then changes something, which saves.
 async function meet(page, url, bad) {
@@ -25,24 +24,43 @@ async function meet(page, url, bad) {
   const file = await (await download).path();
   assert.equal(fs.readFileSync(file, 'utf8'), bad, 'the download is the text as stored');
   await page.click('#hideDone');
-  assert.deepEqual(await kept(page), [bad], 'kept once, and the save did not touch it');
+  await page.evaluate(() => ck.stored());
+  assert.deepEqual(await keptAside(page), [bad], 'kept once, and the save did not touch it');
   await page.click('#stateDismiss');
   assert.equal(await page.isVisible('#stateNote'), false);
 }
 
 test('web mode: a broken copy in this browser is kept aside and offered for download', async () => {
+  // The copy kept before the store: its key goes once it is kept aside.
   for (const bad of ['{not json', '[1,2]', 'null', '{"chars":"x","diff":"elite"}']) {
     const page = await newPage(web.browser);
     await page.goto(web.host.url);
     await page.evaluate(([k, t]) => localStorage.setItem(k, t), [KEY, bad]);
-    await page.reload();  // met twice: still kept once
     await meet(page, web.host.url, bad);
-    assert.notEqual(await page.evaluate((k) => localStorage.getItem(k), KEY), bad, 'the next save wrote a good state');
+    assert.equal(await page.evaluate((k) => localStorage.getItem(k), KEY), null, 'kept aside, it left its old place');
     await page.reload();
     assert.equal(await page.isVisible('#stateNote'), false, 'a good state says nothing');
     assert.deepEqual(page.errors, []);
     await page.context().close();
   }
+  // The store's records: the list names a record that isn't there.
+  const page = await newPage(web.browser);
+  await page.goto(web.host.url);
+  await page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('ck-state');
+    open.onsuccess = () => {
+      const tx = open.result.transaction('state', 'readwrite');
+      tx.objectStore('state').put(['gone'], 'order');
+      tx.objectStore('state').put('{"active":"gone"}', 'rest');
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+    };
+  }));
+  await page.reload();  // met twice: still kept once
+  await meet(page, web.host.url, JSON.stringify({ rest: '{"active":"gone"}', order: ['gone'], records: {} }));
+  await page.reload();
+  assert.equal(await page.isVisible('#stateNote'), false, 'the save replaced it with a good state');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
 });
 
 test('companion mode: a broken tracker.json is kept aside before the first save replaces it', async () => {

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
-import { launch, newPage, siteOut, staticHost } from './browser.mjs';
+import { keptAside, launch, newPage, siteOut, staticHost } from './browser.mjs';
 
 let browser;
 let host;
@@ -33,7 +33,7 @@ test('a static host runs the page in web mode and keeps a new character across r
   await page.click('#charForm button[type=submit]');
   await page.reload();
   assert.equal(await page.locator('#charSel option:checked').textContent(), 'Webbed');
-  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('qarn-tracker-v1')));
+  const stored = await page.evaluate(() => ck.stored());
   assert.deepEqual(stored.chars.map((c) => [c.name, c.level, c.status, c.bonus]), [['Webbed', 1, 'alive', 0]]);
   assert.match(stored.active, /^[0-9a-z]{1,8}$/);
 
@@ -44,14 +44,16 @@ test('a static host runs the page in web mode and keeps a new character across r
   assert.deepEqual(page.errors, []);
 });
 
-test('stored states that are broken or not a record start the page empty and stay where they were', async () => {
+test('stored states that are broken or not a record start the page empty and are kept aside before their key goes', async () => {
   const page = await newPage(browser);
   await page.goto(host.url);
   for (const bad of ['{not json', '[1,2]', 'null', '"text"', '{"chars":"x","diff":"elite"}']) {
     await page.evaluate((t) => localStorage.setItem('qarn-tracker-v1', t), bad);
     await page.reload();
     assert.equal(await page.textContent('#charSel'), 'No characters yet', bad);
-    assert.equal(await page.evaluate(() => localStorage.getItem('qarn-tracker-v1')), bad);
+    assert.equal((await keptAside(page)).at(-1), bad);
+    await page.evaluate(() => ck.stored());
+    assert.equal(await page.evaluate(() => localStorage.getItem('qarn-tracker-v1')), null, bad);
   }
   assert.deepEqual(page.errors, []);
 });
@@ -69,7 +71,7 @@ test('a stored state overlays the defaults field by field; example records are d
   assert.deepEqual(s.exp, { AoM: true });
   assert.equal(s.diff, 'normal');
   assert.equal('sampleSeeded' in s, false);
-  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('qarn-tracker-v1'))).chars.length, 1);
+  assert.equal((await page.evaluate(() => ck.stored())).chars.length, 1);
 });
 
 test('the page opened as a file works the same', async () => {

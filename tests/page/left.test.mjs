@@ -124,6 +124,7 @@ test('the view: a point under the pointer stays put while zooming, the centre st
   assert.deepEqual(plain(L.clampView({ cx: -50, cy: 9000, zoom: 999 }, ext)), { cx: 0, cy: 500, zoom: L.MAX_ZOOM });
   assert.deepEqual(plain(L.clampView({ cx: NaN, cy: 'x', zoom: 0 }, ext)), { cx: 500, cy: 250, zoom: 1 });
   assert.deepEqual(plain(L.panBy(start, 40, -20, ext, w, h)), { cx: 400, cy: 300, zoom: 1 });
-  assert.equal(L.outlinePath([[[0.4, 0], [10.2, 0], [10, 0.3], [10, 10], ['x', 1], [0, 10]], [[1, 1], [2, 2]]]), 'M0 0 10 0 10 10 0 10Z');
+  const ring = (...xy) => Float64Array.from(xy);
+  assert.equal(L.outlinePath([ring(0.4, 0, 10.2, 0, 10, 0.3, 10, 10, NaN, 1, 0, Infinity, 0, 10), ring(1, 1, 2, 2, 2.2, 2)]), 'M0 0 10 0 10 10 0 10Z');
   assert.deepEqual(plain(L.extentOf({ outlines: { shaped: [] }, w: 300, h: 200 }, [])), [0, 0, 300, 200]);
 });

@@ -155,11 +155,14 @@ test('a fog read places the character where cells were newly uncovered', () => {
   assert.equal(L.areaForRegion(md, levels, 'levels/unknown.lvl', regionCells, cache), '');
 });
 
+// A ring's vertices as [x, y] pairs.
+const pairs = (ring) => Array.from({ length: ring.length / 2 }, (_, i) => [ring[2 * i], ring[2 * i + 1]]);
+
 // The lookups as the rules read, scanning every area: the oracle for the indexed ones.
 function plainAreaAt(md, gx, gy, ug) {
   const inside = (poly, x, y) => {
     let odd = false;
-    for (const ring of poly) {
+    for (const ring of poly.map(pairs)) {
       for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
         const [xi, yi] = ring[i];
         const [xj, yj] = ring[j];
@@ -176,8 +179,9 @@ function plainAreaAt(md, gx, gy, ug) {
   let bestD = Infinity;
   for (const m of maps) {
     for (const a of m.areas) {
-      for (const [x, y] of a.poly.flat()) {
-        const d = (m.x + x - gx) ** 2 + (m.y + y - gy) ** 2;
+      for (const [x, y] of a.poly.flatMap(pairs)) {
+        const [dx, dy] = [m.x + x - gx, m.y + y - gy];
+        const d = dx * dx + dy * dy;
         if (d < bestD) [best, bestD] = [a, d];
       }
     }
@@ -189,6 +193,7 @@ test('the outline index answers every point as the plain scan does', () => {
   const w = syntheticWorld({ areas: 150, vertices: 24, transitions: 400 });
   // An outline with a vertex that isn't a number pair is never ruled out by its box.
   w.data.mapAreaShapes.a1001.polygon[0][3] = ['12000', 9000];
+  w.data.mapAreaShapes.a1003.polygon[0][5] = null;
   // An underground map whose rectangle isn't finite lies in every cell of the maps' grid.
   w.data.maps.m3.sizeY = '1e999';
   const md = L.buildMapData(w.data, w.en);
@@ -197,11 +202,11 @@ test('the outline index answers every point as the plain scan does', () => {
   const points = [];
   for (const m of md.mapList) {
     for (const a of m.areas) {
-      for (const ring of a.poly) {
+      for (const ring of a.poly.map(pairs)) {
         // On the outline: every vertex and edge midpoint, which sit on box and cell edges.
         ring.forEach(([x, y], i) => {
           const [x2, y2] = ring[(i + 1) % ring.length];
-          points.push([m.x + +x, m.y + y], [m.x + (+x + x2) / 2, m.y + (y + y2) / 2]);
+          points.push([m.x + x, m.y + y], [m.x + (x + x2) / 2, m.y + (y + y2) / 2]);
         });
       }
     }
@@ -211,6 +216,13 @@ test('the outline index answers every point as the plain scan does', () => {
     for (const [fx, fy] of [[0, 0], [1, 0], [0, 1], [1, 1], [0.5, 0], [0, 0.5], [1, 0.5], [0.5, 1]]) points.push([m.x + fx * m.w, m.y + fy * h]);
   }
   for (const t of Object.values(w.data.mapTransitions)) points.push([md.maps[t.mapId].x + t.x, md.maps[t.mapId].y + t.y]);
+  // Fog reads in the caves: 18 × 18 points 5 pixels apart, as a level's cells lie, where the nearest vertex mostly decides.
+  for (const m of md.mapList.filter((map) => map.id !== 'a79' && Number.isFinite(map.h))) {
+    for (let n = 0; n < 6; n++) {
+      const [cx, cy] = [m.x + rnd() * m.w, m.y + rnd() * m.h];
+      for (let i = 0; i < 324; i++) points.push([cx + (i % 18) * 5, cy + Math.floor(i / 18) * 5]);
+    }
+  }
   points.push([NaN, 5], [Infinity, 3]);
   let found = 0;
   for (const [gx, gy] of points) {
@@ -223,38 +235,109 @@ test('the outline index answers every point as the plain scan does', () => {
   assert.ok(found > points.length / 2, 'most points lie in some area');
 });
 
-test('the map data is read once per window: later loads take the model kept with its texts', async () => {
+test('the nearest outline vertex in sparse caves, where the nearest lies many cells away, is the plain scan\'s', () => {
+  let seed = 5;
+  const rnd = () => ((seed = (seed * 48271) % 2147483647) / 2147483647);
+  const triangle = (cx, cy, r) => [[cx, cy - r], [cx + r, cy + r], [cx - r, cy + r]];
+  for (let n = 0; n < 2500; n++) {
+    const ids = Array.from({ length: 2 + Math.floor(rnd() * 4) }, (_, i) => 'a' + i);
+    const md = L.buildMapData({
+      maps: { a79: { x: 0, y: 0, sizeX: 10, sizeY: 10 }, m1: { x: 5000, y: 0, sizeX: 1000, sizeY: 1000 } },
+      mapAreas: Object.fromEntries(ids.map((id) => [id, { mapId: 'm1' }])),
+      mapAreaShapes: Object.fromEntries(ids.map((id) => [id, { polygon: triangle(Math.round(rnd() * 1000), Math.round(rnd() * 1000), 5 + Math.round(rnd() * 20)) }])),
+    }, {});
+    for (let p = 0; p < 40; p++) {
+      const [gx, gy] = [5000 + Math.round(rnd() * 999), Math.round(rnd() * 999)];
+      assert.equal(L.areaAt(md, gx, gy, true), plainAreaAt(md, gx, gy, true), `world ${n} at (${gx}, ${gy})`);
+    }
+  }
+});
+
+test('the nearest outline vertex: ties go to the first area in data order, and to the first of several maps', () => {
+  const square = (cx, cy, r) => [[cx - r, cy - r], [cx + r, cy - r], [cx + r, cy + r], [cx - r, cy + r]];
+  // Caves of 100 × 100: two squares either side of the middle, which is outside both.
+  const world = (order, more = {}) => L.buildMapData({
+    maps: { a79: { x: 0, y: 0, sizeX: 10, sizeY: 10 }, m1: { x: 1000, y: 0, sizeX: 100, sizeY: 100 }, ...more.maps },
+    mapAreas: Object.fromEntries(order.map((id) => [id, { mapId: id === 'c' ? 'm2' : 'm1' }])),
+    mapAreaShapes: { a: { polygon: square(20, 50, 10) }, b: { polygon: square(80, 50, 10) }, c: { polygon: square(50, 130, 10) } },
+  }, {});
+  const m2 = { m2: { x: 1000, y: -30, sizeX: 100, sizeY: 200 } };
+  const cases = [
+    [world(['a', 'b']), 1050, 50, 'a'],
+    [world(['b', 'a']), 1050, 50, 'b'],
+    [world(['b', 'a']), 1049, 50, 'a'],  // nearer to a
+    // c's nearest vertices lie as far from the point as a's and b's, in a later map: m1 first wins.
+    [world(['c', 'a', 'b'], { maps: m2 }), 1050, 70, 'a'],
+    [world(['c', 'b', 'a'], { maps: m2 }), 1050, 70, 'b'],
+    // Outside every map's vertices, beyond the cave's far edge.
+    [world(['a', 'b']), 1099, 99, 'b'],
+  ];
+  for (const [md, gx, gy, want] of cases) {
+    assert.equal(L.areaAt(md, gx, gy, true)?.id, want, `(${gx}, ${gy})`);
+    assert.equal(plainAreaAt(md, gx, gy, true)?.id, want, `the plain scan at (${gx}, ${gy})`);
+  }
+});
+
+test('the map data is read once per window: later loads take the model kept with what it was built from', async () => {
   const f = mapServiceFiles();
-  const texts = { data: f.data, en: f.en };
-  let fetches = 0;
-  let parses = 0;
+  // What the relay answers per "f": a compact form (its tag), a text, or a failure.
+  const relay = { model: { status: 404, body: '404 page not found\n' }, data: { body: f.data }, en: { body: f.en } };
+  const asked = [];
+  const built = [];
   const m = await loadModules(['live/files.js'], {
     appFetch: async (url) => {
-      fetches++;
       const name = new URL(url, 'http://x').searchParams.get('f');
-      const body = texts[name];
-      return { ok: body !== undefined, text: async () => body ?? 'the map service is unreachable' };
+      asked.push(name);
+      const { status = 200, body, tag } = relay[name];
+      return { ok: status === 200, status, headers: { get: (h) => (h === 'ETag' ? tag : null) },
+        text: async () => body, arrayBuffer: async () => body };
     },
     mapDataFromTexts: (t) => {
-      parses++;
+      built.push('texts');
       return L.mapDataFromTexts(t);
     },
+    mapDataFromModel: (bytes) => {
+      built.push('model ' + bytes);
+      return L.mapDataFromTexts(f);
+    },
   });
-  // Two views at once, then a later load: one fetch, one model.
-  const [a, b] = await Promise.all([m.loadMapData(), m.loadMapData()]);
-  assert.equal(a, b);
+  const loads = async (n, want) => {
+    asked.length = 0;
+    built.length = 0;
+    const got = await Promise.all(Array.from({ length: n }, () => m.loadMapData()));
+    assert.ok(got.every((md) => md === got[0]));
+    assert.deepEqual(asked.sort(), [...want].sort());
+    return got[0];
+  };
+  // An older companion gives the texts only; two views at once share one fetch, one model.
+  const a = await loads(2, ['model', 'data', 'en']);
   assert.equal(a.areas.a1001.name, 'Foggy Bank');
-  assert.equal(await m.loadMapData(), a);
-  assert.deepEqual([fetches, parses], [4, 1]);
-  // New texts are read again; a failed answer fails the load and keeps the model.
-  texts.data += '\nwindow.mapObjects = {};';
-  const c = await m.loadMapData();
-  assert.notEqual(c, a);
-  assert.deepEqual(plain(c.areas.a1001.objs), []);
-  assert.equal(parses, 2);
-  delete texts.en;
+  assert.deepEqual(built, ['texts']);
+  assert.equal(await loads(1, ['model', 'data', 'en']), a);
+  assert.deepEqual(built, []);
+  // New texts are read again.
+  relay.data = { body: f.data + '\nwindow.mapObjects = {};' };
+  const b = await loads(1, ['model', 'data', 'en']);
+  assert.notEqual(b, a);
+  assert.deepEqual(plain(b.areas.a1001.objs), []);
+
+  // The compact form, when the companion gives it: built once per tag.
+  relay.model = { body: 'bytes 1', tag: '"1"' };
+  const c = await loads(2, ['model']);
+  assert.deepEqual(built, ['model bytes 1']);
+  assert.equal(await loads(1, ['model']), c);
+  relay.model = { body: 'bytes 2', tag: '"2"' };
+  assert.notEqual(await loads(1, ['model']), c);
+  // Texts the companion leaves to the page are read here; any other failure fails the load and keeps the model.
+  relay.model = { status: 422, body: 'the map data: maps: a value doesn\'t read as JSON\n' };
+  const d = await loads(1, ['model', 'data', 'en']);
+  assert.deepEqual(built, ['texts']);
+  relay.model = { status: 502, body: "Couldn't get the Grimtools map data. Check your internet connection.\n" };
+  await assert.rejects(m.loadMapData(), { message: "Couldn't get the Grimtools map data. Check your internet connection." });
+  relay.model = { status: 404 };
+  relay.en = { status: 502, body: 'the map service is unreachable' };
   await assert.rejects(m.loadMapData(), { message: 'the map service is unreachable' });
-  texts.en = f.en;
-  assert.equal(await m.loadMapData(), c);
-  assert.equal(parses, 2);
+  relay.en = { body: f.en };
+  assert.equal(await loads(1, ['model', 'data', 'en']), d);
+  assert.deepEqual(built, []);
 });

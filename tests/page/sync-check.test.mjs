@@ -6,9 +6,12 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadModules } from './page-modules.mjs';
 
-async function page() {
+// `kept`: the reads kept from an earlier visit (folder key → time), all of
+// them still held by the stored state.
+async function page(kept = {}) {
   const ingested = [];
   const stashes = [];
+  const taken = [];
   const app = await loadModules(['sync/folder.js', 'sync/sync.js'], {
     keepSoftcore() {},
     esc: String,
@@ -19,12 +22,16 @@ async function page() {
     setInterval: () => 0,
     clearInterval() {},
     kv: { del: async () => {} },
-    ingest: (folder) => { ingested.push(folder); return true; },
+    ingestAll: (reads) => reads.map((r) => ingested.push(r.folder) && true),
+    keptReads: async () => new Map(Object.entries(kept).map(([key, mod]) => [key, { mod }])),
+    keptStamps: (s, reads) => new Map([...reads].map(([key, r]) => [key, r.mod])),
+    takeKeptReads: (reads) => taken.push(...reads.keys()),
+    get: () => ({ chars: [] }),
     isShared: (f) => !!(f.stash || f.storage),
     readSharedFile: (f) => { stashes.push(f.stash || f.storage); return true; },
     keepSharedFiles() {},
   });
-  return { Sync: app.Sync, ingested, stashes };
+  return { Sync: app.Sync, ingested, stashes, taken };
 }
 
 // A save folder main/<name>/player.gdc per entry of `times` (name → mtime);
@@ -105,12 +112,12 @@ test('through the companion, an unchanged save is not fetched and a changed one 
   f.fetched.length = 0;
   await Sync.tick(false);
   await Sync.tick(false);
-  assert.deepEqual([f.asked(), f.fetched, ingested.length], [2, [], 2]);
+  assert.deepEqual([f.asked(), f.fetched, ingested.length], [3, [], 2]);
 
   times._Bob = 3000;
   await Sync.tick(false);
   await Sync.tick(false);
-  assert.deepEqual([f.asked(), f.fetched, ingested.length], [4, ['_Bob'], 3]);
+  assert.deepEqual([f.asked(), f.fetched, ingested.length], [5, ['_Bob'], 3]);
 
   // A save that can't be read just now is not fetched; a forced check reads all.
   delete times._Ann;
@@ -118,7 +125,7 @@ test('through the companion, an unchanged save is not fetched and a changed one 
   assert.deepEqual(f.fetched, ['_Bob']);
   times._Ann = 1000;
   await Sync.refresh();
-  assert.deepEqual([f.asked(), f.fetched.sort()], [5, ['_Ann', '_Bob', '_Bob']]);
+  assert.deepEqual([f.asked(), f.fetched.sort()], [6, ['_Ann', '_Bob', '_Bob']]);
 });
 
 test('without the call, every file is opened and only the changed ones are read', async () => {
@@ -145,7 +152,25 @@ test('the shared stash is checked with the saves and read when its time moves', 
   assert.deepEqual(f.fetched, []);
   times.stash = 6000;
   await Sync.tick(false);
-  assert.deepEqual([f.asked(), f.fetched, ingested.length, stashes], [2, ['stash'], 1, ['hc', 'hc']]);
+  assert.deepEqual([f.asked(), f.fetched, ingested.length, stashes], [3, ['stash'], 1, ['hc', 'hc']]);
+});
+
+test('a page open reads only the saves changed since their kept reads; a folder just chosen reads all', async () => {
+  // Through the browser's handles every file is opened (its time is on the
+  // file), and only the changed ones are read.
+  for (const [what, stamps, fresh, fetched, read, taken] of [
+    ['companion', 'stamps', false, ['_Bob', '_Cid', 'stash'], ['main/_Cid', 'main/_Bob'], ['main/_Ann', 'main/_Bob']],
+    ['browser', 'none', false, ['_Ann', '_Bob', '_Cid', 'stash'], ['main/_Cid', 'main/_Bob'], ['main/_Ann', 'main/_Bob']],
+    ['folder just chosen', 'stamps', true, ['_Ann', '_Bob', '_Cid', 'stash'], ['main/_Cid', 'main/_Bob', 'main/_Ann'], []],
+  ]) {
+    // Ann unchanged, Bob written since his kept read, Cid never read here;
+    // the shared stash, a few files at most, is read again at every open.
+    const { Sync, ingested, stashes, taken: took } = await page({ 'main/_Ann': 1000, 'main/_Bob': 1500 });
+    const times = { _Ann: 1000, _Bob: 2000, _Cid: 3000, stash: 500 };
+    const f = folder(times, stamps);
+    await Sync.startWith(f.root, fresh);
+    assert.deepEqual([f.fetched.sort(), ingested, stashes, took], [fetched, read, ['hc'], taken], what);
+  }
 });
 
 test("through the companion's survey, a check at rest is its one request and a new save comes with the tree", async () => {

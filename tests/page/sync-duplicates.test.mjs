@@ -7,10 +7,12 @@ import { loadModules } from './page-modules.mjs';
 
 async function page(state) {
   const calls = { toasts: [], dropped: [], saves: 0 };
-  const app = await loadModules(['state/store.js', 'sync/folder.js', 'sync/duplicates.js'], {
+  const app = await loadModules(['state/store.js', 'state/outbox.js', 'state/copy-layout.js', 'state/change.js', 'sync/folder.js', 'sync/duplicates.js'], {
     APP: null,
     addEventListener() {},
-    localStorage: { setItem: () => calls.saves++, getItem: () => JSON.stringify(state) },
+    localStorage: { getItem: () => JSON.stringify(state), removeItem() {} },
+    readCopy: async () => ({ records: new Map() }),
+    writeCopy: async () => { calls.saves++; },
     toast: (m) => calls.toasts.push(m),
     dropLastSave: (c) => calls.dropped.push(c.id),
   });
@@ -55,10 +57,11 @@ test('stored twins are merged: the richer record, one grave per death, each fold
   assert.deepEqual(calls.dropped, []);
   assert.deepEqual(calls.toasts, ['Listed once now: Ann, Bo (read twice, through two save folders)']);
 
-  const saves = calls.saves;
+  const written = () => new Promise(setImmediate).then(() => calls.saves);
+  const saves = await written();
   app.mergeDuplicates();
   assert.equal(calls.toasts.length, 1, 'told once');
-  assert.equal(calls.saves, saves, 'nothing left to change');
+  assert.equal(await written(), saves, 'nothing left to change');
 });
 
 test('of two twins that kept a last save, the other copy goes', async () => {

@@ -9,20 +9,28 @@ import { decode } from '../../site/src/journey/journal.js';
 
 const MOD = 1767225600000;
 
-async function page() {
-  const calls = { toasts: [], copies: [], errors: [], gear: [], kept: [], named: [] };
-  const app = await loadModules(['tracker/catalogue.js', 'state/store.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'sync/ingest.js'], {
+// With `counted`, the store is a stand-in that counts the changes made
+// through it (`calls.updates`; one that found nothing to change is none).
+async function page({ counted = false } = {}) {
+  const calls = { toasts: [], copies: [], errors: [], gear: [], kept: [], named: [], updates: 0 };
+  const store = { chars: [], active: null };
+  const stand = counted ? { get: () => store, update: (fn) => { if (fn(store) !== false) calls.updates++; } } : {};
+  const files = ['tracker/catalogue.js', 'state/store.js', 'state/outbox.js', 'state/copy-layout.js', 'state/change.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'sync/ingest.js'];
+  const app = await loadModules(files.filter((f) => !counted || f !== 'state/store.js'), {
+    ...stand,
     APP: null,
     addEventListener() {},
-    localStorage: { setItem() {} },
+    readCopy: async () => ({ records: new Map() }),
+    writeCopy: async () => {},
     toast: (m) => calls.toasts.push(m),
-    keepCopy: (key) => calls.copies.push(key),
+    keepCopies: (list) => calls.copies.push(...list.filter((c) => c.buf).map((c) => c.key)),
     reportRead() {},
+    keptReport() {},
     reportReadError: (key, err) => calls.errors.push([key, err]),
-    Game: { resolveChar: (c) => calls.gear.push(c.name), nameHeld: (bases) => calls.named.push(...bases) },
-    keepLastSave: (c, buf, mod) => calls.kept.push([c.name, buf, mod]),
+    Game: { resolveChars: (cs) => calls.gear.push(...cs.map((c) => c.name)), nameHeld: (bases) => calls.named.push(...bases) },
+    keepLastSaves: (graves) => calls.kept.push(...graves.map(([c, buf, mod]) => [c.name, buf, mod])),
   });
-  return { app, calls, S: app.get(), ingest: (folder, save, mod = MOD, played) => app.ingest(folder, encodeSave(save), mod, { played }) };
+  return { app, calls, S: counted ? store : app.get(), ingest: (folder, save, mod = MOD, played) => app.ingest(folder, encodeSave(save), mod, { played }) };
 }
 
 const ann = { name: 'Ann', level: 12, masteries: ['01', '03'], shrines: { normal: [1515, 7546], elite: [673] }, found: { normal: [1517] } };
@@ -273,4 +281,51 @@ test('a record from before the entered difficulty was kept gets no made-up diffi
   ingest('main/_Tess', { name: 'Tess', level: 29, playTime: 200, lastDifficulty: 1 }, MOD + 4000);
   assert.deepEqual(decode(S.chars[0].journal).map((e) => e[0]), ['f', 'l']);
   assert.equal(S.chars[0].entered, 1);
+});
+
+// One check's saves, each [folder, save, mod], as `ingestAll` takes them.
+const check = (app, saves) => app.ingestAll(saves.map(([folder, save, mod]) => ({ folder, buf: encodeSave(save), mod })));
+
+test('the saves of one check are one change: each read on its own, the save written last shown', async () => {
+  const { S, app, calls } = await page({ counted: true });
+  const saves = [
+    ['main/_Cid', { ...ann, name: 'Cid' }, MOD + 3],
+    ['main/_Torn', ann, MOD + 2],
+    ['main/_Bob', { ...dead, name: 'Bob' }, MOD + 1],
+    ['main/_Ann', ann, MOD],
+  ];
+  saves[1][1] = encodeSave(ann).subarray(0, 200);
+  const reads = saves.map(([folder, save, mod]) => ({ folder, buf: save instanceof Uint8Array ? save : encodeSave(save), mod }));
+  assert.deepEqual(app.ingestAll(reads), [true, false, true, true]);
+  assert.equal(calls.updates, 1);
+  assert.deepEqual(S.chars.map((c) => [c.name, c.status, c.lastSync]), [['Cid', 'alive', MOD + 3], ['Bob', 'fallen', MOD + 1], ['Ann', 'alive', MOD]]);
+  assert.equal(S.chars.find((c) => c.id === S.active).name, 'Cid');
+  assert.deepEqual([calls.copies, calls.kept.map(([name]) => name), calls.toasts], [['main/_Cid', 'main/_Bob', 'main/_Ann'], ['Bob'], ['Found fallen: Bob']]);
+
+  // A check that changes nothing is no change.
+  check(app, [['main/_Bob', { ...dead, name: 'Bob' }, MOD + 5]]);
+  assert.equal(calls.updates, 1);
+});
+
+test('a kept read stands for its save while the stored state still holds what it gave', async () => {
+  const { S, app } = await page();
+  check(app, [['main/_Ann', ann, MOD], ['main/_Bob', { ...dead, name: 'Bob' }, MOD], ['main/_Gone', { ...dead, name: 'Gone' }, MOD]]);
+  const [, bob, gone] = S.chars;
+  S.removedGraves = [gone.link];
+  S.chars.splice(2, 1);
+  const read = (mod, more) => ({ v: 3, report: { ok: true }, mod, ...more });
+  for (const [what, key, r, change, stands] of [
+    ['a living character read from it', 'main/_Ann', read(MOD), null, true],
+    ['a living character read from another time', 'main/_Ann', read(MOD - 1), null, false],
+    ['a grave with its last save kept', 'main/_Bob', read(MOD), () => { bob.keptSave = { size: 1 }; }, true],
+    ['a grave without it', 'main/_Bob', read(MOD), () => { delete bob.keptSave; }, false],
+    ['a grave from an older snapshot', 'main/_Bob', read(MOD), () => { bob.keptSave = { size: 1 }; bob.snapVer = 2; }, false],
+    ['a folder laid to rest', 'main/_Gone', read(MOD), null, true],
+    ['a hardcore save of no character', 'main/_New', read(MOD), null, false],
+    ['a softcore save', 'main/_Soft', read(MOD, { softcore: { name: 'Soft' } }), null, true],
+    ['a read by an older page', 'main/_Ann', read(MOD, { v: 2 }), null, false],
+  ]) {
+    change?.();
+    assert.equal(app.keptStamps(S, new Map([[key, r]])).get(key), stands ? r.mod : undefined, what);
+  }
 });

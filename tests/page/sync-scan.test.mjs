@@ -88,5 +88,5 @@ test('a save carries the difficulties its folder holds map or quest files of, fr
   assert.deepEqual((await scanFolder(root)).map((f) => [f.folder, f.played]), [['main/_Ann', [0, 1]], ['main/_Bob', []], ['main/_Cid', []]]);
   const upload = ['save/main/_Ann/player.gdc', 'save/main/_Ann/levels_world001.map/Ultimate/map.fow', 'save/main/_Ann/levels_world001.map/Elite/x.txt',
     'save/main/_Bob/levels_world001.map/Elite/map.fow'];
-  assert.deepEqual(playedDiffsIn(upload, 'save/main/_Ann'), [2]);
+  assert.deepEqual(playedDiffsIn(upload), new Map([['save/main/_Ann', [2]], ['save/main/_Bob', [1]]]));
 });

@@ -25,13 +25,14 @@ export const AppMode = {
     await this.startGear();
   },
 
-  startSaves() {
+  // `fresh` when the player chose another save folder: every save is read.
+  startSaves(fresh = false) {
     if (!(APP.roots && APP.roots.length)) {
       if (Sync.live) Sync.stop();
       setSync('off', 'No Grim Dawn saves found on this PC yet. Play a character, then click Sync Grim Dawn. Sync options lists where it looked.', 'warn');
       return;
     }
-    Sync.startWith(saveRootHandle());
+    Sync.startWith(saveRootHandle(), fresh);
   },
 
   async startGear() {

@@ -124,7 +124,7 @@ async function chooseSaveRoot(id) {
   } catch {
     return;
   }
-  handlers.startSaves();
+  handlers.startSaves(true);
 }
 
 // A folder setting (the game folder, a save folder; empty for automatic).
@@ -148,7 +148,7 @@ async function setFolder(change, field, restart) {
 }
 
 const setGameDir = (dir) => setFolder({ gameDir: dir }, 'appGameIn', () => handlers.startGear());
-const setSaveDir = (dir) => setFolder({ saveDir: dir }, 'appSaveIn', () => handlers.startSaves());
+const setSaveDir = (dir) => setFolder({ saveDir: dir }, 'appSaveIn', () => handlers.startSaves(true));
 
 async function setAutostart(box) {
   const on = box.checked;
@@ -173,7 +173,7 @@ async function openFolder(what) {
   toast('Opened in your file manager');
 }
 
-// `bound`: what the panel asks of companion mode, { startSaves, startGear }.
+// `bound`: what the panel asks of companion mode, { startSaves(fresh), startGear }.
 export function init(bound) {
   handlers = bound;
   watch(['app'], drawAppPanel);

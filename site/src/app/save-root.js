@@ -24,7 +24,7 @@ export function saveRootHandle() {
 // the panel follows once the companion's information has been read again.
 function followMovedRoot(id) {
   APP.active = id;
-  Sync.startWith(saveRootHandle());
+  Sync.startWith(saveRootHandle(), true);
   appFetch('/api/info').then((r) => (r.ok ? r.json() : null)).then((info) => {
     if (!info) return;
     takeApp(info);

@@ -221,54 +221,83 @@ export const Game = {
   },
 
   // Describes a character's gear and names the monsters of its statistics.
-  async resolveChar(c) {
+  resolveChar(c) {
+    return this.resolveChars([c]);
+  },
+
+  // The same for many characters, stored in one change once all are looked
+  // up; a character whose gear reads as it did is left as it is.
+  async resolveChars(cs) {
     const data = this.data;
-    const inventory = c && c.snap && c.snap.inventory;
-    if (inventory) this.nameHeld(Object.keys(inventory.held));
-    const gear = c && c.snap && c.snap.gear;
-    if (!data || !gear) return;
-    try {
-      const describe = async (it) => (it && it.base ? { ...(await data.describe(it)), base: it.base } : null);
-      const equipment = await Promise.all((gear.equipment || []).map(describe));
-      const weapons = await Promise.all((gear.weapons || []).map((pair) => Promise.all((pair || []).map(describe))));
-      const per = (c.snap.stats && c.snap.stats.perDifficulty) || [];
-      const tags = [c.killedBy, ...per.flatMap((r) => (r ? [r.greatestMonster, r.lastMonsterHitBy] : []))];
-      const names = { ...c.names };
-      for (const tag of tags) {
-        const text = /^tag/i.test(tag || '') && data.text(tag);
-        if (text) names[tag] = text;
-      }
-      update(() => {
-        c.gearNames = { equipment, weapons, at: Date.now(), v: GEAR_V };
-        c.names = names;
-      });
-      if (data === this.data) {
-        const items = [...equipment, ...weapons.flat()].filter(Boolean);
-        this.items += items.length;
-        this.known += items.filter((d) => d.known).length;
-      }
-      this.lookupErrors.delete(c.id);
-      this.checkMatches();
-    } catch (e) {
-      // Said in the status line and in the character's gear dialog; the next
-      // opening of the dialog or of the game data tries again.
-      if (data !== this.data) return;
-      const message = (e && e.message) || String(e);
-      this.lookupErrors.set(c.id, message);
-      this.tell();
-      this.status(`Couldn't look up ${esc(c.name)}'s gear: ${esc(message)}`, 'warn');
+    const held = new Set();
+    for (const c of cs) {
+      const inventory = c && c.snap && c.snap.inventory;
+      if (inventory) for (const base of Object.keys(inventory.held)) held.add(base);
     }
+    if (held.size) this.nameHeld([...held]);
+    if (!data) return;
+    const found = [];
+    for (const c of cs) {
+      const gear = c && c.snap && c.snap.gear;
+      if (!gear) continue;
+      try {
+        found.push(await describeChar(data, c, gear));
+      } catch (e) {
+        // Said in the status line and in the character's gear dialog; the next
+        // opening of the dialog or of the game data tries again.
+        if (data !== this.data) continue;
+        const message = (e && e.message) || String(e);
+        this.lookupErrors.set(c.id, message);
+        this.tell();
+        this.status(`Couldn't look up ${esc(c.name)}'s gear: ${esc(message)}`, 'warn');
+      }
+    }
+    if (!found.length) return;
+    const changed = found.filter((f) => !sameGear(f.c, f));
+    if (changed.length) {
+      update(() => {
+        for (const { c, gearNames, names } of changed) Object.assign(c, { gearNames, names });
+      });
+    }
+    if (data !== this.data) return;
+    for (const { c, gearNames } of found) {
+      const items = [...gearNames.equipment, ...gearNames.weapons.flat()].filter(Boolean);
+      this.items += items.length;
+      this.known += items.filter((d) => d.known).length;
+      this.lookupErrors.delete(c.id);
+    }
+    this.checkMatches();
   },
 
   // Living characters are looked up at every opening, the fallen once.
   async resolveAll() {
     await this.nameHeld(heldBases([...get().chars, ...now().softcore]));
-    for (const c of get().chars.slice()) {
-      if (c && c.snap && c.snap.gear && !c.sample && (c.status !== 'fallen' || !hasGearNames(c))) await this.resolveChar(c);
-    }
+    await this.resolveChars(get().chars.filter((c) => c && c.snap && c.snap.gear && !c.sample && (c.status !== 'fallen' || !hasGearNames(c))));
     this.tell();
   },
 };
+
+// A character's gear described with the game data `data`, and the game's
+// names of the monsters its statistics name.
+async function describeChar(data, c, gear) {
+  const describe = async (it) => (it && it.base ? { ...(await data.describe(it)), base: it.base } : null);
+  const equipment = await Promise.all((gear.equipment || []).map(describe));
+  const weapons = await Promise.all((gear.weapons || []).map((pair) => Promise.all((pair || []).map(describe))));
+  const per = (c.snap.stats && c.snap.stats.perDifficulty) || [];
+  const tags = [c.killedBy, ...per.flatMap((r) => (r ? [r.greatestMonster, r.lastMonsterHitBy] : []))];
+  const names = { ...c.names };
+  for (const tag of tags) {
+    const text = /^tag/i.test(tag || '') && data.text(tag);
+    if (text) names[tag] = text;
+  }
+  return { c, gearNames: { equipment, weapons, at: Date.now(), v: GEAR_V }, names };
+}
+
+// Whether `c` holds the description `found` already (made at another time).
+function sameGear(c, found) {
+  const text = (g, names) => JSON.stringify([g.equipment, g.weapons, names]);
+  return hasGearNames(c) && text(c.gearNames, c.names) === text(found.gearNames, found.names);
+}
 
 // The kept game data: the uploaded files and the remembered folder.
 function forgetKept() {

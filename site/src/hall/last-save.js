@@ -8,17 +8,28 @@ import { graveFileName } from './file-name.js';
 
 const keeping = new Set();  // graves whose save is on its way
 
-// Sync's hook: `buf` is the save just read for the fallen character `c`.
-export function keepLastSave(c, buf, mod) {
-  if (c.keptSave || keeping.has(c.id)) return;
-  keeping.add(c.id);
-  keepGraveSave(c, buf, mod).then((kept) => {
+// Sync's hook: `graves` are [c, buf, mod], the saves just read for the
+// fallen characters `c`. Those that have none kept yet get theirs, all in
+// one change once every one of them is kept or has failed.
+export function keepLastSaves(graves) {
+  const todo = graves.filter(([c]) => !c.keptSave && !keeping.has(c.id));
+  if (!todo.length) return;
+  for (const [c] of todo) keeping.add(c.id);
+  Promise.all(todo.map(([c, buf, mod]) => keepGraveSave(c, buf, mod).then((kept) => [c, kept], (e) => {
+    toast(`Couldn't keep ${c.name}'s last save: ${e.message}`);
+    return null;
+  }).finally(() => keeping.delete(c.id)))).then((done) => {
+    const chars = new Set(get().chars);
+    const kept = done.filter(Boolean);
     // Laid to rest while its save was on the way: the copy goes too.
-    if (!get().chars.includes(c)) return dropLastSave(c);
-    update(() => {
-      c.keptSave = kept;
-    });
-  }, (e) => toast(`Couldn't keep ${c.name}'s last save: ${e.message}`)).finally(() => keeping.delete(c.id));
+    for (const [c] of kept) if (!chars.has(c)) dropLastSave(c);
+    const held = kept.filter(([c]) => chars.has(c));
+    if (held.length) {
+      update(() => {
+        for (const [c, record] of held) c.keptSave = record;
+      });
+    }
+  });
 }
 
 // The kept save goes with a grave laid to rest.

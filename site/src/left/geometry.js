@@ -7,9 +7,9 @@ const MARGIN = 0.04;  // of the extent, around what the map holds
 
 const finite = (v) => Array.isArray(v) && typeof v[0] === 'number' && typeof v[1] === 'number' && Number.isFinite(v[0]) && Number.isFinite(v[1]);
 
-// An outline (rings of [x, y]) as path data, each vertex rounded to whole
-// map pixels and repeats dropped; the even-odd rule fills it as the map
-// lookups read it. A vertex that isn't a pair of finite numbers is skipped.
+// An outline (rings, each a run of x, y pairs) as path data, each vertex
+// rounded to whole map pixels and repeats dropped; the even-odd rule fills it
+// as the map lookups read it. A vertex that isn't a pair of finite numbers is skipped.
 export function outlinePath(poly) {
   let d = '';
   for (const ring of poly) {
@@ -17,10 +17,10 @@ export function outlinePath(poly) {
     let n = 0;
     let px = NaN;
     let py = NaN;
-    for (const v of ring) {
-      if (!finite(v)) continue;
-      const x = Math.round(v[0]);
-      const y = Math.round(v[1]);
+    for (let i = 0; i < ring.length; i += 2) {
+      if (!Number.isFinite(ring[i]) || !Number.isFinite(ring[i + 1])) continue;
+      const x = Math.round(ring[i]);
+      const y = Math.round(ring[i + 1]);
       if (x === px && y === py) continue;
       out += (n ? ' ' : 'M') + x + ' ' + y;
       px = x;

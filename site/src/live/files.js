@@ -4,7 +4,7 @@ import { appQuery, appRange } from '../app/handles.js';
 import { blockFile } from '../readers/file-blocks.js';
 import { appFetch } from '../shell/link.js';
 import { openArcFile } from '../shell/readers.js';
-import { mapDataFromTexts } from './mapdata.js';
+import { mapDataFromModel, mapDataFromTexts } from './mapdata.js';
 import { readLevelTable } from './world.js';
 import { readStore, writeStore } from './live-state.js';
 
@@ -80,30 +80,41 @@ export async function loadLevels() {
   throw new Error("Grim Dawn's level files weren't found. Check the game folder in Sync options.");
 }
 
-// The two relayed map data texts; a failed answer's text is the error.
-async function loadMapTexts() {
+// The relayed map data: the companion's compact form (`bytes`, with the tag
+// of the copies it was cut from), or the two texts from a companion that
+// doesn't give it (an older one answers 404) or leaves these texts to the
+// page to read (422). A failed answer's text is the error.
+async function loadMapSource() {
+  const r = await appFetch('/api/gt?f=model');
+  if (r.ok) return { tag: r.headers.get('ETag'), bytes: await r.arrayBuffer() };
+  if (r.status !== 404 && r.status !== 422) throw new Error((await r.text()).trim());
   const get = async (f) => {
-    const r = await appFetch('/api/gt?f=' + f);
-    const text = await r.text();
-    if (!r.ok) throw new Error(text.trim());
+    const t = await appFetch('/api/gt?f=' + f);
+    const text = await t.text();
+    if (!t.ok) throw new Error(text.trim());
     return text;
   };
   const [data, en] = await Promise.all([get('data'), get('en')]);
   return { data, en };
 }
 
-// The map data of this window with the texts it was built from: every view
-// that loads it (Live Play, "Shrines left") and every later load take the
-// model built from the same texts, so the texts are read once per fetch that
-// brings new ones; loads at the same time share one fetch.
+// Whether two loads brought the same map data.
+const sameSource = (a, b) => (a.bytes ? !!b.bytes && !!a.tag && a.tag === b.tag : a.data === b.data && a.en === b.en);
+
+// The map data of this window with what it was built from: every view that
+// loads it (Live Play, "Shrines left") and every later load take the model
+// built from the same data, so it is built once per fetch that brings new
+// data; loads at the same time share one fetch.
 let kept = null;
 let loading = null;
 
-// The map data, built from the relayed texts; a failed answer's text is the error.
+// The map data, built from what the relay gives; a failed answer's text is the error.
 export function loadMapData() {
   loading ||= (async () => {
-    const t = await loadMapTexts();
-    if (!kept || kept.data !== t.data || kept.en !== t.en) kept = { ...t, md: mapDataFromTexts(t) };
+    const got = await loadMapSource();
+    if (!kept || !sameSource(kept.source, got)) {
+      kept = { source: got, md: got.bytes ? mapDataFromModel(got.bytes) : mapDataFromTexts(got) };
+    }
     return kept.md;
   })().finally(() => {
     loading = null;

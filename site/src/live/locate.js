@@ -16,8 +16,8 @@ function ballot() {
     vote(md, levels, region, i) {
       const lv = levels[region];
       if (!lv) return false;
-      const [gx, gy] = cellCentre(lv[0], lv[1], i);
-      const a = areaAt(md, gx, gy, isUnderground(region));
+      const g = cellCentre(lv[0], lv[1], i);
+      const a = areaAt(md, g[0], g[1], isUnderground(region));
       if (a) votes.set(a.id, (votes.get(a.id) || 0) + 1);
       return !!a;
     },

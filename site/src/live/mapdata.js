@@ -70,14 +70,35 @@ const CATEGORIES = [
   ['repairSites', 'npc'], ['detonationSites', 'npc'],
 ];
 
-// An outline as a list of rings of [x, y]; a single ring is accepted too.
+// An outline as a list of rings, each a run of x, y pairs (a coordinate that
+// isn't a number is NaN); a single ring is accepted too, a ring of fewer
+// than 3 vertices dropped. The companion's compact form holds them so.
 function rings(polygon) {
   if (!Array.isArray(polygon) || !polygon.length) return [];
-  const list = typeof polygon[0]?.[0] === 'number' ? [polygon] : polygon;
-  return list.filter((r) => Array.isArray(r) && r.length >= 3);
+  const list = Array.isArray(polygon[0]) && typeof polygon[0][0] === 'number' ? [polygon] : polygon;
+  const out = [];
+  for (const r of list) {
+    if (!Array.isArray(r) || r.length < 3) continue;
+    const ring = new Float64Array(2 * r.length).fill(NaN);
+    for (let i = 0; i < r.length; i++) {
+      const v = r[i];
+      if (!Array.isArray(v)) continue;
+      if (typeof v[0] === 'number') ring[2 * i] = v[0];
+      if (typeof v[1] === 'number') ring[2 * i + 1] = v[1];
+    }
+    out.push(ring);
+  }
+  return out;
 }
 
-export function buildMapData(data, en) {
+// The outlines of the outside data's `mapAreaShapes`, by area id.
+const shapesOf = (data) => {
+  const shapes = data.mapAreaShapes || {};
+  return (id) => rings(shapes[id] && shapes[id].polygon);
+};
+
+// The model of the outside data's values; `outline` gives an area's rings.
+export function buildMapData(data, en, outline = shapesOf(data)) {
   const text = (tag) => {
     const t = tag && typeof en[tag] === 'string' ? en[tag].replace(/\s+$/, '') : '';
     return t || tag || '';
@@ -88,12 +109,11 @@ export function buildMapData(data, en) {
     md.maps[id] = map;
     md.mapList.push(map);
   }
-  const shapes = data.mapAreaShapes || {};
   for (const [id, a] of Object.entries(data.mapAreas || {})) {
     const map = md.maps[a.mapId];
     if (!map) continue;
     const area = { id, map: a.mapId, name: text(a.tag), x: +a.x || 0, y: +a.y || 0, size: +a.size || 0,
-      poly: rings(shapes[id] && shapes[id].polygon), objs: [], caves: [] };
+      poly: outline(id), objs: [], caves: [] };
     md.areas[id] = area;
     md.areaList.push(area);
     map.areas.push(area);
@@ -153,14 +173,46 @@ export function buildMapData(data, en) {
   return md;
 }
 
-// The map data from the two relayed texts, `{ data, en }`; map data without
-// areas fails with a reason.
-export function mapDataFromTexts(texts) {
-  const data = scriptValues(texts.data, ['maps', 'mapAreas', 'mapAreaShapes', 'mapObjects', 'mapTransitions']);
-  const en = scriptValues(texts.en, ['m_l10n_texts', 'm_l10n_texts.en']);
-  const md = buildMapData(data, (en.m_l10n_texts && en.m_l10n_texts.en) || en['m_l10n_texts.en'] || {});
+const DATA_NAMES = ['maps', 'mapAreas', 'mapAreaShapes', 'mapObjects', 'mapTransitions'];
+const TEXT_NAMES = ['m_l10n_texts', 'm_l10n_texts.en'];
+
+// The model of the two scripts' values; map data without areas fails with a reason.
+function modelOf(data, texts, outline) {
+  const en = (texts.m_l10n_texts && texts.m_l10n_texts.en) || texts['m_l10n_texts.en'] || {};
+  const md = buildMapData(data, en, outline);
   if (!md.areaList.length) throw new Error('the map data holds no areas');
   return md;
+}
+
+// The map data from the two relayed texts, `{ data, en }`.
+export function mapDataFromTexts(texts) {
+  const data = scriptValues(texts.data, DATA_NAMES);
+  return modelOf(data, scriptValues(texts.en, TEXT_NAMES), shapesOf(data));
+}
+
+// The map data from the companion's compact form of the same texts (an
+// ArrayBuffer; its layout is told in companion/page/map_model.h): the values
+// read as JSON, but the outlines, which are views into the run of doubles
+// that follows, read as it is (this machine's byte order, little-endian on
+// every system the companion runs on). Damaged bytes fail with a reason.
+export function mapDataFromModel(bytes) {
+  let values;
+  const outlines = new Map();
+  try {
+    const head = new DataView(bytes, 0, 8);
+    if (head.getUint32(0) !== 0x434b4d31) throw new Error();  // "CKM1"
+    const n = head.getUint32(4, true);
+    const at = Math.ceil((8 + n) / 8) * 8;
+    if ((bytes.byteLength - at) % 8 !== 0) throw new Error();
+    values = JSON.parse(new TextDecoder().decode(new Uint8Array(bytes, 8, n)));
+    const coords = new Float64Array(bytes, at, (bytes.byteLength - at) / 8);
+    let used = 0;
+    for (const [id, ...counts] of values.rings) outlines.set(id, counts.map((c) => coords.subarray(used, (used += 2 * c))));
+    if (used !== coords.length) throw new Error();
+  } catch {
+    throw new Error("the companion's map data is damaged");
+  }
+  return modelOf(values.data, values.en, (id) => outlines.get(id) || []);
 }
 
 // The first area of a map (data order) whose outline holds the point (within the map).
@@ -187,7 +239,10 @@ function indexUnderground(md) {
 
 // The underground maps (data order) whose rectangle holds the global point.
 export function undergroundMapsAt(md, gx, gy) {
-  return gridCell(md.under, gx, gy).map((k) => md.under.maps[k]).filter((m) => inMapRect(m, gx, gy));
+  const out = [];
+  const cell = gridCell(md.under, gx, gy);
+  for (let i = 0; i < cell.length; i++) if (inMapRect(md.under.maps[cell[i]], gx, gy)) out.push(md.under.maps[cell[i]]);
+  return out;
 }
 
 // The area at a global pixel point; `ug` when the point came from an underground level.
@@ -197,8 +252,8 @@ export function areaAt(md, gx, gy, ug) {
     return ow ? areaOfMapAt(md, OVERWORLD, gx - ow.x, gy - ow.y) : null;
   }
   const maps = undergroundMapsAt(md, gx, gy);
-  for (const m of maps) {
-    const a = areaOfMapAt(md, m.id, gx - m.x, gy - m.y);
+  for (let i = 0; i < maps.length; i++) {
+    const a = firstAreaAt(maps[i], gx - maps[i].x, gy - maps[i].y);
     if (a) return a;
   }
   return maps.length ? nearestOutlineArea(maps, gx, gy) : null;

@@ -40,7 +40,20 @@ export const kv = {
   get: (key, limit) => kvRun('readonly', (st) => st.get(key), limit),
   put: (key, value, limit) => kvRun('readwrite', (st) => st.put(value, key), limit),
   del: (key, limit) => kvRun('readwrite', (st) => st.delete(key), limit),
+  // Many puts in one transaction: [[key, value], …].
+  putAll: (entries, limit) => kvRun('readwrite', (st) => {
+    for (const [key, value] of entries) st.put(value, key);
+    return { result: entries.length };
+  }, limit),
   // Keys and values from `lo` to `hi`, both included.
   keys: (lo, hi) => kvRun('readonly', (st) => st.getAllKeys(IDBKeyRange.bound(lo, hi))),
   values: (lo, hi) => kvRun('readonly', (st) => st.getAll(IDBKeyRange.bound(lo, hi))),
+  // [key, value] pairs from `lo` to `hi`, read in one transaction.
+  entries: (lo, hi) => kvRun('readonly', (st) => {
+    const range = IDBKeyRange.bound(lo, hi);
+    const keys = st.getAllKeys(range);
+    const values = st.getAll(range);
+    return { get result() { return keys.result.map((k, i) => [k, values.result[i]]); } };
+  }),
+  delRange: (lo, hi) => kvRun('readwrite', (st) => st.delete(IDBKeyRange.bound(lo, hi))),
 };

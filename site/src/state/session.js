@@ -20,6 +20,7 @@ const session = {
   app: null,         // the companion's record, once companion mode starts
   reports: new Map(),  // folder key → what the last read of that save gave (`sync/read-report.js`)
   held: 0,           // counts the changes of the held items' names and the shared stashes
+  unsaved: '',       // "Not saved yet: …" while a write of the state is refused; it stands in the characters' status line
 };
 const watchers = new Set();
 let changedKeys = null;

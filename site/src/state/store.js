@@ -1,20 +1,24 @@
 // The tracker's stored state, owned here alone. Readers call `get()`; every
 // change goes through `update(fn)`, which applies it, stamps `savedAt`, keeps
-// the state in local storage at once and, in companion mode, sends the
-// companion what changed 400 ms after the last change, then tells the
-// subscribers once the task that changed it has run (however many changes it
-// made).
+// the records it touched in this browser's store once the task has run and,
+// in companion mode, sends the companion what changed 400 ms after the last
+// change, then tells the subscribers once the task that changed it has run
+// (however many changes it made). Both writes are outboxes (`outbox.js`): a
+// refused one is kept, said in the status line and tried again.
 import { APP, ON_APP_PORT, appFetch, appInfo } from '../shell/link.js';
 import { esc } from '../shell/shared.js';
+import { readCopy, writeCopy, keepAside } from './browser-copy.js';
 import { changeBody, cut, diff, empty, merge } from './change.js';
-import { keepUnreadable } from './rescue.js';
-import { now, setSync } from './session.js';
+import { nothing, stateOf, textOf, writesOf } from './copy-layout.js';
+import { makeOutbox } from './outbox.js';
+import { keepUnreadable, unreadableCopy } from './rescue.js';
+import { now, set, setSync } from './session.js';
 
-export const STORE_KEY = 'qarn-tracker-v1';
+// Where the state was kept in this browser before it had a store of its
+// own: moved over once, then removed.
+const OLD_KEY = 'qarn-tracker-v1';
 const POST_DELAY_MS = 400;
 const KEEPALIVE_MAX = 60000;  // browsers cap the bodies of keep-alive requests
-const RETRY_FIRST_MS = 1000;
-const RETRY_MAX_MS = 60000;
 
 function blank() {
   return {
@@ -60,54 +64,82 @@ function changed() {
   });
 }
 
-// A stored text as a state record; throws a plain message when it isn't one.
-function parseState(text) {
-  const stored = JSON.parse(text);
+// A stored record as the state; throws a plain message when it isn't one.
+function asState(stored) {
   if (!stored || typeof stored !== 'object' || Array.isArray(stored)) throw new Error('not a tracker record');
   if ('chars' in stored && !Array.isArray(stored.chars)) throw new Error('its character list is not a list');
   return { ...blank(), ...stored };
 }
+const parseState = (text) => asState(JSON.parse(text));
 
-// The stored texts, the companion's copy first, then this browser's. The
-// companion is asked for its copy beside /api/info (first thing, by
-// `shell/early.js`), not after it.
-async function storedTexts() {
+// The companion's stored text, asked for beside /api/info (first thing, by
+// `shell/early.js`), not after it; null when there is none or no companion.
+async function companionText() {
   const companion = ON_APP_PORT ? (globalThis.ckEarly?.state ?? appFetch('/api/state')).then(companionCopy, () => null) : null;
-  const texts = [];
-  if (await appInfo) {
-    const copy = await companion;
-    if (copy) startFrom(copy);
-    if (copy?.text) texts.push(copy.text);
-  }
-  try {
-    const local = localStorage.getItem(STORE_KEY);
-    if (local) texts.push(local);
-  } catch {}  // storage refused: nothing to read there
-  return texts;
+  if (!(await appInfo)) return null;
+  const copy = await companion;
+  if (copy) startFrom(copy);
+  return copy?.text || null;
 }
 
 // When a state was last changed; copies from before the stamp count as oldest.
 const savedAt = (st) => Number(st.savedAt) || 0;
 
-// The newest of the stored texts that parse; on a tie the companion's. The
-// companion's copy can be the older one when the page went away before its
-// last change reached it: that change is then sent again. A text that doesn't
-// parse, met before any that does, is put aside (`keepUnreadable`) before
-// anything can overwrite it; with none left the page starts empty.
+// The newest of the stored copies that can be read: the companion's, this
+// browser's store, and a state still kept where this browser kept it before
+// (`OLD_KEY`), on a tie the first of them. The companion's copy can be the
+// older one when the page went away before its last change reached it: that
+// change is then sent again; a store older than the chosen state is brought
+// up to it. A copy that can't be read, met before any that can, is put aside
+// (`keepUnreadable`) before anything can overwrite it; with none left the
+// page starts empty. The old key goes once a write of the store has stored
+// what it held (or it is kept aside).
 export async function load() {
-  const texts = await storedTexts();
+  const here = readCopy().then((rows) => ({ rows }), (e) => ({ failed: e.message }));
+  const theirs = await companionText();
+  let old = null;
+  try {
+    old = localStorage.getItem(OLD_KEY);
+  } catch {}  // storage refused: nothing to read there
   state = blank();
   const found = [];
-  for (const text of texts) {
+  // Reads one copy into `found`; gives it, or null, with whether what it
+  // read is safe to drop: read, or kept aside. `aside`: keep a copy that
+  // can't be read aside even after one that can (one about to be removed).
+  const meet = async (read, text, aside = false) => {
     try {
-      found.push(parseState(text));
+      const st = read();
+      if (st) found.push(st);
+      return { st, safe: true };
     } catch (e) {
-      if (!found.length) keepUnreadable(STORE_KEY, text, e.message);
+      if (found.length && !aside) return { st: null, safe: true };
+      await keepUnreadable(text(), e.message);
+      return { st: null, safe: !!unreadableCopy().key };
     }
+  };
+  if (theirs) await meet(() => parseState(theirs), () => theirs);
+  const copy = await here;
+  let mine = null;
+  if (copy.failed) local.base = UNKNOWN;
+  else {
+    local.base = null;
+    ({ st: mine } = await meet(() => {
+      const got = stateOf(copy.rows);
+      if (got) local.base = got.base;
+      return got && asState(got.state);
+    }, () => textOf(copy.rows)));
   }
+  if (old) oldKept = (await meet(() => parseState(old), () => old, true)).safe;
   if (found.length) {
     state = found.reduce((best, st) => (savedAt(st) > savedAt(best) ? st : best));
-    if (APP && state !== found[0]) persist();
+    if (state !== mine) local.mark();
+    if (APP && state !== found[0]) outbox.mark();
+  }
+  if (oldKept) local.mark();
+  // A store that didn't answer is asked again at once (and its copy merged).
+  if (local.base === UNKNOWN) {
+    startedFrom = cut(state);
+    local.mark();
   }
   changed();
 }
@@ -143,44 +175,90 @@ function startFrom({ text, stamp }) {
   }
 }
 
-// The write to the companion: `dirty` while the state holds a change it
-// hasn't stored; one request at a time (`inflight`); a refused or failed one
-// is kept and tried again after a delay that doubles (`failures`).
-export const outbox = { dirty: false, inflight: null, failures: 0, changeRoute: true };
-let postTimer = 0;
-let retryTimer = 0;
+// This browser's store: what it holds (`base`, as `copy-layout.writesOf`
+// takes it; `UNKNOWN` when it couldn't be read at start, and is read again
+// before a write), and whether a state still kept under the old key goes
+// after the next write (`oldKept`). `written`: the bytes its writes stored.
+const UNKNOWN = Symbol('unknown');
+export const local = makeOutbox(storeHere, said);
+local.base = UNKNOWN;
+local.written = 0;
+let oldKept = false;
+let startedFrom = null;  // the state the page started from without its store, cut
+
+async function storeHere() {
+  if (local.base === UNKNOWN) await readAgain();
+  const mine = cut(state);
+  const w = writesOf(local.base, mine, () => JSON.stringify(state));
+  if (!nothing(w)) {
+    await writeCopy(w);
+    local.written += w.bytes;
+  }
+  local.base = mine;
+  if (oldKept) {
+    oldKept = false;
+    try {
+      localStorage.removeItem(OLD_KEY);
+    } catch {}
+  }
+  return '';
+}
+
+// The store answers after all: what it holds that this page never saw
+// stays, and what the page changed since it started goes over it
+// (`change.merge`, as with another window's state).
+async function readAgain() {
+  const rows = await readCopy();
+  let got;
+  try {
+    const stored = stateOf(rows);
+    got = stored && { base: stored.base, state: asState(stored.state) };
+  } catch {
+    got = null;
+    await keepAside(textOf(rows));
+  }
+  local.base = got?.base ?? null;
+  if (!got || !startedFrom) return;  // a list that can't be matched by id: this page's state goes
+  state = { ...blank(), ...merge(got.state, state, startedFrom) };
+  state.savedAt = Date.now();
+  changed();
+  if (APP) outbox.mark();
+}
+
+// This browser's store as it holds the state now, once what is pending is
+// written; null when it holds none.
+export async function storedHere() {
+  await local.flush(false);
+  return stateOf(await readCopy())?.state ?? null;
+}
+
+// The write to the companion: the state holds a change it hasn't stored
+// (`dirty`), and the change route isn't known to be missing (`changeRoute`).
+export const outbox = makeOutbox((outlive) => send(outlive).catch(() => APP_DOWN), said, { wait: POST_DELAY_MS });
+outbox.changeRoute = true;
 
 function persist() {
   state.savedAt = Date.now();
-  const text = JSON.stringify(state);
-  try {
-    localStorage.setItem(STORE_KEY, text);
-  } catch {}
-  if (!APP) return;
-  outbox.dirty = true;
-  clearTimeout(postTimer);
-  postTimer = setTimeout(() => {
-    postTimer = 0;
-    appFlush(false);
-  }, POST_DELAY_MS);
+  local.mark();
+  if (APP) outbox.mark();
+}
+
+// The status line while a write is refused: the first failing one's reason
+// and delay; "Saved" once none fails.
+function said() {
+  const failing = [local, outbox].find((box) => box.failures);
+  if (failing) {
+    set({ unsaved: `Not saved yet: ${esc(failing.failure)}. Trying again in ${failing.retryIn / 1000} s.` });
+    return;
+  }
+  set({ unsaved: '' });
+  setSync(now().sync.phase, 'Saved', 'live');
 }
 
 // Sends the pending change to the companion; settles once it is stored or
 // has failed (a failure is kept and tried again). With `outlive`, the
 // request may finish after the page has gone.
-export function appFlush(outlive) {
-  if (outbox.inflight) return outbox.inflight.then(() => appFlush(outlive));
-  if (!outbox.dirty) return Promise.resolve();
-  clearTimeout(postTimer);
-  postTimer = 0;
-  clearTimeout(retryTimer);
-  outbox.dirty = false;
-  outbox.inflight = send(!!outlive).then(
-    (failure) => settle(failure),
-    () => settle(APP_DOWN),
-  );
-  return outbox.inflight;
-}
+export const appFlush = (outlive) => outbox.flush(outlive);
 
 const APP_DOWN = "Cairnkeeper didn't answer";
 
@@ -226,9 +304,7 @@ async function mergeStored() {
   // A companion copy whose records can't be matched by id: the whole state goes.
   if (sent.copy) state = { ...blank(), ...merge(theirs, state, base) };
   state.savedAt = Date.now();
-  try {
-    localStorage.setItem(STORE_KEY, JSON.stringify(state));
-  } catch {}
+  local.mark();
   changed();
   outbox.dirty = true;
   return '';
@@ -240,28 +316,12 @@ async function reason(r) {
   return text ? `${text} (${r.status})` : `the companion answered ${r.status}`;
 }
 
-// After a request: a failure keeps the change, says so and tries again
-// later; a success after failures says "Saved"; a change made meanwhile
-// goes out on its own timer, or at once after a merge.
-function settle(failure) {
-  outbox.inflight = null;
-  if (failure) {
-    outbox.dirty = true;
-    const delay = Math.min(RETRY_FIRST_MS * 2 ** outbox.failures, RETRY_MAX_MS);
-    outbox.failures++;
-    // Away, the companion's note says why; the change is kept all the same.
-    if (!now().away) setSync(now().sync.phase, `Not saved yet: ${esc(failure)}. Trying again in ${delay / 1000} s.`, 'warn');
-    clearTimeout(retryTimer);
-    retryTimer = setTimeout(() => appFlush(false), delay);
-    return;
-  }
-  if (outbox.failures) {
-    outbox.failures = 0;
-    setSync(now().sync.phase, 'Saved', 'live');
-  }
-  if (outbox.dirty && !postTimer) appFlush(false);  // after a merge
-}
-
+// Going away, both writes start at once; this browser's, with one already
+// under way, beside it (the store keeps their order, and it is made against
+// what was stored before either, so it holds everything).
 export function init() {
-  addEventListener('pagehide', () => appFlush(true));
+  addEventListener('pagehide', () => {
+    appFlush(true);
+    if (local.dirty) (local.inflight ? storeHere() : local.flush(true)).catch(() => {});
+  });
 }

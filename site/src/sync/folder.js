@@ -61,14 +61,17 @@ async function playedDiffs(map) {
   return out;
 }
 
-// The same from an upload's relative paths: the difficulties `folder` has played.
-export function playedDiffsIn(paths, folder) {
-  const out = new Set();
+// The same from an upload's relative paths, for every folder at once:
+// folder → the difficulties it has played.
+export function playedDiffsIn(paths) {
+  const out = new Map();
   for (const p of paths) {
     const m = /^(.*)\/levels_world\d+\.map\/(normal|elite|ultimate)\/(map\.fow|quests\.gdd)$/i.exec(p);
-    if (m && m[1] === folder) out.add(DIFF_FOLDERS.indexOf(m[2].toLowerCase()));
+    if (!m) continue;
+    if (!out.has(m[1])) out.set(m[1], new Set());
+    out.get(m[1]).add(DIFF_FOLDERS.indexOf(m[2].toLowerCase()));
   }
-  return [...out];
+  return new Map([...out].map(([folder, diffs]) => [folder, [...diffs]]));
 }
 
 // One file a walk came upon: { path, folder, handle }, an account-wide file

@@ -1,20 +1,20 @@
-// Ingesting one save: decode it, keep a copy, and write it into the character
-// linked to its folder. Only hardcore saves become characters (a softcore
-// one is kept in memory for the view of every character). Nothing here
-// ever removes a character: a death freezes it as a grave, and only the
-// user's "Lay to rest" takes a grave away.
+// Ingesting the saves of one check: decode each, keep a copy, and write them
+// into the characters linked to their folders in one change. Only hardcore
+// saves become characters (a softcore one is kept in memory for the view of
+// every character). Nothing here ever removes a character: a death freezes
+// it as a grave, and only the user's "Lay to rest" takes a grave away.
 import { DIFFS, UID_TO_SHRINE } from '../tracker/catalogue.js';
 import { GDSave } from '../shell/readers.js';
 import { Game } from '../gear/game.js';
 import { get, update } from '../state/store.js';
 import { cur, newChar } from '../state/characters.js';
 import { folderKey } from './folder.js';
-import { keepCopy } from './copies.js';
-import { reportRead, reportReadError } from './read-report.js';
+import { keepCopies } from './copies.js';
+import { keptReport, reportRead, reportReadError } from './read-report.js';
 import { toast } from '../shell/shared.js';
 import { followNewest, showChar } from '../state/selection.js';
 import { noteRead, pointOf } from '../journey/journal.js';
-import { keepLastSave } from '../hall/last-save.js';
+import { keepLastSaves } from '../hall/last-save.js';
 import { softcoreChar, softcoreRead } from './softcore.js';
 
 const SNAP_VER = 3;
@@ -67,77 +67,158 @@ function copySave(c, gd, res, mod, played) {
   c.entered = enteredDifficulty(c.entered, GDSave.lastDiff(gd), c.done, played);
 }
 
-function lookUpGear(c) {
-  if (c.snap && c.snap.gear) Game.resolveChar(c);
-}
-
 // A grave taken under an older snapshot version gets one fresh snapshot from
-// a save that still shows the death; after that it never changes again.
-// False when it has one already.
+// a save that still shows the death (its gear then to be looked up again);
+// after that it never changes again. False when it has one already.
 function refreshGrave(c, gd) {
   if ((c.snapVer || 0) >= SNAP_VER) return false;
   takeSnapshot(c, gd);
   delete c.gearNames;
   c.killedBy = killerOf(gd) || c.killedBy || '';
-  lookUpGear(c);
   return true;
+}
+
+// The characters by the folder they are linked to, the first of each.
+function byLink(chars) {
+  const links = new Map();
+  for (const c of chars) if (c && c.link && !links.has(c.link)) links.set(c.link, c);
+  return links;
+}
+
+// `reads`: the saves of one check, [{ folder, buf, mod, played }], the one
+// written last first; `played` the difficulties its folder holds map or
+// quest files of; `replay` when they are kept copies read again (each with
+// `at`, when it was kept). Each is decoded, reported and kept on its own;
+// the hardcore ones then go into the state in one change, in their order.
+// Gives, for each read, whether the file was read cleanly; false leaves its
+// character as it was (a file the game is still writing fails this way) and
+// is retried.
+export function ingestAll(reads, { replay = false } = {}) {
+  const copies = [];
+  const hard = [];
+  const held = new Set();
+  let soft = false;
+  const layout = get().syncLayout || '';
+  const ok = reads.map(({ folder, buf, mod, played, at }) => {
+    const key = folderKey(folder);
+    let gd;
+    let res;
+    try {
+      gd = GDSave.parse(buf);
+      res = GDSave.resolve(gd, UID_TO_SHRINE, layout);
+    } catch (e) {
+      reportReadError(key, e.message);
+      return false;
+    }
+    const report = reportRead(key, gd, res);
+    let sc = null;
+    if (gd.hardcore) hard.push({ key, gd, res, buf, mod, played });
+    else {
+      sc = softcoreChar(key);
+      copySave(sc, gd, res, mod, played);
+      soft = true;
+      if (sc.snap.inventory) for (const base of Object.keys(sc.snap.inventory.held)) held.add(base);
+    }
+    // A replayed copy is kept already; what its read gave is kept again.
+    copies.push({ key, buf: replay ? null : buf, mod, at, read: { v: SNAP_VER, report, softcore: sc } });
+    return true;
+  });
+  if (soft) softcoreRead();
+  if (held.size) Game.nameHeld([...held]);
+  keepCopies(copies);
+  if (hard.length) {
+    const batch = { graves: [], gear: [] };
+    update((s) => takeSaves(s, hard, batch));
+    keepLastSaves(batch.graves);
+    const gear = batch.gear.filter((c) => c.snap && c.snap.gear);
+    if (gear.length) Game.resolveChars(gear);
+  }
+  return ok;
+}
+
+// One save, as `ingestAll` takes many.
+export function ingest(folder, buf, mod, { played, replay = false } = {}) {
+  return ingestAll([{ folder, buf, mod, played }], { replay })[0];
+}
+
+// The saves a page open needn't read again: folder key → the time of its
+// kept read (`reads`, as `keptReads` gives them) where the stored state `s`
+// still holds what that read gave: a living character read from it (its
+// `lastSync`), a grave with its last save kept and a current snapshot, a
+// folder laid to rest; a softcore save's record is in the read itself.
+export function keptStamps(s, reads) {
+  const links = byLink(s.chars);
+  const removed = new Set(s.removedGraves || []);
+  const out = new Map();
+  for (const [key, r] of reads) {
+    if (!r || r.v !== SNAP_VER || !r.report) continue;
+    const c = links.get(key);
+    const holds = r.softcore ? true
+      : !c ? removed.has(key)
+        : c.status === 'fallen' ? !!c.keptSave && (c.snapVer || 0) >= SNAP_VER
+          : c.lastSync === r.mod;
+    if (holds) out.set(key, r.mod);
+  }
+  return out;
+}
+
+// Takes kept reads (folder key → read) as this visit's: their reports, and
+// the softcore saves' records.
+export function takeKeptReads(reads) {
+  const held = new Set();
+  let soft = false;
+  for (const [key, r] of reads) {
+    keptReport(key, r.report);
+    if (!r.softcore) continue;
+    const sc = Object.assign(softcoreChar(key), r.softcore);
+    soft = true;
+    if (sc.snap && sc.snap.inventory) for (const base of Object.keys(sc.snap.inventory.held)) held.add(base);
+  }
+  if (soft) softcoreRead();
+  if (held.size) Game.nameHeld([...held]);
+}
+
+// The hardcore saves of one check read into the state `s`, in order; the
+// graves whose save is to be kept go to `batch.graves`, the characters whose
+// gear is to be looked up to `batch.gear`. False when the state stays as it
+// was.
+function takeSaves(s, saves, batch) {
+  const follow = !cur(s) || !!s.autoActive;
+  Object.assign(batch, { links: byLink(s.chars), shown: cur(s) });
+  let changed = false;
+  for (const save of saves) if (takeSave(s, batch, save) !== false) changed = true;
+  if (!changed) return false;
+  if (follow) followNewest(s);
 }
 
 // The character a save's folder belongs to, creating it when there is none.
 // A new character takes the selection unless a living synced one holds it
 // (until the player picks one, `followNewest` decides instead).
-function charFor(s, key, gd) {
-  const was = cur(s);
+function charFor(s, batch, key, gd) {
+  const was = batch.shown;
   const c = newChar(s, gd.name, '', gd.level);
   c.link = key;
+  batch.links.set(key, c);
   if (was && was.status !== 'fallen' && was.link) showChar(s, was);
+  else batch.shown = c;
   return c;
 }
 
-// `folder` is the save's folder path, `buf` its bytes, `mod` its modification
-// time; `played` the difficulties its folder holds map or quest files of;
-// `replay` when it is a kept copy read again. True when the file was read
-// cleanly; false leaves the character as it was (a file the game is still
-// writing fails this way) and is retried.
-export function ingest(folder, buf, mod, { played, replay = false } = {}) {
-  const key = folderKey(folder);
-  let gd;
-  let res;
-  try {
-    gd = GDSave.parse(buf);
-    res = GDSave.resolve(gd, UID_TO_SHRINE, get().syncLayout || '');
-  } catch (e) {
-    reportReadError(key, e.message);
-    return false;
-  }
-  if (!replay) keepCopy(key, buf, mod);
-  reportRead(key, gd, res);
-  if (!gd.hardcore) {
-    const sc = softcoreChar(key);
-    copySave(sc, gd, res, mod, played);
-    softcoreRead();
-    if (sc.snap.inventory) Game.nameHeld(Object.keys(sc.snap.inventory.held));
-    return true;
-  }
-  update((s) => takeSave(s, key, gd, res, buf, mod, played));
-  return true;
-}
-
-// The hardcore save read into the state `s`: its character, or its grave.
+// One hardcore save read into the state `s`: its character, or its grave.
 // False when the state stays as it was.
-function takeSave(s, key, gd, res, buf, mod, played) {
-  const follow = !cur(s) || !!s.autoActive;
-
+function takeSave(s, batch, { key, gd, res, buf, mod, played }) {
   const dead = ((gd.stats && gd.stats.deaths) || 0) > 0;
-  let c = s.chars.find((x) => x && x.link === key);
+  let c = batch.links.get(key);
   if (c && c.status === 'fallen') {
     if (dead) {
       const refreshed = refreshGrave(c, gd);
-      keepLastSave(c, buf, mod);  // a grave from before saves were kept gets one now
+      if (refreshed) batch.gear.push(c);
+      batch.graves.push([c, buf, mod]);  // a grave from before saves were kept gets one now
       return refreshed;
     }
     // A new character of the same name now lives in the folder: the grave lets go of it.
     c.link = key + '#fallen-' + (c.diedAt || Date.now());
+    batch.links.delete(key);
     c = null;
   }
   let met = false;  // the save is read for the first time: a death in it happened before
@@ -145,19 +226,18 @@ function takeSave(s, key, gd, res, buf, mod, played) {
     const removed = s.removedGraves || [];
     if (dead && removed.includes(key)) return false;
     if (!dead && removed.includes(key)) s.removedGraves = removed.filter((k) => k !== key);
-    c = charFor(s, key, gd);
+    c = charFor(s, batch, key, gd);
     met = true;
   }
   const before = pointOf(c);
   copySave(c, gd, res, mod, played);
   noteRead(c, before, mod);
-  lookUpGear(c);
+  batch.gear.push(c);
   if (dead && c.status !== 'fallen') {
     // A death seen as it happens is dated now; one found in a save read for
     // the first time by the save's own time, the last the game wrote it.
     Object.assign(c, { status: 'fallen', diedAt: met ? mod : Date.now(), deathLevel: c.level, cause: c.cause || '' });
     toast(met ? `Found fallen: ${c.name}` : `† ${c.name} has fallen`);
-    keepLastSave(c, buf, mod);
+    batch.graves.push([c, buf, mod]);
   }
-  if (follow) followNewest(s);
 }

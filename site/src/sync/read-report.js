@@ -5,10 +5,10 @@ import { GDSave } from '../shell/readers.js';
 import { DIFFS } from '../tracker/catalogue.js';
 import { now, set } from '../state/session.js';
 
+// Gives the report, which is kept with the save's copy.
 export function reportRead(key, gd, res) {
   const known = (v) => (v === undefined ? '?' : v);
-  const reports = now().reports;
-  reports.set(key, {
+  return keptReport(key, {
     folder: key,
     ok: true,
     at: Date.now(),
@@ -32,7 +32,15 @@ export function reportRead(key, gd, res) {
     newer: !!gd.newer,
     warnings: (gd.warnings || []).join('; '),
   });
+}
+
+// A report as a read gave it, now or at an earlier visit (a save unchanged
+// since is not read again).
+export function keptReport(key, report) {
+  const reports = now().reports;
+  reports.set(key, report);
   set({ reports });
+  return report;
 }
 
 // A failed read keeps the fields of the last good one.

@@ -2,13 +2,17 @@
 // handle: the browser's folder picker in web mode, the companion's handle in
 // companion mode. It checks the known files every 4 seconds, rescans the
 // folder tree at most every 30 (the companion tells at every check whether it
-// changed), and reads only the files that changed.
+// changed), and reads only the files that changed: at a page open, changed
+// since the read kept of each (`sync/copies.js`). The reads of one check are
+// one change of the state.
 import { esc } from '../shell/shared.js';
 import { folderKey, foundInListing, playedDiffsIn, scanFolder, sharedFileOf } from './folder.js';
-import { ingest } from './ingest.js';
+import { ingestAll, keptStamps, takeKeptReads } from './ingest.js';
 import { kv } from '../shell/browser-kv.js';
 import { clearReports, reportReadError } from './read-report.js';
 import { replay } from './replay.js';
+import { keptReads } from './copies.js';
+import { get } from '../state/store.js';
 import { now, set, setSync } from '../state/session.js';
 import { isShared, keepSharedFiles, readSharedFile } from './shared-stash.js';
 import { keepSoftcore } from './softcore.js';
@@ -17,6 +21,16 @@ const POLL_MS = 4000;
 const RESCAN_MS = 30000;
 const NO_FILES = 'No character files in that folder. Pick the save folder, or choose “Saves in Steam Cloud” in Sync Grim Dawn.';
 const READING = 'Reading save folder…';
+const READS_AT_ONCE = 4;  // files fetched side by side
+
+// Runs `fn(item)` over `items`, `n` at a time.
+async function eachAtOnce(items, n, fn) {
+  let next = 0;
+  const lane = async () => {
+    while (next < items.length) await fn(items[next++]);
+  };
+  await Promise.all(Array.from({ length: Math.min(n, items.length) }, lane));
+}
 
 export const Sync = {
   dir: null,           // the directory handle in use; null when not live
@@ -27,6 +41,7 @@ export const Sync = {
   busy: false,
   running: null,       // the check under way
   again: false,        // a forced check was asked for while one ran
+  kept: null,          // at a page open, until the first check: the reads kept (`keptReads`)
 
   get canLive() { return typeof showDirectoryPicker === 'function'; },
   get live() { return !!this.dir; },
@@ -89,49 +104,71 @@ export const Sync = {
       const saves = new Set(found.filter((f) => !isShared(f)).map((f) => folderKey(f.folder)));
       keepSoftcore((key) => saves.has(key));
     }
-    const n = [...this.files.values()].filter((f) => !isShared(f)).length;
+    const known = [...this.files.values()];
+    const n = known.filter((f) => !isShared(f)).length;
     if (!n) {
       this.stop();
       setSync('off', esc(NO_FILES), 'warn');
       return;
     }
+    if (this.kept) {
+      const reads = await this.kept;
+      if (this.dir !== dir) return;
+      this.takeKept(known, reads);
+    }
     // Where the handle can tell every file's time at once (the companion's),
     // a file is fetched only when that time moved.
-    const known = [...this.files.values()];
     const stamps = force ? null : survey ? known.map((f) => survey.times.get(f.handle.path) ?? null)
       : dir.stamps ? await dir.stamps(known.map((f) => f.handle)) : null;
-    const opened = [];
-    for (const [i, f] of known.entries()) {
-      if (stamps && (stamps[i] === null || stamps[i] === f.mod)) continue;  // unchanged, or can't be read just now
+    const reads = [];
+    await eachAtOnce([...known.entries()], READS_AT_ONCE, async ([i, f]) => {
+      if (stamps && (stamps[i] === null || stamps[i] === f.mod)) return;  // unchanged, or can't be read just now
+      if (this.dir !== dir) return;
       try {
         const file = await f.handle.getFile();
-        if (force || file.lastModified !== f.mod) opened.push({ f, file });
+        if (!force && file.lastModified === f.mod) return;
+        reads.push({ i, f, mod: file.lastModified, buf: await file.arrayBuffer() });
       } catch (e) {
         if (e && e.name === 'NotAllowedError') throw e;  // no file can be read any more
-        // can't be opened just now: tried again at the next check
+        // can't be read just now: tried again at the next check
       }
-    }
+    });
+    if (this.dir !== dir) return;
     // The save written last first: until the player picks one, the character
-    // it belongs to is the one shown, from the first read on.
-    opened.sort((a, b) => b.file.lastModified - a.file.lastModified);
-    for (const { f, file } of opened) {
-      let buf;
-      try {
-        buf = await file.arrayBuffer();
-      } catch (e) {
-        if (e && e.name === 'NotAllowedError') throw e;
-        continue;
-      }
-      if (this.dir !== dir) return;
-      if (isShared(f) ? readSharedFile(f, buf) : ingest(f.folder, buf, file.lastModified, { played: f.played })) {
-        f.mod = file.lastModified;
-      }
+    // it belongs to is the one shown.
+    reads.sort((a, b) => b.mod - a.mod || a.i - b.i);
+    const saves = [];
+    for (const r of reads) {
+      if (!isShared(r.f)) saves.push(r);
+      else if (readSharedFile(r.f, r.buf)) r.f.mod = r.mod;
     }
+    const clean = ingestAll(saves.map(({ f, buf, mod }) => ({ folder: f.folder, buf, mod, played: f.played })));
+    saves.forEach((r, i) => {
+      if (clean[i]) r.f.mod = r.mod;
+    });
     if (this.dir !== dir) return;  // sync moved on meanwhile
     const hc = [...now().reports.values()].filter((r) => r.hc).length;
     const at = new Date().toLocaleTimeString();
     const where = dir.label ? ` in ${esc(dir.label)}` : '';
     setSync('synced', `Live · watching ${n} save file${n > 1 ? 's' : ''} (${hc} hardcore)${where} · checked ${esc(at)}`, 'live');
+  },
+
+  // The first check after a page open: a save whose kept read the stored
+  // state still holds counts as read at that read's time, so only the files
+  // whose time moved since are read. The shared stashes and storages, a few
+  // files at most, are read again.
+  takeKept(files, reads) {
+    this.kept = null;
+    if (!reads) return;
+    const stamps = keptStamps(get(), reads);
+    const taken = new Map();
+    for (const f of files) {
+      const key = !isShared(f) && !f.mod && folderKey(f.folder);
+      if (!key || !stamps.has(key)) continue;
+      f.mod = stamps.get(key);
+      taken.set(key, reads.get(key));
+    }
+    takeKeptReads(taken);
   },
 
   fail(e) {
@@ -144,7 +181,10 @@ export const Sync = {
     }
   },
 
-  async start(handle) {
+  // `fresh` for a folder just chosen: every file is read. Otherwise (a page
+  // open, a return) the reads kept from earlier visits stand for the files
+  // that haven't changed since.
+  async start(handle, fresh = false) {
     this.dir = handle;
     this.files = new Map();
     clearReports();
@@ -156,12 +196,13 @@ export const Sync = {
     setSync('reading', READING, 'live');
     this.again = false;
     if (this.busy) await this.running;  // a check of the previous folder gives up at its next step
-    await this.tick(true);
+    this.kept = fresh ? null : keptReads().catch(() => null);
+    await this.tick(fresh);
     if (this.dir === handle) this.timer = setInterval(() => this.tick(false), POLL_MS);
   },
 
-  startWith(handle) {
-    return this.start(handle);
+  startWith(handle, fresh = false) {
+    return this.start(handle, fresh);
   },
 
   // `keepFolder` when the permission was lost: Reconnect asks for it again.
@@ -186,7 +227,7 @@ export const Sync = {
       return 'error';
     }
     await kv.put('dir', handle).catch(() => {});
-    await this.start(handle);
+    await this.start(handle, true);
     return 'ok';
   },
 
@@ -238,20 +279,19 @@ export const Sync = {
       if (shared) await f.arrayBuffer().then((buf) => readSharedFile(shared, buf), () => {});
     }
     if (!saves.length) return setSync('off', 'No character files (.gdc) in that folder.', 'warn');
-    let read = 0;
-    const paths = [...files].map((f) => f.webkitRelativePath || f.name);
+    const played = playedDiffsIn([...files].map((f) => f.webkitRelativePath || f.name));
+    const reads = [];
     for (const f of saves) {
       const rel = f.webkitRelativePath || f.name;
       const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : rel;
-      let buf;
       try {
-        buf = await f.arrayBuffer();
+        reads.push({ folder, buf: await f.arrayBuffer(), mod: f.lastModified, played: played.get(folder) || [] });
       } catch (e) {
         reportReadError(folderKey(folder), e.message);
-        continue;
       }
-      if (ingest(folder, buf, f.lastModified, { played: playedDiffsIn(paths, folder) })) read++;
     }
+    reads.sort((a, b) => b.mod - a.mod);
+    const read = ingestAll(reads).filter(Boolean).length;
     const n = saves.length;
     if (!read) {
       setSync('off', `Couldn't read any of the ${n} save files. Open Sync details below for the reason.`, 'warn');
