@@ -17,7 +17,7 @@
 //     what the companion writes to disk (/proc/<pid>/io: its database, the
 //     database's journal and checkpoints, its log), per change;
 //   - the browser's memory over those N changes (every process of the
-//     browser, proportional set sizes summed): at start, once a forced
+//     browser, the proportional shares of its own memory summed): at start, once a forced
 //     collection has let go of what the open used, then at the end, and
 //     after a forced collection there;
 //   - web mode holding 1,000 characters: whether every edit outlives a
@@ -148,13 +148,17 @@ function browserPids(companionPid) {
 }
 
 // The browser's memory by kind of process (the browser itself, "renderer",
-// "gpu-process", "utility" and so on, from its --type), each its processes'
-// proportional set sizes summed, in bytes; `all` their sum.
+// "gpu-process", "utility" and so on, from its --type), in bytes, `all` their
+// sum: each process's proportional share of its anonymous and shared memory
+// and swap. Pages of files (the browser's program, its libraries, fonts) are
+// left out: every other Chromium on the machine shares them, so their share
+// here moves as other programs come and go.
 function browserMemory(companionPid) {
   const by = { all: 0 };
   for (const pid of browserPids(companionPid)) {
     try {
-      const pss = Number(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m)[1]) * 1024;
+      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const pss = ['Pss_Anon', 'Pss_Shmem', 'SwapPss'].reduce((n, k) => n + Number(rollup.match(new RegExp(`^${k}:\\s+(\\d+) kB`, 'm'))[1]) * 1024, 0);
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       const kind = cmd.match(/--utility-sub-type=([\w.]+)/)?.[1].split('.')[0] ?? cmd.match(/--type=([\w-]+)/)?.[1] ?? 'browser';
       by[kind] = (by[kind] || 0) + pss;
