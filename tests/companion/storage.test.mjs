@@ -14,6 +14,7 @@ const NOON_TZ = `CKT${offsetHours > 0 ? '-' : '+'}${Math.abs(offsetHours)}`;
 const state = () => request('/api/state');
 const change = (body) => post('/api/state/change', typeof body === 'string' ? body : JSON.stringify(body));
 const stampOf = (r) => Number(r.headers['x-stamp']);
+const stateTagged = (tag) => request('/api/state', { headers: { 'If-None-Match': tag } });
 
 describe('tracker state', () => {
   let c;
@@ -25,6 +26,7 @@ describe('tracker state', () => {
   test('first run, then bodies stored exactly as sent', async () => {
     const first = await state();
     assert.deepEqual([first.status, first.body, stampOf(first)], [204, '', 0]);
+    assert.equal((await stateTagged('"0"')).status, 204, 'no state is kept at stamp 0');
 
     assert.deepEqual([(await post('/api/state', '{}')).body], ['ok']);
     assert.equal((await state()).body, '{}');
@@ -97,6 +99,23 @@ describe('tracker state', () => {
       assert.deepEqual([r.status, r.body], [400, 'bad data\n'], body);
     }
     assert.equal(stampOf(await state()), stamp);
+  });
+
+  test('asked with the stored stamp as its tag: 304 and the stamp, no document; any other tag, the document', async () => {
+    const doc = (await state()).body;
+    const stamp = stampOf(await state());
+    const cases = [
+      [`"${stamp}"`, 304], [`W/"${stamp}"`, 304], [`"x", "${stamp}"`, 304],
+      [`"${stamp - 1}"`, 200], [`"${stamp + 1}"`, 200], [String(stamp), 200], ['', 200],
+    ];
+    for (const [tag, status] of cases) {
+      const r = await stateTagged(tag);
+      assert.deepEqual([r.status, stampOf(r), r.body], [status, stamp, status === 304 ? '' : doc], tag);
+    }
+    // Another window's write moves the stamp: the tag it had gets the new document.
+    const r = await change({ base: stamp, rest: { moved: true } });
+    const moved = await stateTagged(`"${stamp}"`);
+    assert.deepEqual([moved.status, stampOf(moved), JSON.parse(moved.body).moved], [200, JSON.parse(r.body).stamp, true]);
   });
 });
 
