@@ -101,21 +101,29 @@ describe('tracker state', () => {
     assert.equal(stampOf(await state()), stamp);
   });
 
-  test('asked with the stored stamp as its tag: 304 and the stamp, no document; any other tag, the document', async () => {
-    const doc = (await state()).body;
-    const stamp = stampOf(await state());
+  test('asked with the stored state\'s tag: 304 with its stamp and tag, no document; any other tag, the document', async () => {
+    const now = await state();
+    const { etag } = now.headers;
+    const stamp = stampOf(now);
+    assert.match(etag, /^"\d+-[^"]+"$/);
     const cases = [
-      [`"${stamp}"`, 304], [`W/"${stamp}"`, 304], [`"x", "${stamp}"`, 304],
-      [`"${stamp - 1}"`, 200], [`"${stamp + 1}"`, 200], [String(stamp), 200], ['', 200],
+      [etag, 304], [`W/${etag}`, 304], [`"x", ${etag}`, 304],
+      [`"${stamp}"`, 200], [etag.slice(1, -1), 200], ['"x"', 200], ['', 200],
     ];
     for (const [tag, status] of cases) {
       const r = await stateTagged(tag);
-      assert.deepEqual([r.status, stampOf(r), r.body], [status, stamp, status === 304 ? '' : doc], tag);
+      assert.deepEqual([r.status, stampOf(r), r.headers.etag, r.body], [status, stamp, etag, status === 304 ? '' : now.body], tag);
     }
-    // Another window's write moves the stamp: the tag it had gets the new document.
-    const r = await change({ base: stamp, rest: { moved: true } });
-    const moved = await stateTagged(`"${stamp}"`);
-    assert.deepEqual([moved.status, stampOf(moved), JSON.parse(moved.body).moved], [200, JSON.parse(r.body).stamp, true]);
+    // Every write answers with the tag of what is stored after it: a change,
+    // a change refused, a whole state; the tag it had then gets the document.
+    const moved = await change({ base: stamp, rest: { moved: true } });
+    const refused = await change({ base: stamp, rest: { moved: false } });
+    const stored = await stateTagged(etag);
+    assert.deepEqual([moved.status, refused.status, stored.status, JSON.parse(stored.body).moved], [200, 409, 200, true]);
+    assert.notEqual(stored.headers.etag, etag);
+    assert.deepEqual([moved.headers.etag, refused.headers.etag], [stored.headers.etag, stored.headers.etag]);
+    const whole = await post('/api/state', stored.body);
+    assert.equal(whole.headers.etag, (await state()).headers.etag);
   });
 });
 
