@@ -11,6 +11,14 @@ import { APP_URL, launch, newPage } from './browser.mjs';
 let browser;
 let companion;
 let page;
+
+// The companion's state now: the document, its stamp and its tag.
+async function storedNow() {
+  const r = await request('/api/state');
+  return { st: JSON.parse(r.body), stamp: Number(r.headers['x-stamp']), tag: r.headers.etag };
+}
+const stored = async () => (await storedNow()).st;
+
 before(async () => {
   browser = await launch();
   companion = await startCompanion();
@@ -27,14 +35,6 @@ after(async () => {
   await companion?.stop();
 });
 
-const stored = async () => {
-  const r = await request('/api/state');
-  return r.status === 200 ? JSON.parse(r.body) : {};
-};
-const storedNow = async () => {
-  const r = await request('/api/state');
-  return { stamp: Number(r.headers['x-stamp']), tag: r.headers.etag };
-};
 const level = (st, name) => st.chars.find((c) => c.name === name).level;
 const held = (p) => p.evaluate(() => ck.get());
 
