@@ -6,9 +6,9 @@
 // disk, as the app window has:
 //   - first start with 300 saves: a new data folder and profile, from the
 //     page's load until its sync is live;
-//   - the page opened again with nothing changed, the browser restarted over
-//     its profile: until sync is live, and what that open downloads
-//     (encoded bytes; a 304 counts its headers);
+//   - the page opened again with nothing changed, the companion and the
+//     browser started again (over its profile): until sync is live, and what
+//     that open downloads (encoded bytes; a 304 counts its headers);
 //   - a check at rest: every request the page makes over 32 s of rest
 //     (listings included), per check;
 //   - one changed save (its file written again, as the game does every few
@@ -237,12 +237,13 @@ async function restingChecks(page, span) {
 }
 
 // `CHANGES` rewrites of one save, each awaited until the page has sent the
-// change it made: the bytes each part wrote, summed, and the largest change.
+// change it made: the bytes each part wrote, summed; each change's total
+// (`each`); and the largest change, with its parts and its place in the run.
 async function changes(page, companion, file) {
   const bytes = fs.readFileSync(file);
   let posted = 0;
   page.on('request', (r) => { if (r.method() !== 'GET') posted += r.postDataBuffer()?.length ?? 0; });
-  const sums = { storage: 0, posted: 0, disk: 0, largest: 0, seconds: 0 };
+  const sums = { storage: 0, posted: 0, disk: 0, each: [], largest: { total: 0 }, seconds: 0 };
   const t0 = performance.now();
   for (let i = 0; i < CHANGES; i++) {
     const at = performance.now();
@@ -256,7 +257,9 @@ async function changes(page, companion, file) {
     const one = { storage: await page.evaluate(() => globalThis.benchPage.writes.storage) - was.storage,
       posted: posted - was.posted, disk: diskWrites(companion.proc.pid) - was.disk };
     for (const k of ['storage', 'posted', 'disk']) sums[k] += one[k];
-    sums.largest = Math.max(sums.largest, one.storage + one.posted + one.disk);
+    const total = one.storage + one.posted + one.disk;
+    sums.each.push(total);
+    if (total > sums.largest.total) sums.largest = { ...one, total, at: i + 1 };
     if (minutes) await pause(at + CHANGE_MS - performance.now());
   }
   sums.seconds = (performance.now() - t0) / 1000;
@@ -310,7 +313,8 @@ async function webModeKeeps() {
 console.log(`binary: ${binary}`);
 console.log(`changes: ${CHANGES}, ${minutes ? `one per 4 s in real time (${minutes} min)` : 'back to back, the page\'s clock moved on 4 s after each (--minutes=20 for the real measure)'}`);
 const h = homeWith(CHARACTERS, hardcoreSaves);
-const companion = await startCompanion({ home: h.home, env: { CK_SITE: 'http://127.0.0.1:9/' } });
+const start = () => startCompanion({ home: h.home, env: { CK_SITE: 'http://127.0.0.1:9/' } });
+let companion = await start();
 const profile = path.join(h.home, 'window');
 try {
   let context = await openBrowser(profile);
@@ -320,6 +324,9 @@ try {
   const stateSize = await growState(first.page);
   console.log(`  state: ${CHARACTERS} characters and ${GRAVES} graves, full journals: ${mb(stateSize)} as /api/state gives it`);
   await context.close();
+  // A new session of play: the companion started again, then the browser.
+  await companion.stop();
+  companion = await start();
 
   context = await openBrowser(profile);
   const blank = context.pages()[0] ?? await context.newPage();
@@ -350,8 +357,11 @@ try {
   await forcedCollection(context, page);
   const memGC = { ...browserMemory(companion.proc.pid), heap: await heap() };
   const per = (k) => sums[k] / CHANGES;
+  const big = sums.largest;
+  const median = [...sums.each].sort((a, b) => a - b)[CHANGES >> 1];
   row('one changed save: written in total', `${kb(per('storage') + per('posted') + per('disk'))} (browser storage ${kb(per('storage'))}`
-    + ` + post ${kb(per('posted'))} + disk ${kb(per('disk'))}), mean of ${CHANGES}; the largest ${kb(sums.largest)}`, '<= 50 kB');
+    + ` + post ${kb(per('posted'))} + disk ${kb(per('disk'))}), mean of ${CHANGES}; median ${kb(median)}; the largest ${kb(big.total)}`
+    + ` (change ${big.at}: ${kb(big.storage)} + ${kb(big.posted)} + ${kb(big.disk)})`, '<= 50 kB');
   const pct = (x) => `${x >= memStart.all ? '+' : ''}${((100 * (x - memStart.all)) / memStart.all).toFixed(0)} %`;
   row(`browser memory over ${CHANGES} changes (${minutes ? `${minutes} min` : `${sums.seconds.toFixed(0)} s, not 20 min`})`,
     `${mb(memStart.all)} -> ${mb(memEnd.all)} (${pct(memEnd.all)}); after a forced collection ${mb(memGC.all)} (${pct(memGC.all)})`,
