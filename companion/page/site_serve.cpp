@@ -5,7 +5,7 @@
 #include "fs/path_clean.h"
 #include "fs/read_only_file.h"
 #include "page/accept_encoding.h"
-#include "page/entity_tag.h"
+#include "http/entity_tag.h"
 #include "page/site.h"
 #include "page/site_blob.h"
 

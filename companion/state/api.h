@@ -33,6 +33,9 @@ struct ConfigContext {
 };
 
 void getState(StateContext& ctx, const Req& req, Res& res);
+// The stored state's tag as the reply's ETag (none when it can't be read:
+// the page then just won't skip the next download). Under `stateLock`.
+void setTag(StateContext& ctx, Res& res);
 void postState(StateContext& ctx, const Req& req, Res& res);
 void postStateChange(StateContext& ctx, const Req& req, Res& res);
 void getBackups(StateContext& ctx, const Req& req, Res& res);

@@ -1,7 +1,8 @@
 // /api/state/change: records put and removed, and the rest of the state when
 // it changed, on the stamp the page last had (`StateChange`). A change made
 // on another stamp writes nothing and gets 409 with the stored stamp: the
-// page reads the state again and merges. The answer is {"stamp": <new stamp>}.
+// page reads the state again and merges. The answer is {"stamp": <new stamp>},
+// with the stored state's tag in ETag, as GET /api/state gives it.
 #include "state/api.h"
 #include "state/state_change.h"
 #include "state/state_store.h"
@@ -15,6 +16,7 @@ void postStateChange(StateContext& ctx, const Req& req, Res& res) {
   auto applied = ctx.db.apply(change.value, today);
   if (!applied.ok()) return writeError(res, 500, applied.err);
   setHeader(res, "X-Stamp", std::to_string(applied.value.stamp));
+  setTag(ctx, res);
   if (applied.value.stale) return writeError(res, 409, "changed since");
   writeJSON(res, Json{{"stamp", applied.value.stamp}});
 }

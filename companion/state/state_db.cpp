@@ -7,6 +7,7 @@
 #include "fs/os_error.h"
 #include "fs/paths.h"
 #include "fs/read_only_file.h"
+#include "http/entity_tag.h"
 #include "state/state_parts.h"
 #include "state/state_store.h"
 
@@ -199,6 +200,17 @@ Result<Applied> StateDb::apply(const StateChange& change, const std::string& tod
   if (err.empty()) err = writeRow(next);
   if (err = commitOrRollBack(err); !err.empty()) return Result<Applied>::fail(err);
   return {{false, next.stamp}, ""};
+}
+
+Result<std::string> StateDb::tag() {
+  auto r = row();
+  if (!r.ok() || !r.value.any) return {"", r.err};
+  std::string around = r.value.head;
+  around += '\0';
+  around += r.value.tail;
+  std::string tag = entityTag(around);
+  tag.insert(1, std::to_string(r.value.stamp) + "-");
+  return {std::move(tag), ""};
 }
 
 bool StateDb::holdsGrave(const std::string& id) {

@@ -49,6 +49,12 @@ class StateDb {
   Result<Applied> apply(const StateChange& change, const std::string& today);
   // Whether a fallen character of this id is stored.
   bool holdsGrave(const std::string& id);
+  // The stored state's entity tag, quoted: its stamp and a hash of the text
+  // around its records. A stamp alone names no state for good: a database
+  // begun again, or a backup put back by hand, counts again through stamps
+  // it had, while the page stamps the rest with the time of every change.
+  // "" when nothing is stored.
+  Result<std::string> tag();
 
  private:
   struct Row {

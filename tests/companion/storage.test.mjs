@@ -14,6 +14,7 @@ const NOON_TZ = `CKT${offsetHours > 0 ? '-' : '+'}${Math.abs(offsetHours)}`;
 const state = () => request('/api/state');
 const change = (body) => post('/api/state/change', typeof body === 'string' ? body : JSON.stringify(body));
 const stampOf = (r) => Number(r.headers['x-stamp']);
+const stateTagged = (tag) => request('/api/state', { headers: { 'If-None-Match': tag } });
 
 describe('tracker state', () => {
   let c;
@@ -25,6 +26,7 @@ describe('tracker state', () => {
   test('first run, then bodies stored exactly as sent', async () => {
     const first = await state();
     assert.deepEqual([first.status, first.body, stampOf(first)], [204, '', 0]);
+    assert.equal((await stateTagged('"0"')).status, 204, 'no state is kept at stamp 0');
 
     assert.deepEqual([(await post('/api/state', '{}')).body], ['ok']);
     assert.equal((await state()).body, '{}');
@@ -97,6 +99,31 @@ describe('tracker state', () => {
       assert.deepEqual([r.status, r.body], [400, 'bad data\n'], body);
     }
     assert.equal(stampOf(await state()), stamp);
+  });
+
+  test('asked with the stored state\'s tag: 304 with its stamp and tag, no document; any other tag, the document', async () => {
+    const now = await state();
+    const { etag } = now.headers;
+    const stamp = stampOf(now);
+    assert.match(etag, /^"\d+-[^"]+"$/);
+    const cases = [
+      [etag, 304], [`W/${etag}`, 304], [`"x", ${etag}`, 304],
+      [`"${stamp}"`, 200], [etag.slice(1, -1), 200], ['"x"', 200], ['', 200],
+    ];
+    for (const [tag, status] of cases) {
+      const r = await stateTagged(tag);
+      assert.deepEqual([r.status, stampOf(r), r.headers.etag, r.body], [status, stamp, etag, status === 304 ? '' : now.body], tag);
+    }
+    // Every write answers with the tag of what is stored after it: a change,
+    // a change refused, a whole state; the tag it had then gets the document.
+    const moved = await change({ base: stamp, rest: { moved: true } });
+    const refused = await change({ base: stamp, rest: { moved: false } });
+    const stored = await stateTagged(etag);
+    assert.deepEqual([moved.status, refused.status, stored.status, JSON.parse(stored.body).moved], [200, 409, 200, true]);
+    assert.notEqual(stored.headers.etag, etag);
+    assert.deepEqual([moved.headers.etag, refused.headers.etag], [stored.headers.etag, stored.headers.etag]);
+    const whole = await post('/api/state', stored.body);
+    assert.equal(whole.headers.etag, (await state()).headers.etag);
   });
 });
 

@@ -1,7 +1,7 @@
 // The assets' entity tags and the If-None-Match test.
 #include <gtest/gtest.h>
 
-#include "page/entity_tag.h"
+#include "http/entity_tag.h"
 
 TEST(EntityTag, FromTheBytesAlone) {
   EXPECT_EQ(entityTag("LOGO"), entityTag(std::string("LOGO")));

@@ -146,6 +146,25 @@ TEST(StateDb, WholeStatesAndChangesOnTheirStamps) {
   EXPECT_TRUE(db.apply(change(7, {{"a", R"({"id":"a"})"}}), day(0)).value.stale);
 }
 
+// The tag names a state for good: two databases counting through the same
+// stamps to states the page stamped at other times tell them apart.
+TEST(StateDb, TagsTellStatesOnTheSameStampApart) {
+  TempDir one, other;
+  StateDb a, b;
+  ASSERT_EQ(a.open(one.str(), day(0)), "");
+  ASSERT_EQ(b.open(other.str(), day(0)), "");
+  EXPECT_EQ(a.tag().value, "");
+  ASSERT_TRUE(a.storeWhole(R"({"chars":[{"id":"x"}],"savedAt":1})", day(0)).ok());
+  ASSERT_TRUE(b.storeWhole(R"({"chars":[{"id":"x"}],"savedAt":2})", day(0)).ok());
+  std::string first = a.tag().value;
+  EXPECT_EQ(first.front(), '"');
+  EXPECT_EQ(first.rfind("\"1-", 0), 0u) << first;
+  EXPECT_NE(first, b.tag().value);
+  // Records alone move the stamp, and so the tag.
+  ASSERT_TRUE(a.apply(change(1, {{"y", R"({"id":"y"})"}}), day(0)).ok());
+  EXPECT_NE(a.tag().value, first);
+}
+
 // Read a piece at a time while writes go on: the state as it was when the read began.
 TEST(StateReader, OneStateWhateverIsWrittenMeanwhile) {
   TempDir data;

@@ -1,7 +1,8 @@
 // A page open against the real companion: the first read of a save folder is
 // one change of the state, and an open after it reads again only the saves
 // written since, while the page shows what the others gave (their reports,
-// the softcore save, the grave's kept save) as before.
+// the softcore save, the grave's kept save) as before; the save copies an
+// earlier version kept here go.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -103,4 +104,12 @@ test('an open after a save was written reads that save alone', async () => {
   await live();
   assert.deepEqual(await shown(), { ...everything, chars: [['Ann', 'alive', 20], ['Bob', 'alive', 32], ['Cid', 'fallen', 20]] });
   assert.deepEqual(reads, ['main/_Bob/player.gdc']);
+});
+
+test('save copies an earlier version kept here are let go at start; what the reads gave stays', async () => {
+  await page.evaluate(() => ck.kv.put('save:main/_Ann', { folder: 'main/_Ann', mod: 1, buf: new ArrayBuffer(8), at: 1 }));
+  await page.reload();
+  await live();
+  await waitFor(() => page.evaluate(async () => (await ck.kv.keys('save:', 'save:\uffff')).length === 0));
+  assert.equal(await page.evaluate(async () => (await ck.kv.keys('read:', 'read:\uffff')).length), 4);
 });

@@ -5,7 +5,7 @@
 import test, { mock } from 'node:test';
 import assert from 'node:assert/strict';
 import { cut } from '../../site/src/state/change.js';
-import { ORDER, REST, RECORD, WHOLE, nothing, stateOf, writesOf } from '../../site/src/state/copy-layout.js';
+import { ORDER, REST, RECORD, SENT, WHOLE, WRITES, holds, nothing, sealOf, sentTag, stateOf, writesOf } from '../../site/src/state/copy-layout.js';
 import { makeOutbox } from '../../site/src/state/outbox.js';
 
 const rec = (id, level = 1) => ({ id, name: id.toUpperCase(), level });
@@ -57,6 +57,38 @@ test('a list that can\'t be cut is kept whole, and the next one that can replace
   entries = applied(entries, writesOf(got.base, cut(st([rec('a')]))));
   assert.deepEqual([...entries.keys()].sort(), ['c/a', ORDER, REST]);
   assert.deepEqual(stateOf(rows(entries)).state, st([rec('a')]));
+});
+
+test('the marker: a write that changes the entries clears it and names itself there; one that changes nothing leaves both', () => {
+  const a = rec('a'), b = rec('b');
+  const entries = applied(new Map([[SENT, { tag: '"4-a"' }], [WRITES, 't0'], [REST, '{}'], [ORDER, []]]),
+    sealOf(writesOf(null, cut(st([a, b]))), 't1'));
+  assert.deepEqual([entries.has(SENT), entries.get(WRITES)], [false, 't1']);
+  assert.deepEqual(stateOf(rows(entries)).state, st([a, b]));
+  const none = writesOf(stateOf(rows(entries)).base, cut(st([a, b])));
+  assert.equal(sealOf(none, 't2'), none);
+  assert.deepEqual([{ tag: '"7-a"' }, { tag: 7 }, { stamp: 7 }, undefined].map((sent) => sentTag({ sent })),
+    ['"7-a"', null, null, null]);
+});
+
+test('stored entries hold a state only with the same rest, the same records and the same order', () => {
+  const a = rec('a'), b = rec('b'), c = rec('c');
+  // As the browser reads them: records in key order, beside the list's order.
+  const entries = applied(new Map([['c/z', '{"id":"z"}']]), writesOf(null, cut(st([c, a, b]))));
+  const stored = rows(entries);
+  stored.records = new Map([...stored.records].sort());
+  const base = stateOf(stored).base;
+  const cases = [
+    ['the same (a record no id names aside)', st([c, a, b]), true],
+    ['another order', st([a, b, c]), false],
+    ['a record changed', st([c, rec('a', 2), b]), false],
+    ['a record fewer', st([c, a]), false],
+    ['a record more', st([c, a, b, rec('d')]), false],
+    ['the rest changed', st([c, a, b], { diff: 'elite' }), false],
+  ];
+  for (const [name, state, want] of cases) assert.equal(holds(base, cut(state)), want, name);
+  assert.equal(holds(base, null), false, 'a state that can\'t be cut');
+  assert.equal(holds(cut(st([a])), cut(st([a]))), true, 'a cut as the base');
 });
 
 test('stored entries that don\'t make a state say why; none is no state', () => {

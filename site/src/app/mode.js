@@ -5,6 +5,7 @@ import { $, toast } from '../shell/shared.js';
 import { APP } from '../shell/link.js';
 import { Game } from '../gear/game.js';
 import { Sync } from '../sync/sync.js';
+import { dropUnreadCopies } from '../sync/copies.js';
 import { appDirHandle } from './handles.js';
 import { setGame, setSync, takeApp } from '../state/session.js';
 import { saveRootHandle } from './save-root.js';
@@ -17,6 +18,7 @@ export const AppMode = {
     $('#wzStep2').hidden = true;
     $('#bkNote').textContent = 'The app already saves your progress on this PC every day. Use this to move it to another PC or keep an extra copy.';
     takeApp(APP);
+    dropUnreadCopies();
     this.startSaves();
     if (APP.updatedFrom && !this.updateTold) {
       this.updateTold = true;

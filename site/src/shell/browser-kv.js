@@ -55,5 +55,5 @@ export const kv = {
     const values = st.getAll(range);
     return { get result() { return keys.result.map((k, i) => [k, values.result[i]]); } };
   }),
-  delRange: (lo, hi) => kvRun('readwrite', (st) => st.delete(IDBKeyRange.bound(lo, hi))),
+  delRange: (lo, hi, limit) => kvRun('readwrite', (st) => st.delete(IDBKeyRange.bound(lo, hi)), limit),
 };

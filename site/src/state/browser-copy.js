@@ -3,8 +3,10 @@
 // be read kept aside in it under "aside/<time>". One connection stays open,
 // so that a write asked for as the page goes away starts its transaction at
 // once. Errors are plain texts: what the status line says after "Not saved
-// yet: ".
-import { ORDER, RECORD, REST, WHOLE } from './copy-layout.js';
+// yet: ". Local storage keeps a hint of the marker's tag (`TAG_HINT`),
+// which `shell/early.js` can read before anything else runs.
+import { TAG_HINT } from '../shell/early.js';
+import { ORDER, RECORD, REST, SENT, WHOLE, WRITES, sealOf } from './copy-layout.js';
 
 const DB = 'ck-state';
 const STORE = 'state';
@@ -70,35 +72,75 @@ function reasonOf(e) {
   return `this browser's storage refused it (${e?.message || e?.name || e})`;
 }
 
-// The stored entries: `rest`, `order`, `whole` (undefined when absent) and `records`
-// (id → text, in key order).
+// The stored entries: `rest`, `order`, `whole`, `sent` (undefined when
+// absent), `writes` ('' when absent) and `records` (id → text, in key order).
 export function readCopy() {
   return run('readonly', (st) => {
     const rest = st.get(REST);
     const order = st.get(ORDER);
     const whole = st.get(WHOLE);
+    const sent = st.get(SENT);
+    const writes = st.get(WRITES);
     const keys = st.getAllKeys(range(RECORD));
     const texts = st.getAll(range(RECORD));
     return () => ({
       rest: rest.result,
       order: order.result,
       whole: whole.result,
+      sent: sent.result,
+      writes: writes.result ?? '',
       records: new Map(keys.result.map((k, i) => [k.slice(RECORD.length), texts.result[i]])),
     });
   }, READ_LIMIT_MS);
 }
 
-// Writes `w` (`copy-layout.writesOf`) in one transaction; settles once it is
-// stored.
-export function writeCopy(w) {
+// Writes `w` (`copy-layout.writesOf`, sealed with `token`) in one
+// transaction, committed at once; settles once it is stored, with the token
+// of the write before it.
+export function writeCopy(w, token) {
+  forgetHint();
+  const sealed = sealOf(w, token);
   return run('readwrite', (st) => {
-    if (w.clear) {
+    const before = st.get(WRITES);
+    if (sealed.clear) {
       st.delete(range(RECORD));
       for (const key of [REST, ORDER, WHOLE]) st.delete(key);
     }
-    for (const key of w.del) st.delete(key);
-    for (const [key, value] of w.put) st.put(value, key);
+    for (const key of sealed.del) st.delete(key);
+    for (const [key, value] of sealed.put) st.put(value, key);
+    return () => before.result ?? '';
   }, WRITE_LIMIT_MS, true);
+}
+
+// Marks the entries as the companion's state of `tag` when the last write
+// of them is still the one `token` names; settles with whether it did.
+export function markCopy(tag, token) {
+  return run('readwrite', (st) => {
+    const last = st.get(WRITES);
+    let marked = false;
+    last.onsuccess = () => {
+      marked = (last.result ?? '') === token;
+      if (marked) st.put({ tag }, SENT);
+    };
+    return () => marked;
+  }, WRITE_LIMIT_MS).then((marked) => {
+    if (marked) keepHint(tag);
+    return marked;
+  });
+}
+
+// The hint goes before a write that clears the marker, and comes back once
+// one has stored it: a hint without its marker costs a download, never a
+// wrong state (the page open checks the marker).
+function forgetHint() {
+  try {
+    localStorage.removeItem(TAG_HINT);
+  } catch {}  // storage refused: no hint
+}
+function keepHint(tag) {
+  try {
+    localStorage.setItem(TAG_HINT, tag);
+  } catch {}
 }
 
 // Keeps `text` aside, once: a text kept already gives its key again.

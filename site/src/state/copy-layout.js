@@ -3,13 +3,21 @@
 // "c/<id>", the records' order under "order" (their ids) and the rest of the
 // state (without "chars") as text under "rest", so that a change writes only
 // the records it touched. A list that can't be cut into records (`change.cut`
-// gives null) is kept whole, as text under "whole". Pure: the store asks here
-// what a change writes and how stored entries make a state again.
+// gives null) is kept whole, as text under "whole". Beside them, "sent" says
+// the entries are exactly the companion's state of a tag (`{ tag }`, the
+// entity tag GET /api/state answers with), so
+// that a page open can take them instead of downloading it, and "writes"
+// names the last write that changed the entries (a token of its own), from
+// any window of this browser: a page that finds another's there no longer
+// knows what they hold. Pure: the store asks here what a change writes and how stored entries
+// make a state again.
 
 export const REST = 'rest';
 export const ORDER = 'order';
 export const WHOLE = 'whole';
 export const RECORD = 'c/';
+export const SENT = 'sent';
+export const WRITES = 'writes';
 
 // The writes that turn the stored copy `base` into `now`, both as
 // `change.cut` gives them (`base` may also carry `ids`, the stored order,
@@ -36,6 +44,28 @@ function sized(w) {
 
 // Whether writing `w` changes nothing.
 export const nothing = (w) => !w.clear && !w.put.length && !w.del.length;
+
+// Whether the stored entries `base` (as `writesOf` takes it) hold exactly
+// the cut `copy`: the same rest, the same records in the same order.
+export function holds(base, copy) {
+  if (!base || !copy || base.rest !== copy.rest) return false;
+  const ids = base.ids || [...base.records.keys()];
+  if (ids.length !== copy.records.size) return false;
+  let i = 0;
+  for (const [id, text] of copy.records) if (ids[i++] !== id || base.records.get(id) !== text) return false;
+  return true;
+}
+
+// `w` as it is written when it changes the entries: with the token of the
+// write under "writes", and the marker cleared, in the same transaction.
+export function sealOf(w, token) {
+  if (nothing(w)) return w;
+  return { ...w, put: [...w.put, [WRITES, token]], del: [...w.del, SENT] };
+}
+
+// The tag of the companion's state the entries `rows` are (their "sent"
+// marker); null when they aren't known to be one.
+export const sentTag = (rows) => (typeof rows.sent?.tag === 'string' ? rows.sent.tag : null);
 
 // The stored entries (`rest`, `order`, `whole`: their values or undefined;
 // `records`: id → text) as { state, base }, the state parsed and `base` what

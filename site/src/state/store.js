@@ -7,9 +7,9 @@
 // refused one is kept, said in the status line and tried again.
 import { APP, ON_APP_PORT, appFetch, appInfo } from '../shell/link.js';
 import { esc } from '../shell/shared.js';
-import { readCopy, writeCopy, keepAside } from './browser-copy.js';
+import { keepAside, markCopy, readCopy, writeCopy } from './browser-copy.js';
 import { changeBody, cut, diff, empty, merge } from './change.js';
-import { nothing, stateOf, textOf, writesOf } from './copy-layout.js';
+import { holds, nothing, sentTag, stateOf, textOf, writesOf } from './copy-layout.js';
 import { makeOutbox } from './outbox.js';
 import { keepUnreadable, unreadableCopy } from './rescue.js';
 import { now, set, setSync } from './session.js';
@@ -74,12 +74,38 @@ const parseState = (text) => asState(JSON.parse(text));
 
 // The companion's stored text, asked for beside /api/info (first thing, by
 // `shell/early.js`), not after it; null when there is none or no companion.
-async function companionText() {
+// When it answered that it still holds the state this browser's copy is
+// marked with (`here`'s rows, a 304), that copy, read as the state
+// (`{ kept }`); a copy that isn't so marked, or can't be read, and the state
+// is asked for whole after all.
+async function companionText(here) {
   const companion = ON_APP_PORT ? (globalThis.ckEarly?.state ?? appFetch('/api/state')).then(companionCopy, () => null) : null;
   if (!(await appInfo)) return null;
-  const copy = await companion;
+  let copy = await companion;
+  if (copy?.kept) {
+    const kept = copy.stamp !== null && keptCopy(await here, copy.tag);
+    if (kept) {
+      sent.stamp = copy.stamp;
+      sent.tag = copy.tag;
+      sent.copy = { records: new Map(kept.base.ids.map((id) => [id, kept.base.records.get(id)])), rest: kept.base.rest };
+      return { kept };
+    }
+    copy = await appFetch('/api/state').then(companionCopy, () => null);
+  }
   if (copy) startFrom(copy);
   return copy?.text || null;
+}
+
+// This browser's copy read as the state, when it is marked as the
+// companion's of `tag` and reads whole; else null.
+function keptCopy(copy, tag) {
+  if (copy.failed || !tag || sentTag(copy.rows) !== tag) return null;
+  try {
+    const got = stateOf(copy.rows);
+    return got?.base ? { base: got.base, state: asState(got.state) } : null;
+  } catch {
+    return null;
+  }
 }
 
 // When a state was last changed; copies from before the stamp count as oldest.
@@ -96,7 +122,7 @@ const savedAt = (st) => Number(st.savedAt) || 0;
 // what it held (or it is kept aside).
 export async function load() {
   const here = readCopy().then((rows) => ({ rows }), (e) => ({ failed: e.message }));
-  const theirs = await companionText();
+  const theirs = await companionText(here);
   let old = null;
   try {
     old = localStorage.getItem(OLD_KEY);
@@ -117,14 +143,16 @@ export async function load() {
       return { st: null, safe: !!unreadableCopy().key };
     }
   };
-  if (theirs) await meet(() => parseState(theirs), () => theirs);
+  if (typeof theirs === 'string') await meet(() => parseState(theirs), () => theirs);
   const copy = await here;
   let mine = null;
   if (copy.failed) local.base = UNKNOWN;
   else {
     local.base = null;
+    local.token = copy.rows.writes;
+    local.marked = sentTag(copy.rows);
     ({ st: mine } = await meet(() => {
-      const got = stateOf(copy.rows);
+      const got = theirs?.kept ?? stateOf(copy.rows);
       if (got) local.base = got.base;
       return got && asState(got.state);
     }, () => textOf(copy.rows)));
@@ -141,14 +169,19 @@ export async function load() {
     startedFrom = cut(state);
     local.mark();
   }
+  // A copy that holds what the companion sent is marked so, off the way to
+  // the first paint, so that the next open needn't download it.
+  if (typeof theirs === 'string') setTimeout(markHere);
   changed();
 }
 
 // The companion's answer to GET /api/state: its text ('' when it holds
-// none) and its stamp; null when it answered no state.
+// none), its stamp and its tag; `kept` for a 304 (the state of the tag it
+// was asked with); null when it answered no state.
 async function companionCopy(r) {
+  if (r.status === 304) return { kept: true, stamp: stampOf(r), tag: r.headers.get('ETag') };
   if (r.status !== 200 && r.status !== 204) return null;
-  return { text: r.status === 200 ? await r.text() : '', stamp: stampOf(r) };
+  return { text: r.status === 200 ? await r.text() : '', stamp: stampOf(r), tag: r.headers.get('ETag') };
 }
 
 // The stored stamp a reply carries; null from a companion that keeps none.
@@ -158,13 +191,15 @@ function stampOf(r) {
 }
 
 // What the companion last stored from this page: its stamp (the base of the
-// next change; null when unknown, and then the whole state is posted) and
-// the state it holds, cut into records (`change.cut`); null when unknown.
-const sent = { stamp: null, copy: null };
+// next change; null when unknown, and then the whole state is posted), its
+// tag (null from a companion that gives none), and the state it holds, cut
+// into records (`change.cut`); null when unknown.
+const sent = { stamp: null, tag: null, copy: null };
 
 // Takes the companion's copy as the one changes are made against.
-function startFrom({ text, stamp }) {
+function startFrom({ text, stamp, tag }) {
   sent.stamp = stamp;
+  sent.tag = tag;
   if (!text) sent.copy = cut(blank());
   else {
     try {
@@ -177,24 +212,36 @@ function startFrom({ text, stamp }) {
 
 // This browser's store: what it holds (`base`, as `copy-layout.writesOf`
 // takes it; `UNKNOWN` when it couldn't be read at start, and is read again
-// before a write), and whether a state still kept under the old key goes
-// after the next write (`oldKept`). `written`: the bytes its writes stored.
+// before a write), the token of the last write of it this page knows it by
+// (`token`; null when another window wrote since), the tag its marker names
+// (`marked`), and
+// whether a state still kept under the old key goes after the next write
+// (`oldKept`). `written`: the bytes its writes stored.
 const UNKNOWN = Symbol('unknown');
 export const local = makeOutbox(storeHere, said);
 local.base = UNKNOWN;
+local.token = null;
+local.marked = null;
 local.written = 0;
 let oldKept = false;
 let startedFrom = null;  // the state the page started from without its store, cut
 
+// A write that changes the store clears its marker; one that leaves it
+// holding what the companion holds puts it back.
 async function storeHere() {
   if (local.base === UNKNOWN) await readAgain();
   const mine = cut(state);
   const w = writesOf(local.base, mine, () => JSON.stringify(state));
   if (!nothing(w)) {
-    await writeCopy(w);
+    const known = local.token;
+    const token = newToken();
+    const before = await writeCopy(w, token);
+    local.token = known !== null && before === known ? token : null;
+    local.marked = null;
     local.written += w.bytes;
   }
   local.base = mine;
+  await markIfSent(mine);
   if (oldKept) {
     oldKept = false;
     try {
@@ -204,11 +251,34 @@ async function storeHere() {
   return '';
 }
 
+const newToken = () => globalThis.crypto?.randomUUID?.() ?? `${Date.now()}-${Math.random()}`;
+
+// Marks this browser's store, which holds `base`, as the companion's state
+// of `sent.tag` when that is what the companion stored, and no other window
+// wrote the store since this page did. A marker that isn't written costs the
+// next open a download, nothing more.
+function markIfSent(base) {
+  const { tag } = sent;
+  const { token } = local;
+  if (!tag || sent.stamp === null || token === null || local.marked === tag || !holds(base, sent.copy)) return;
+  return markCopy(tag, token).then((marked) => {
+    if (marked) local.marked = tag;
+    else if (local.token === token) local.token = null;
+  }, () => {});
+}
+
+// The same while no write of the store is pending or under way.
+function markHere() {
+  if (!local.dirty && !local.inflight && local.base !== UNKNOWN) markIfSent(local.base);
+}
+
 // The store answers after all: what it holds that this page never saw
 // stays, and what the page changed since it started goes over it
 // (`change.merge`, as with another window's state).
 async function readAgain() {
   const rows = await readCopy();
+  local.token = rows.writes;
+  local.marked = sentTag(rows);
   let got;
   try {
     const stored = stateOf(rows);
@@ -282,10 +352,13 @@ async function send(outlive) {
   return r.ok ? took(r, mine) : reason(r);
 }
 
-// The companion stored `copy`: its stamp is the next base.
+// The companion stored `copy`: its stamp is the next base, and this
+// browser's store is marked with its tag once it holds the same.
 function took(r, copy) {
   sent.stamp = stampOf(r);
+  sent.tag = r.headers.get('ETag');
   sent.copy = copy;
+  markHere();
   return '';
 }
 

@@ -29,6 +29,12 @@ export function keepCopies(list) {
   kv.putAll(entries, 0).catch(() => {});
 }
 
+// In companion mode, the copies an earlier version kept there, which nothing
+// reads: they only took room in the browser's storage.
+export function dropUnreadCopies() {
+  if (APP) kv.delRange(COPY_FIRST, COPY_LAST, 0).catch(() => {});
+}
+
 // Every copy kept: { folder, mod, buf, at }.
 export function keptCopies() {
   return kv.values(COPY_FIRST, COPY_LAST);

@@ -1,5 +1,5 @@
 #pragma once
-// Entity tags for the page's assets: a tag made from a file's bytes, and the
+// Entity tags: a tag made from a file's bytes (the page's assets), and the
 // test of a request's If-None-Match against it. Pure.
 #include <string>
 #include <string_view>

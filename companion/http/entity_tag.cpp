@@ -1,4 +1,4 @@
-#include "page/entity_tag.h"
+#include "http/entity_tag.h"
 
 #include <cstdint>
 
