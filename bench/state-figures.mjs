@@ -12,10 +12,12 @@
 //   - a check at rest: every request the page makes over 32 s of rest
 //     (listings included), per check;
 //   - one changed save (its file written again, as the game does every few
-//     seconds of play), N times: the bytes the page writes to its storage
-//     (local storage's texts, IndexedDB's values), the bodies it sends, and
-//     what the companion writes to disk (/proc/<pid>/io: its database, the
-//     database's journal and checkpoints, its log), per change;
+//     seconds of play), N times after 30 not counted (past the set-up's own
+//     checkpoint): the bytes the page writes to its storage (local storage's
+//     texts, IndexedDB's values), the state's bodies it sends (the check's
+//     request, which writes nothing, told apart), and what the companion
+//     writes to disk (/proc/<pid>/io: its database, the database's journal
+//     and checkpoints, its log), per change;
 //   - the browser's memory over those N changes (every process of the
 //     browser, the proportional shares of its own memory summed): at start, once a forced
 //     collection has let go of what the open used, then at the end, and
@@ -52,6 +54,7 @@ const CHANGE_MS = 4000;
 const CHANGES = minutes ? Math.round((minutes * 60000) / CHANGE_MS) : 300;
 const CHARACTERS = 300;
 const GRAVES = 100;
+const WARM_UP = 30;  // changes before the figures: past the set-up's own checkpoint
 const WEB_CHARACTERS = 1000;
 const REST_MS = 32000;  // eight checks, a folder rescan among them
 const LONG = 900000;    // an older build reads every save at each open
@@ -240,18 +243,27 @@ async function restingChecks(page, span) {
   return { requests: seen.length, checks, listings: seen.filter((r) => r.path === '/api/ls').length };
 }
 
-// `CHANGES` rewrites of one save, each awaited until the page has sent the
-// change it made: the bytes each part wrote, summed; each change's total
-// (`each`); and the largest change, with its parts and its place in the run.
-async function changes(page, companion, file) {
+// `count` rewrites of one save, the `first` one on, each awaited until the
+// page has sent the change it made: the bytes each part wrote, summed; each
+// change's total (`each`); and the largest change, with its parts and its
+// place in the run. Only the state's own posts count as posted; the check's
+// request, which writes nothing, is summed apart (`asked`).
+async function changes(page, companion, file, { first = 0, count = CHANGES } = {}) {
   const bytes = fs.readFileSync(file);
   let posted = 0;
-  page.on('request', (r) => { if (r.method() !== 'GET') posted += r.postDataBuffer()?.length ?? 0; });
-  const sums = { storage: 0, posted: 0, disk: 0, each: [], largest: { total: 0 }, seconds: 0 };
+  let asked = 0;
+  const note = (r) => {
+    if (r.method() === 'GET') return;
+    const n = r.postDataBuffer()?.length ?? 0;
+    if (new URL(r.url()).pathname.startsWith('/api/state')) posted += n;
+    else asked += n;
+  };
+  page.on('request', note);
+  const sums = { storage: 0, posted: 0, disk: 0, asked: 0, each: [], largest: { total: 0 }, seconds: 0 };
   const t0 = performance.now();
-  for (let i = 0; i < CHANGES; i++) {
+  for (let i = first; i < first + count; i++) {
     const at = performance.now();
-    const was = { storage: await page.evaluate(() => globalThis.benchPage.writes.storage), posted, disk: diskWrites(companion.proc.pid) };
+    const was = { storage: await page.evaluate(() => globalThis.benchPage.writes.storage), posted, asked, disk: diskWrites(companion.proc.pid) };
     const sent = page.waitForResponse((r) => r.request().method() !== 'GET' && new URL(r.url()).pathname.startsWith('/api/state'), { timeout: 60000 });
     fs.writeFileSync(file, bytes);
     fs.utimesSync(file, new Date(), new Date(Date.UTC(2026, 1, 1) + i * CHANGE_MS));
@@ -261,11 +273,13 @@ async function changes(page, companion, file) {
     const one = { storage: await page.evaluate(() => globalThis.benchPage.writes.storage) - was.storage,
       posted: posted - was.posted, disk: diskWrites(companion.proc.pid) - was.disk };
     for (const k of ['storage', 'posted', 'disk']) sums[k] += one[k];
+    sums.asked += asked - was.asked;
     const total = one.storage + one.posted + one.disk;
     sums.each.push(total);
-    if (total > sums.largest.total) sums.largest = { ...one, total, at: i + 1 };
+    if (total > sums.largest.total) sums.largest = { ...one, total, at: i + 1 - first };
     if (minutes) await pause(at + CHANGE_MS - performance.now());
   }
+  page.off('request', note);
   sums.seconds = (performance.now() - t0) / 1000;
   return sums;
 }
@@ -353,10 +367,14 @@ try {
   const { page } = await openUntilSynced(context, APP_URL);
   const cdp = await context.newCDPSession(page);
   const heap = async () => (await cdp.send('Runtime.getHeapUsage')).usedSize;
+  // The set-up wrote the whole state at once: SQLite moves that out of its
+  // journal at the first checkpoint, a few changes on. Changes before it
+  // aren't counted, so that the figure is a changed save's own.
+  await changes(page, companion, path.join(h.saves, h.paths[0]), { count: WARM_UP });
   // The start once the open's own work has let go of its memory.
   await forcedCollection(context, page);
   const memStart = { ...browserMemory(companion.proc.pid), heap: await heap() };
-  const sums = await changes(page, companion, path.join(h.saves, h.paths[0]));
+  const sums = await changes(page, companion, path.join(h.saves, h.paths[0]), { first: WARM_UP });
   const memEnd = { ...browserMemory(companion.proc.pid), heap: await heap() };
   await forcedCollection(context, page);
   const memGC = { ...browserMemory(companion.proc.pid), heap: await heap() };
@@ -365,7 +383,8 @@ try {
   const median = [...sums.each].sort((a, b) => a - b)[CHANGES >> 1];
   row('one changed save: written in total', `${kb(per('storage') + per('posted') + per('disk'))} (browser storage ${kb(per('storage'))}`
     + ` + post ${kb(per('posted'))} + disk ${kb(per('disk'))}), mean of ${CHANGES}; median ${kb(median)}; the largest ${kb(big.total)}`
-    + ` (change ${big.at}: ${kb(big.storage)} + ${kb(big.posted)} + ${kb(big.disk)})`, '<= 50 kB');
+    + ` (change ${big.at}: ${kb(big.storage)} + ${kb(big.posted)} + ${kb(big.disk)}), after ${WARM_UP} not counted;`
+    + ` the check's own request, which writes nothing, ${kb(per('asked'))} more`, '<= 50 kB');
   const pct = (x) => `${x >= memStart.all ? '+' : ''}${((100 * (x - memStart.all)) / memStart.all).toFixed(0)} %`;
   row(`browser memory over ${CHANGES} changes (${minutes ? `${minutes} min` : `${sums.seconds.toFixed(0)} s, not 20 min`})`,
     `${mb(memStart.all)} -> ${mb(memEnd.all)} (${pct(memEnd.all)}); after a forced collection ${mb(memGC.all)} (${pct(memGC.all)})`,
