@@ -28,9 +28,9 @@ void getState(StateContext& ctx, const Req& req, Res& res) {
         res.status = 304;
         return;
       }
+      // Sent as the client reads, from a read of its own: writes go on meanwhile.
+      return sendState(res, std::move(reader.value));
     }
-    // Sent as the client reads, from a read of its own: writes go on meanwhile.
-    if (reader.value->any()) return sendState(res, std::move(reader.value));
     // Nothing stored, or an older version's file that is no state, as it is.
     auto stored = ctx.db.read();
     if (!stored.ok()) return writeError(res, 500, stored.err);
