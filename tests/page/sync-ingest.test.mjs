@@ -15,7 +15,7 @@ async function page({ counted = false } = {}) {
   const calls = { toasts: [], copies: [], errors: [], gear: [], kept: [], named: [], updates: 0 };
   const store = { chars: [], active: null };
   const stand = counted ? { get: () => store, update: (fn) => { if (fn(store) !== false) calls.updates++; } } : {};
-  const files = ['tracker/catalogue.js', 'state/store.js', 'state/outbox.js', 'state/copy-layout.js', 'state/change.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'sync/ingest.js'];
+  const files = ['tracker/catalogue.js', 'state/store.js', 'state/outbox.js', 'state/copy-layout.js', 'state/change.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'tracker/held.js', 'sync/ingest.js'];
   const app = await loadModules(files.filter((f) => !counted || f !== 'state/store.js'), {
     ...stand,
     APP: null,

@@ -6,6 +6,7 @@
 import { DIFFS, UID_TO_SHRINE } from '../tracker/catalogue.js';
 import { GDSave } from '../shell/readers.js';
 import { Game } from '../gear/game.js';
+import { charsHeld } from '../tracker/held.js';
 import { get, update } from '../state/store.js';
 import { cur, newChar } from '../state/characters.js';
 import { folderKey } from './folder.js';
@@ -117,7 +118,7 @@ export function ingestAll(reads, { replay = false } = {}) {
       sc = softcoreChar(key);
       copySave(sc, gd, res, mod, played);
       soft = true;
-      if (sc.snap.inventory) for (const base of Object.keys(sc.snap.inventory.held)) held.add(base);
+      charsHeld([sc], held);
     }
     // A replayed copy is kept already; what its read gave is kept again.
     copies.push({ key, buf: replay ? null : buf, mod, at, read: { v: SNAP_VER, report, softcore: sc } });
@@ -172,7 +173,7 @@ export function takeKeptReads(reads) {
     if (!r.softcore) continue;
     const sc = Object.assign(softcoreChar(key), r.softcore);
     soft = true;
-    if (sc.snap && sc.snap.inventory) for (const base of Object.keys(sc.snap.inventory.held)) held.add(base);
+    charsHeld([sc], held);
   }
   if (soft) softcoreRead();
   if (held.size) Game.nameHeld([...held]);
