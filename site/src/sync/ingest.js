@@ -137,11 +137,6 @@ export function ingestAll(reads, { replay = false } = {}) {
   return ok;
 }
 
-// One save, as `ingestAll` takes many.
-export function ingest(folder, buf, mod, { played, replay = false } = {}) {
-  return ingestAll([{ folder, buf, mod, played }], { replay })[0];
-}
-
 // The saves a page open needn't read again: folder key → the time of its
 // kept read (`reads`, as `keptReads` gives them) where the stored state `s`
 // still holds what that read gave: a living character read from it (its
