@@ -28,7 +28,8 @@ import { isolate } from './isolated.mjs';
 const SIZES = [60, 600, 6000];
 const GOAL_AREAS = 600;
 const GOALS = { relay: 30, model: 100, place: 5 };  // ms
-const worldOf = (areas) => syntheticWorld({ areas, vertices: 150, transitions: areas * 2.5 });
+const sizeOf = (areas) => ({ areas, vertices: 150, transitions: areas * 2.5 });
+const worldOf = (areas) => syntheticWorld(sizeOf(areas));
 
 // The first call's time (the page builds the model once per window, cold),
 // its processor time (what it would take on a quiet machine, as the other
@@ -78,7 +79,7 @@ async function relayModels(dir) {
 
 // Every figure at one size, in this process; `relayed` is the relay's compact form.
 function measure(areas, relayed) {
-  const size = { areas, vertices: 150, transitions: areas * 2.5 };
+  const size = sizeOf(areas);
   const w = worldOf(areas);
   const bytes = new Uint8Array(relayed).slice().buffer;
   const texts = serviceTexts(w.data, w.en);
@@ -154,7 +155,7 @@ async function chromiumRows(dir) {
         return { model: warm(model), overworld: warm(overworld), cave: warm(cave) };
       }, { levels: w.levels, cells: [...w.fog[0].cells], runs: 5 });
       await page.close();
-      const size = { areas, vertices: 150, transitions: areas * 2.5 };
+      const size = sizeOf(areas);
       const row = (what, r, goal) => ({ what, ...size, ms: r.first, cpu: null, warm: r.warm, goal: areas === GOAL_AREAS ? goal : null });
       rows.push(
         row("Live Play in Chromium: the world model from the relay's compact form", t.model, GOALS.relay),

@@ -15,7 +15,7 @@ async function page({ counted = false } = {}) {
   const calls = { toasts: [], copies: [], errors: [], gear: [], kept: [], named: [], updates: 0 };
   const store = { chars: [], active: null };
   const stand = counted ? { get: () => store, update: (fn) => { if (fn(store) !== false) calls.updates++; } } : {};
-  const files = ['tracker/catalogue.js', 'state/store.js', 'state/outbox.js', 'state/copy-layout.js', 'state/change.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'sync/ingest.js'];
+  const files = ['tracker/catalogue.js', 'state/store.js', 'state/outbox.js', 'state/copy-layout.js', 'state/change.js', 'state/characters.js', 'state/selection.js', 'state/session.js', 'sync/folder.js', 'journey/journal.js', 'sync/softcore.js', 'tracker/held.js', 'sync/ingest.js'];
   const app = await loadModules(files.filter((f) => !counted || f !== 'state/store.js'), {
     ...stand,
     APP: null,
@@ -30,7 +30,7 @@ async function page({ counted = false } = {}) {
     Game: { resolveChars: (cs) => calls.gear.push(...cs.map((c) => c.name)), nameHeld: (bases) => calls.named.push(...bases) },
     keepLastSaves: (graves) => calls.kept.push(...graves.map(([c, buf, mod]) => [c.name, buf, mod])),
   });
-  return { app, calls, S: counted ? store : app.get(), ingest: (folder, save, mod = MOD, played) => app.ingest(folder, encodeSave(save), mod, { played }) };
+  return { app, calls, S: counted ? store : app.get(), ingest: (folder, save, mod = MOD, played) => app.ingestAll([{ folder, buf: encodeSave(save), mod, played }])[0] };
 }
 
 const ann = { name: 'Ann', level: 12, masteries: ['01', '03'], shrines: { normal: [1515, 7546], elite: [673] }, found: { normal: [1517] } };
@@ -219,7 +219,7 @@ test('an unreadable file leaves its character as it was and reports why', async 
   const whole = encodeSave({ ...ann, level: 40 });
   const damaged17 = encodeSave({ ...ann, patch: { 17: { body: [['int', 2], ['int', 0], ['int', 5001]] } } });
   for (const [what, bytes] of [['torn', whole.subarray(0, whole.length - 100)], ['damaged shrine block', damaged17]]) {
-    assert.equal(app.ingest('main/_Ann', bytes, MOD + 1), false, what);
+    assert.equal(app.ingestAll([{ folder: 'main/_Ann', buf: bytes, mod: MOD + 1 }])[0], false, what);
   }
   assert.equal(snapshotOf(S.chars[0]), before);
   assert.deepEqual(calls.errors.map(([key]) => key), ['main/_Ann', 'main/_Ann']);
@@ -230,7 +230,7 @@ test('an unreadable file leaves its character as it was and reports why', async 
 
 test('replayed copies are not copied again', async () => {
   const { calls, app } = await page();
-  app.ingest('main/_Ann', encodeSave(ann), MOD, { replay: true });
+  app.ingestAll([{ folder: 'main/_Ann', buf: encodeSave(ann), mod: MOD }], { replay: true });
   assert.deepEqual(calls.copies, []);
 });
 

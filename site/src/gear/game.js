@@ -10,7 +10,7 @@ import { GDDB } from '../shell/readers.js';
 import { get, update } from '../state/store.js';
 import { collectGameFiles, keepGameUploads } from './game-files.js';
 import { ItemNames } from './item-names.js';
-import { heldBases } from '../tracker/held.js';
+import { charsHeld, heldBases } from '../tracker/held.js';
 import { GEAR_V, hasGearNames } from './gear-names.js';
 
 export const Game = {
@@ -229,11 +229,7 @@ export const Game = {
   // up; a character whose gear reads as it did is left as it is.
   async resolveChars(cs) {
     const data = this.data;
-    const held = new Set();
-    for (const c of cs) {
-      const inventory = c && c.snap && c.snap.inventory;
-      if (inventory) for (const base of Object.keys(inventory.held)) held.add(base);
-    }
+    const held = charsHeld(cs);
     if (held.size) this.nameHeld([...held]);
     if (!data) return;
     const found = [];

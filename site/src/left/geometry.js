@@ -5,8 +5,6 @@
 export const MAX_ZOOM = 48;
 const MARGIN = 0.04;  // of the extent, around what the map holds
 
-const finite = (v) => Array.isArray(v) && typeof v[0] === 'number' && typeof v[1] === 'number' && Number.isFinite(v[0]) && Number.isFinite(v[1]);
-
 // An outline (rings, each a run of x, y pairs) as path data, each vertex
 // rounded to whole map pixels and repeats dropped; the even-odd rule fills it
 // as the map lookups read it. A vertex that isn't a pair of finite numbers is skipped.
@@ -46,7 +44,7 @@ export function extentOf(map, points) {
     if (y > y1) y1 = y;
   };
   for (const { exact } of map.outlines?.shaped || []) if (exact) { add(exact[0], exact[1]); add(exact[2], exact[3]); }
-  for (const p of points) if (finite([p.x, p.y])) add(p.x, p.y);
+  for (const p of points) if (Number.isFinite(p.x) && Number.isFinite(p.y)) add(p.x, p.y);
   if (!Number.isFinite(x0)) return [0, 0, map.w || 1, map.h || 1];
   const m = Math.max(x1 - x0, y1 - y0, 1) * MARGIN;
   return [x0 - m, y0 - m, x1 + m, y1 + m];

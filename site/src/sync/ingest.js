@@ -6,6 +6,7 @@
 import { DIFFS, UID_TO_SHRINE } from '../tracker/catalogue.js';
 import { GDSave } from '../shell/readers.js';
 import { Game } from '../gear/game.js';
+import { charsHeld } from '../tracker/held.js';
 import { get, update } from '../state/store.js';
 import { cur, newChar } from '../state/characters.js';
 import { folderKey } from './folder.js';
@@ -117,7 +118,7 @@ export function ingestAll(reads, { replay = false } = {}) {
       sc = softcoreChar(key);
       copySave(sc, gd, res, mod, played);
       soft = true;
-      if (sc.snap.inventory) for (const base of Object.keys(sc.snap.inventory.held)) held.add(base);
+      charsHeld([sc], held);
     }
     // A replayed copy is kept already; what its read gave is kept again.
     copies.push({ key, buf: replay ? null : buf, mod, at, read: { v: SNAP_VER, report, softcore: sc } });
@@ -134,11 +135,6 @@ export function ingestAll(reads, { replay = false } = {}) {
     if (gear.length) Game.resolveChars(gear);
   }
   return ok;
-}
-
-// One save, as `ingestAll` takes many.
-export function ingest(folder, buf, mod, { played, replay = false } = {}) {
-  return ingestAll([{ folder, buf, mod, played }], { replay })[0];
 }
 
 // The saves a page open needn't read again: folder key → the time of its
@@ -172,7 +168,7 @@ export function takeKeptReads(reads) {
     if (!r.softcore) continue;
     const sc = Object.assign(softcoreChar(key), r.softcore);
     soft = true;
-    if (sc.snap && sc.snap.inventory) for (const base of Object.keys(sc.snap.inventory.held)) held.add(base);
+    charsHeld([sc], held);
   }
   if (soft) softcoreRead();
   if (held.size) Game.nameHeld([...held]);

@@ -16,10 +16,15 @@ export const stashMode = (c) => (c && c.hc ? 'hc' : 'sc');
 // Where held items sit, in the order they are told.
 export const PLACES = ['bags', 'stash', 'shared', 'storage'];
 
+// The item records the characters `chars` hold, added to the set `out`.
+export function charsHeld(chars, out = new Set()) {
+  for (const c of chars) for (const base in (c && c.snap && c.snap.inventory && c.snap.inventory.held) || {}) out.add(base);
+  return out;
+}
+
 // Every item record held anywhere the counts look.
 export function heldBases(chars) {
-  const out = new Set();
-  for (const c of chars) for (const base in (c && c.snap && c.snap.inventory && c.snap.inventory.held) || {}) out.add(base);
+  const out = charsHeld(chars);
   for (const s of [SharedStash.sc, SharedStash.hc, MaterialStorage.sc, MaterialStorage.hc]) for (const base in (s && s.held) || {}) out.add(base);
   return [...out];
 }
