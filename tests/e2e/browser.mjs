@@ -75,6 +75,9 @@ export async function pausedClock(page, url) {
   // A write of the store the start began ends first: its time limit would
   // pass in the jump.
   await page.evaluate(() => globalThis.ck?.local?.flush(false));
+  // So does the first check of the saves, whose reads of the browser's store
+  // have time limits of their own.
+  await page.waitForFunction(() => globalThis.ck?.session?.().sync.phase !== 'reading');
   await page.clock.pauseAt(new Date('2030-01-01T00:01:00Z'));
 }
 
